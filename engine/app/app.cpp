@@ -1,0 +1,200 @@
+#include "engine/app/app.hpp"
+
+#include <chrono>
+#include <cmath>
+
+#include "engine/audio/audio.hpp"
+#include "engine/content/loader.hpp"
+#include "engine/content/resources.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/random.hpp"
+#include "engine/input/input.hpp"
+#include "engine/nav/nav_world.hpp"
+#include "engine/physics/physics_world.hpp"
+#include "engine/scene/scene.hpp"
+#include "engine/store/preference_store.hpp"
+#include "engine/tween/tween.hpp"
+
+namespace engine {
+namespace {
+App* g_app = nullptr;
+}
+
+App::App(AppOptions options) : options_(std::move(options)) {
+  previous_ = g_app;
+  g_app = this;
+  if (!options_.contentDir.empty()) Resources::SetContentDir(options_.contentDir);
+  Random::Seed(options_.seed);
+  prefs_ = std::make_unique<PreferenceStore>();
+  if (!options_.dataDir.empty()) {
+    std::string err;
+    if (!prefs_->Open(options_.dataDir, &err)) Log::Error("Preference store: " + err);
+  }
+  input_ = std::make_unique<Input>();
+  audio_ = std::make_unique<AudioSystem>();
+  physics_ = std::make_unique<PhysicsWorld>();
+  tweens_ = std::make_unique<TweenManager>();
+  nav_ = std::make_unique<NavWorld>();
+  scene_ = std::make_unique<Scene>(true);
+  auto start = std::chrono::steady_clock::now();
+  realtime = [start] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+}
+
+App::~App() {
+  if (scene_) {
+    nav_->OnSceneUnloading(*scene_);
+    scene_.reset();
+  }
+  tweens_.reset();
+  nav_.reset();
+  physics_.reset();
+  audio_.reset();
+  input_.reset();
+  if (prefs_) prefs_->Save();
+  prefs_.reset();
+  Resources::ClearCache();
+  g_app = previous_;
+}
+
+App& App::Current() {
+  if (!g_app) {
+    // Code that runs without an app (a detached component in a test) still gets a world.
+    static App fallback;
+    return fallback;
+  }
+  return *g_app;
+}
+
+bool App::HasCurrent() { return g_app != nullptr; }
+
+bool App::LoadScene(const std::string& path, std::string* error) {
+  std::string err;
+  scene_->sourcePath = path;
+  if (!LoadSceneFile(*scene_, path, err)) {
+    Log::Error(err);
+    if (error) *error = err;
+    return false;
+  }
+  nav_->OnSceneLoaded(*scene_);
+  return true;
+}
+
+void App::FinishSceneSetup() {
+  nav_->OnSceneLoaded(*scene_);
+}
+
+void App::Frame() { Frame(1.0 / 60.0); }
+
+void App::Frame(double unscaledDt) {
+  App* prev = g_app;
+  g_app = this;
+  Scene& s = *scene_;
+  TimeState& t = time_;
+  t.frameCount++;
+  t.unscaledDeltaTime = static_cast<float>(unscaledDt);
+  t.deltaTime = static_cast<float>(unscaledDt * t.timeScale);
+  t.unscaledTime += unscaledDt;
+  t.time += t.deltaTime;
+  s.time = t.time;
+
+  // 1. input
+  input_->BeginFrame(t.unscaledTime);
+  // 2. starts
+  s.RunStarts();
+  // 3. physics steps
+  t.physicsAccumulator += t.deltaTime;
+  const float frameDt = t.deltaTime;
+  int guard = 0;
+  while (t.physicsAccumulator >= t.fixedDeltaTime - 1e-9 && guard++ < 16) {
+    t.physicsAccumulator -= t.fixedDeltaTime;
+    s.RunStarts();  // nothing gets a zone event before its start
+    t.inPhysicsStep = true;
+    t.deltaTime = t.fixedDeltaTime;
+    s.CallPhysicsStep();
+    physics_->Step(s);
+    t.inPhysicsStep = false;
+    t.deltaTime = frameDt;
+  }
+  if (t.physicsAccumulator > t.fixedDeltaTime) t.physicsAccumulator = 0;  // a stall drops steps
+  // 4. starts of components made during the steps
+  s.RunStarts();
+  // 5. frame
+  s.CallFrame();
+  // 6. routines
+  s.routines().Tick(t.time, t.frameCount);
+  // 7. tweens
+  tweens_->Tick(t.deltaTime);
+  // 8. agents
+  nav_->Tick(s, t.deltaTime);
+  // 9. late frame, render, end-of-frame routines
+  s.CallLateFrame();
+  audio_->Tick(t.unscaledDeltaTime);
+  if (onRender) onRender();
+  s.routines().TickEndOfFrame(t.frameCount);
+  // 10. free and reload
+  s.ProcessDelayedDestroys();
+  s.FreeDestroyed();
+  prefs_->Tick(realtime ? realtime() : t.unscaledTime);
+  if (reloadRequested_) DoReload();
+  g_app = prev ? prev : this;
+}
+
+void App::DoReload() {
+  reloadRequested_ = false;
+  std::string path = scene_->sourcePath;
+  nav_->OnSceneUnloading(*scene_);
+  scene_->routines().StopEverything();
+  scene_->Clear(true);
+  scene_->FreeDestroyed();
+  if (path.empty()) {
+    Log::Error("Scene reload: the scene was not loaded from a file");
+    return;
+  }
+  LoadScene(path);
+}
+
+void App::RunFrames(int n) {
+  for (int i = 0; i < n; ++i) Frame();
+}
+
+bool App::RunUntil(int maxFrames, const std::function<bool()>& predicate) {
+  for (int i = 0; i < maxFrames; ++i) {
+    if (predicate && predicate()) return true;
+    Frame();
+  }
+  return predicate && predicate();
+}
+
+void App::Focus(bool focused) {
+  scene_->CallFocus(focused);
+  prefs_->Save();
+}
+
+void App::Quit() {
+  if (quitting_) return;
+  quitting_ = true;
+  scene_->CallQuit();
+  prefs_->Save();
+}
+
+// ---- Time ------------------------------------------------------------------------------------
+
+float Time::deltaTime() { return App::Current().time().deltaTime; }
+float Time::unscaledDeltaTime() { return App::Current().time().unscaledDeltaTime; }
+float Time::fixedDeltaTime() { return App::Current().time().fixedDeltaTime; }
+double Time::time() { return App::Current().time().time; }
+double Time::unscaledTime() { return App::Current().time().unscaledTime; }
+std::uint64_t Time::frameCount() { return App::Current().time().frameCount; }
+float Time::timeScale() { return App::Current().time().timeScale; }
+void Time::SetTimeScale(float scale) {
+  if (!(scale >= 0) || !std::isfinite(scale)) {
+    Log::Warning("Time.SetTimeScale: ignored a negative or non-finite scale");
+    return;
+  }
+  App::Current().time().timeScale = scale;
+}
+int Time::targetFrameRate() { return App::Current().time().targetFrameRate; }
+void Time::SetTargetFrameRate(int fps) { App::Current().time().targetFrameRate = fps; }
+bool Time::inPhysicsStep() { return App::Current().time().inPhysicsStep; }
+
+}  // namespace engine

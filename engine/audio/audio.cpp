@@ -1,0 +1,4 @@
+#include "engine/audio/audio.hpp"
+namespace engine {
+void AudioSystem::Tick(double) {}
+}  // namespace engine

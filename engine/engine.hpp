@@ -1,0 +1,15 @@
+#pragma once
+// Convenience include for game code.
+#include "engine/app/app.hpp"
+#include "engine/app/time.hpp"
+#include "engine/content/resources.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/math.hpp"
+#include "engine/core/random.hpp"
+#include "engine/reflect/asset.hpp"
+#include "engine/reflect/event.hpp"
+#include "engine/reflect/registry.hpp"
+#include "engine/routine/routine.hpp"
+#include "engine/scene/scene.hpp"
+#include "engine/store/preference_store.hpp"
+#include "engine/physics/collider.hpp"

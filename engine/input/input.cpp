@@ -1,0 +1,4 @@
+#include "engine/input/input.hpp"
+namespace engine {
+void Input::BeginFrame(double) {}
+}  // namespace engine

@@ -1,0 +1,95 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "engine/core/math.hpp"
+#include "engine/core/object.hpp"
+#include "engine/reflect/fields.hpp"
+#include "engine/routine/routine.hpp"
+
+namespace engine {
+
+class SceneObject;
+class Transform;
+class Collider;
+class Scene;
+
+struct PointerEvent {
+  Vec2 position{0, 0};  // screen pixels, origin bottom-left
+  int pointerId = 0;
+};
+
+// Base of everything attached to a scene object. Every callback is empty by default.
+class Component : public Object {
+ public:
+  Component() = default;
+  ~Component() override = default;
+
+  virtual const char* TypeName() const = 0;
+  virtual std::unique_ptr<Component> NewInstance() const = 0;
+  virtual void Describe(Fields&) {}
+
+  virtual void OnWake() {}
+  virtual void OnEnabled() {}
+  virtual void OnStart() {}
+  virtual void OnFrame() {}
+  virtual void OnLateFrame() {}
+  virtual void OnPhysicsStep() {}
+  virtual void OnZoneEnter(Collider& /*other*/) {}
+  virtual void OnZoneStay(Collider& /*other*/) {}
+  virtual void OnZoneExit(Collider& /*other*/) {}
+  virtual void OnContact(Collider& /*other*/) {}
+  virtual void OnPointerDown(const PointerEvent&) {}
+  virtual void OnPointerUp(const PointerEvent&) {}
+  virtual void OnPointerClick(const PointerEvent&) {}
+  virtual void OnDisabled() {}
+  virtual void OnDestroyed() {}
+  virtual void OnFocus(bool /*focused*/) {}
+  virtual void OnQuit() {}
+  // Someone wrote this object's position from outside (navigation agents warp on it).
+  virtual void OnPositionWritten() {}
+  // True for types that handle pointer events as UI (buttons, sliders...): a press that begins
+  // on one goes to the UI, not to the world's touch input.
+  virtual bool IsInteractiveUi() const { return false; }
+
+  SceneObject* gameObject() const { return object_; }
+  Transform* transform() const;
+  Scene* scene() const;
+
+  bool enabled() const { return enabled_; }
+  void SetEnabled(bool value);
+  bool isActiveAndEnabled() const;
+  bool HasStarted() const { return started_; }
+  bool HasWoken() const { return woke_; }
+  std::int64_t ExecutionOrder() const { return order_; }
+  std::uint64_t SceneOrder() const { return seq_; }
+
+  template <class T>
+  T* GetComponent() const;
+
+  // Routines run until they end, are stopped, or this component's object is deactivated or
+  // destroyed. The routine runs at once up to its first wait.
+  RoutineId StartRoutine(Routine routine);
+  void StopRoutine(RoutineId id);
+  void StopAllRoutines();
+
+ private:
+  friend class Scene;
+  friend class SceneObject;
+  SceneObject* object_ = nullptr;
+  bool enabled_ = true;
+  bool woke_ = false;
+  bool started_ = false;
+  bool enabledState_ = false;  // OnEnabled ran and OnDisabled has not yet
+  bool inStartQueue_ = false;
+  int order_ = 0;
+  std::uint64_t seq_ = 0;
+};
+
+#define JP_COMPONENT(T)                                                                           \
+ public:                                                                                          \
+  static constexpr const char* StaticTypeName = #T;                                               \
+  const char* TypeName() const override { return #T; }                                            \
+  std::unique_ptr<::engine::Component> NewInstance() const override { return std::make_unique<T>(); }
+
+}  // namespace engine

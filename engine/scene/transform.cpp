@@ -1,0 +1,193 @@
+#include "engine/scene/transform.hpp"
+
+#include <algorithm>
+
+#include "engine/core/log.hpp"
+#include "engine/scene/scene.hpp"
+#include "engine/scene/scene_object.hpp"
+
+namespace engine {
+
+void Transform::MarkDirty() {
+  if (dirty_) return;  // children of a dirty transform are dirty already
+  dirty_ = true;
+  for (Transform* c : children_) c->MarkDirty();
+}
+
+void Transform::NotifyPosition() {
+  if (!notifyPosition_ || !gameObject()) return;
+  for (auto& c : gameObject()->components())
+    if (c->IsAlive() && c.get() != this) c->OnPositionWritten();
+}
+
+Mat4 Transform::localToWorld() const {
+  if (dirty_) {
+    Mat4 local = glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) * glm::scale(Mat4(1), localScale_);
+    world_ = parent_ ? parent_->localToWorld() * local : local;
+    dirty_ = false;
+  }
+  return world_;
+}
+
+Mat4 Transform::worldToLocal() const { return glm::inverse(localToWorld()); }
+
+void Transform::SetLocalPosition(const Vec3& p) {
+  localPosition_ = p;
+  dirty_ = false;
+  MarkDirtyForce();
+  NotifyPosition();
+}
+
+void Transform::MarkDirtyForce() {
+  dirty_ = false;
+  MarkDirty();
+}
+
+void Transform::SetLocalRotation(const Quat& q) {
+  localRotation_ = glm::normalize(q);
+  MarkDirtyForce();
+}
+
+void Transform::SetLocalScale(const Vec3& s) {
+  localScale_ = s;
+  MarkDirtyForce();
+}
+
+Vec3 Transform::position() const {
+  if (!parent_) return localPosition_;
+  return Vec3(localToWorld()[3]);
+}
+
+void Transform::SetPositionQuiet(const Vec3& p) {
+  localPosition_ = parent_ ? Vec3(parent_->worldToLocal() * Vec4(p, 1)) : p;
+  MarkDirtyForce();
+}
+
+void Transform::SetPosition(const Vec3& p) {
+  SetPositionQuiet(p);
+  NotifyPosition();
+}
+
+Quat Transform::rotation() const {
+  if (!parent_) return localRotation_;
+  return glm::normalize(parent_->rotation() * localRotation_);
+}
+
+void Transform::SetRotation(const Quat& q) {
+  localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * q) : glm::normalize(q);
+  MarkDirtyForce();
+}
+
+Vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
+
+Vec3 Transform::forward() const { return rotation() * Vec3(0, 0, 1); }
+Vec3 Transform::right() const { return rotation() * Vec3(1, 0, 0); }
+Vec3 Transform::up() const { return rotation() * Vec3(0, 1, 0); }
+
+void Transform::SetForward(const Vec3& dir) {
+  if (SqrMagnitude(dir) < 1e-12f) return;
+  SetRotation(QuatLookRotation(dir));
+}
+
+void Transform::LookAt(const Vec3& target, const Vec3& worldUp) {
+  Vec3 dir = target - position();
+  if (SqrMagnitude(dir) < 1e-12f) return;
+  SetRotation(QuatLookRotation(dir, worldUp));
+}
+
+void Transform::Rotate(const Vec3& euler, bool worldSpace) {
+  Quat q = QuatFromEuler(euler);
+  if (worldSpace) SetRotation(q * rotation());
+  else SetLocalRotation(localRotation_ * q);
+}
+
+void Transform::Rotate(const Vec3& axis, float degrees, bool worldSpace) {
+  Quat q = QuatAngleAxis(degrees, axis);
+  if (worldSpace) SetRotation(q * rotation());
+  else SetLocalRotation(localRotation_ * q);
+}
+
+void Transform::Translate(const Vec3& offset, bool worldSpace) {
+  SetPosition(position() + (worldSpace ? offset : TransformDirection(offset)));
+}
+
+Vec3 Transform::TransformPoint(const Vec3& p) const { return Vec3(localToWorld() * Vec4(p, 1)); }
+Vec3 Transform::InverseTransformPoint(const Vec3& p) const { return Vec3(worldToLocal() * Vec4(p, 1)); }
+Vec3 Transform::TransformDirection(const Vec3& d) const { return rotation() * d; }
+Vec3 Transform::InverseTransformDirection(const Vec3& d) const { return glm::inverse(rotation()) * d; }
+
+Transform* Transform::GetChild(int index) const {
+  if (index < 0 || index >= childCount()) return nullptr;
+  return children_[static_cast<std::size_t>(index)];
+}
+
+Transform* Transform::Find(std::string_view path) const {
+  const Transform* cur = this;
+  while (!path.empty() && cur) {
+    auto slash = path.find('/');
+    std::string_view part = path.substr(0, slash);
+    const Transform* next = nullptr;
+    for (Transform* c : cur->children_)
+      if (c->gameObject() && c->gameObject()->IsAlive() && c->gameObject()->name == part) {
+        next = c;
+        break;
+      }
+    cur = next;
+    if (slash == std::string_view::npos) break;
+    path = path.substr(slash + 1);
+  }
+  return const_cast<Transform*>(cur == this ? nullptr : cur);
+}
+
+int Transform::GetSiblingIndex() const {
+  if (!parent_) return 0;
+  auto& c = parent_->children_;
+  return static_cast<int>(std::find(c.begin(), c.end(), this) - c.begin());
+}
+
+void Transform::SetSiblingIndex(int index) {
+  if (!parent_) return;
+  auto& c = parent_->children_;
+  c.erase(std::find(c.begin(), c.end(), this));
+  index = std::clamp(index, 0, static_cast<int>(c.size()));
+  c.insert(c.begin() + index, this);
+}
+
+bool Transform::IsChildOf(const Transform* other) const {
+  for (const Transform* t = this; t; t = t->parent_)
+    if (t == other) return true;
+  return false;
+}
+
+Transform* Transform::root() {
+  Transform* t = this;
+  while (t->parent_) t = t->parent_;
+  return t;
+}
+
+void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
+  if (newParent == parent_) return;
+  if (newParent && newParent->IsChildOf(this)) {
+    Log::Error("Transform.SetParent: cannot parent an object under its own child");
+    return;
+  }
+  Vec3 wp = position();
+  Quat wr = rotation();
+  Vec3 ws = lossyScale();
+  if (parent_) {
+    auto& c = parent_->children_;
+    c.erase(std::remove(c.begin(), c.end(), this), c.end());
+  }
+  parent_ = newParent;
+  if (parent_) parent_->children_.push_back(this);
+  if (worldPositionStays) {
+    localPosition_ = parent_ ? Vec3(parent_->worldToLocal() * Vec4(wp, 1)) : wp;
+    localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * wr) : wr;
+    Vec3 ps = parent_ ? parent_->lossyScale() : Vec3(1);
+    for (int i = 0; i < 3; ++i) localScale_[i] = ps[i] != 0 ? ws[i] / ps[i] : ws[i];
+  }
+  MarkDirtyForce();
+  if (SceneObject* obj = gameObject()) obj->ParentChanged();
+}
+
+}  // namespace engine

@@ -1,0 +1,80 @@
+#pragma once
+#include <string_view>
+#include <vector>
+
+#include "engine/scene/component.hpp"
+
+namespace engine {
+
+// Every scene object has exactly one, always its first component.
+class Transform final : public Component {
+  JP_COMPONENT(Transform)
+ public:
+  Vec3 localPosition() const { return localPosition_; }
+  void SetLocalPosition(const Vec3& p);
+  Quat localRotation() const { return localRotation_; }
+  void SetLocalRotation(const Quat& q);
+  Vec3 localScale() const { return localScale_; }
+  void SetLocalScale(const Vec3& s);
+
+  Vec3 position() const;
+  void SetPosition(const Vec3& p);
+  Quat rotation() const;
+  void SetRotation(const Quat& q);
+  Vec3 lossyScale() const;
+
+  Vec3 eulerAngles() const { return EulerFromQuat(rotation()); }
+  void SetEulerAngles(const Vec3& e) { SetRotation(QuatFromEuler(e)); }
+  Vec3 localEulerAngles() const { return EulerFromQuat(localRotation_); }
+  void SetLocalEulerAngles(const Vec3& e) { SetLocalRotation(QuatFromEuler(e)); }
+
+  Vec3 forward() const;
+  Vec3 right() const;
+  Vec3 up() const;
+  // Turns to face along `dir`; a zero vector leaves the rotation as it is.
+  void SetForward(const Vec3& dir);
+  void LookAt(const Vec3& worldTarget, const Vec3& worldUp = Vec3(0, 1, 0));
+  void Rotate(const Vec3& eulerDegrees, bool worldSpace = false);
+  void Rotate(const Vec3& axis, float degrees, bool worldSpace = false);
+  void Translate(const Vec3& offset, bool worldSpace = true);
+
+  Vec3 TransformPoint(const Vec3& p) const;
+  Vec3 InverseTransformPoint(const Vec3& p) const;
+  Vec3 TransformDirection(const Vec3& d) const;
+  Vec3 InverseTransformDirection(const Vec3& d) const;
+  Mat4 localToWorld() const;
+  Mat4 worldToLocal() const;
+
+  Transform* parent() const { return parent_; }
+  // With worldPositionStays the world pose is kept; otherwise the local pose is.
+  void SetParent(Transform* newParent, bool worldPositionStays = true);
+  int childCount() const { return static_cast<int>(children_.size()); }
+  Transform* GetChild(int index) const;
+  const std::vector<Transform*>& children() const { return children_; }
+  // Child by name, or a path of names separated by '/'.
+  Transform* Find(std::string_view path) const;
+  int GetSiblingIndex() const;
+  void SetSiblingIndex(int index);
+  bool IsChildOf(const Transform* other) const;
+  Transform* root();
+
+  // Writes without telling the object's position watchers (agents move themselves with it).
+  void SetPositionQuiet(const Vec3& p);
+  void SetWatchesPosition(bool on) { notifyPosition_ = on; }
+
+ private:
+  friend class Scene;
+  void MarkDirty();
+  void MarkDirtyForce();
+  void NotifyPosition();
+  Vec3 localPosition_{0};
+  Quat localRotation_{1, 0, 0, 0};
+  Vec3 localScale_{1};
+  Transform* parent_ = nullptr;
+  std::vector<Transform*> children_;
+  mutable Mat4 world_{1};
+  mutable bool dirty_ = true;
+  bool notifyPosition_ = false;
+};
+
+}  // namespace engine

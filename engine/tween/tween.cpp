@@ -1,0 +1,4 @@
+#include "engine/tween/tween.hpp"
+namespace engine {
+void TweenManager::Tick(double) {}
+}  // namespace engine

@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include "engine/engine.hpp"
+#include "support/test_components.hpp"
+
+using namespace engine;
+using testing_support::Journal;
+using testing_support::Recorder;
+
+namespace {
+
+struct SceneTest : ::testing::Test {
+  App app;
+  Scene& scene = app.scene();
+  void SetUp() override { Journal().clear(); }
+};
+
+TEST_F(SceneTest, RefReadsNullAfterDestroyButKeepsIdentity) {
+  SceneObject* a = scene.CreateObject("A");
+  Ref<SceneObject> r1(a), r2(a);
+  auto* comp = a->AddComponent<Recorder>();
+  Ref<Recorder> rc(comp);
+  scene.Destroy(a);
+  EXPECT_FALSE(r1);
+  EXPECT_FALSE(rc);
+  EXPECT_TRUE(r1 == r2);
+  EXPECT_TRUE(r1 == nullptr);
+  EXPECT_EQ(scene.Find("A"), nullptr);
+  app.Frame();  // memory freed at the end of the frame; refs stay null
+  EXPECT_FALSE(r1);
+}
+
+TEST_F(SceneTest, WakeStartAndFrameOrder) {
+  SceneObject* a = scene.CreateObject("A");
+  auto* r = a->AddComponent<Recorder>();
+  r->label = "a";  // set after wake: journal shows the default label for wake
+  EXPECT_EQ(Journal(), (std::vector<std::string>{"r.wake", "r.enabled"}));
+  app.Frame();
+  EXPECT_EQ(Journal().back(), "a.start");
+  EXPECT_EQ(r->frames, 1);
+  a->SetActive(false);
+  app.Frame();
+  EXPECT_EQ(r->frames, 1);
+  EXPECT_EQ(Journal().back(), "a.disabled");
+  a->SetActive(true);
+  EXPECT_EQ(Journal().back(), "a.enabled");
+  scene.Destroy(a);
+  EXPECT_EQ(Journal().back(), "a.destroyed");
+}
+
+TEST_F(SceneTest, BuiltSceneWakesInExecutionOrderThenSceneOrder) {
+  TypeRegistry::SetExecutionOrder("Recorder", 0);
+  scene.BeginBuild();
+  for (const char* n : {"x", "y", "z"}) {
+    auto* r = scene.CreateObject(n)->AddComponent<Recorder>();
+    r->label = n;
+  }
+  scene.EndBuild();
+  EXPECT_EQ(Journal(), (std::vector<std::string>{"x.wake", "x.enabled", "y.wake", "y.enabled", "z.wake", "z.enabled"}));
+}
+
+TEST_F(SceneTest, ObjectMayDeactivateItselfWhileEnabling) {
+  scene.BeginBuild();
+  auto* r = scene.CreateObject("A")->AddComponent<Recorder>();
+  r->deactivateOnEnable = true;
+  scene.EndBuild();
+  EXPECT_FALSE(r->gameObject()->activeSelf());
+  app.Frame();
+  EXPECT_EQ(r->frames, 0);
+  EXPECT_FALSE(r->HasStarted());
+}
+
+TEST_F(SceneTest, InstantiateRemapsInternalRefsAndKeepsExternal) {
+  SceneObject* outside = scene.CreateObject("Outside");
+  Scene& store = Resources::TemplateStore();
+  SceneObject* templ = store.CreateObject("Templ");
+  SceneObject* child = store.CreateObject("Child", &templ->transform());
+  auto* rootRec = templ->AddComponent<Recorder>();
+  auto* childRec = child->AddComponent<Recorder>();
+  rootRec->peer = childRec;      // inside the tree
+  rootRec->other = outside;      // outside the tree
+  childRec->other = templ;       // inside: the root
+  rootRec->numbers = {1, 2, 3};
+  templ->transform().SetLocalScale(Vec3(2));
+
+  SceneObject* copy = scene.Instantiate(*templ, Vec3(5, 0, 1), QuatFromEuler(Vec3(0, 90, 0)));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->name, "Templ(Clone)");
+  auto* copyRec = copy->GetComponent<Recorder>();
+  auto* copyChildRec = copy->transform().Find("Child")->gameObject()->GetComponent<Recorder>();
+  EXPECT_EQ(copyRec->peer.Get(), copyChildRec);
+  EXPECT_EQ(copyRec->other.Get(), outside);
+  EXPECT_EQ(copyChildRec->other.Get(), copy);
+  EXPECT_EQ(copyRec->numbers, (std::vector<int>{1, 2, 3}));
+  EXPECT_NEAR(copy->transform().position().x, 5, 1e-5);
+  EXPECT_NEAR(copy->transform().localScale().x, 2, 1e-5);
+  EXPECT_NEAR(copy->transform().eulerAngles().y, 90, 1e-3);
+  EXPECT_TRUE(copyRec->HasWoken());
+  EXPECT_FALSE(rootRec->HasWoken());  // templates never wake
+  store.Destroy(templ);
+}
+
+TEST_F(SceneTest, DelayedDestroyHappensAfterGameTime) {
+  SceneObject* a = scene.CreateObject("A");
+  Ref<SceneObject> r(a);
+  scene.Destroy(a, 0.5);
+  app.RunFrames(29);
+  EXPECT_TRUE(r);
+  app.RunFrames(1);
+  EXPECT_FALSE(r);
+}
+
+TEST_F(SceneTest, TransformHierarchyAndReparenting) {
+  SceneObject* p = scene.CreateObject("P");
+  SceneObject* c = scene.CreateObject("C");
+  p->transform().SetPosition(Vec3(10, 0, 0));
+  p->transform().SetEulerAngles(Vec3(0, 90, 0));
+  c->transform().SetPosition(Vec3(10, 0, 5));
+  c->transform().SetParent(&p->transform(), true);
+  EXPECT_NEAR(c->transform().position().z, 5, 1e-4);
+  EXPECT_NEAR(c->transform().localPosition().x, -5, 1e-4);
+  c->transform().SetParent(nullptr, false);
+  EXPECT_NEAR(c->transform().position().x, -5, 1e-4);
+  // look-at and forward are safe on a zero vector
+  Quat before = c->transform().rotation();
+  c->transform().LookAt(c->transform().position());
+  c->transform().SetForward(Vec3(0));
+  EXPECT_FLOAT_EQ(before.w, c->transform().rotation().w);
+  EXPECT_EQ(scene.FindByPath("P"), p);
+  EXPECT_EQ(scene.Find("C"), c);
+}
+
+TEST_F(SceneTest, EulerHelpersApplyZThenXThenY) {
+  Quat q = QuatFromEuler(Vec3(30, 45, 60));
+  Quat expect = QuatAngleAxis(45, Vec3(0, 1, 0)) * QuatAngleAxis(30, Vec3(1, 0, 0)) * QuatAngleAxis(60, Vec3(0, 0, 1));
+  EXPECT_NEAR(glm::dot(q, expect), 1.0f, 1e-5);
+  Vec3 e = EulerFromQuat(q);
+  EXPECT_NEAR(e.x, 30, 1e-3);
+  EXPECT_NEAR(e.y, 45, 1e-3);
+  EXPECT_NEAR(e.z, 60, 1e-3);
+}
+
+TEST_F(SceneTest, EventsInvokeWiredActionsAndListeners) {
+  SceneObject* a = scene.CreateObject("A");
+  auto* r = a->AddComponent<Recorder>();
+  Event ev;
+  ev.wired.push_back({Ref<SceneObject>(a), "", "Bump", nullptr});
+  ev.wired.push_back({Ref<SceneObject>(a), "Recorder", "Add", Json(7)});
+  int calls = 0;
+  ev.Add([&] { calls++; });
+  ev.Invoke();
+  EXPECT_EQ(r->frames, 107);
+  EXPECT_EQ(calls, 1);
+  ev.RemoveAll();  // run-time listeners only
+  ev.Invoke();
+  EXPECT_EQ(r->frames, 214);
+  EXPECT_EQ(calls, 1);
+}
+
+}  // namespace

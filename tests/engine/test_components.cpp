@@ -1,0 +1,3 @@
+#include "support/test_components.hpp"
+
+JP_REGISTER_COMPONENT(testing_support::Recorder);
