@@ -41,5 +41,6 @@ Scene& Resources::TemplateStore() {
   return store;
 }
 void Resources::ClearCache() {}
+void Resources::RegisterExtensionLoader(const std::string&, ExtensionLoader) {}
 
 }  // namespace engine

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -23,6 +24,9 @@ class Resources {
     return std::dynamic_pointer_cast<T>(LoadAsset(path, error));
   }
   static std::shared_ptr<Asset> LoadAsset(const std::string& path, std::string* error = nullptr);
+  // Assets that are not JSON (".png", ".wav") come from a loader registered for their extension.
+  using ExtensionLoader = std::function<std::shared_ptr<Asset>(const std::string& fullPath, std::string& error)>;
+  static void RegisterExtensionLoader(const std::string& extension, ExtensionLoader loader);
   // The root of a template tree, kept in the template store (never wakes).
   static SceneObject* LoadTemplate(const std::string& path, std::string* error = nullptr);
   static Scene& TemplateStore();
