@@ -13,3 +13,4 @@
 #include "engine/scene/scene.hpp"
 #include "engine/store/preference_store.hpp"
 #include "engine/physics/collider.hpp"
+#include "engine/platform/clock.hpp"

@@ -91,7 +91,11 @@ Object* PickRefTarget(SceneObject* obj, const std::string& componentName, const 
     if (!componentName.empty() && componentName != c->TypeName()) continue;
     if (accepts(c.get())) return c.get();
   }
-  err = "'" + obj->Path() + "' has no " + (componentName.empty() ? std::string("component of the field's type") : componentName);
+  std::string what = componentName.empty() ? std::string("component of the field's type") : componentName;
+  err = "'";
+  err += obj->Path();
+  err += "' has no ";
+  err += what;
   return nullptr;
 }
 
