@@ -64,4 +64,17 @@ Quat QuatLookRotation(const Vec3& forward, const Vec3& up) {
   return glm::normalize(glm::quat_cast(m));
 }
 
+float GammaToLinear(float v) {
+  if (v <= 0.04045f) return v / 12.92f;
+  return std::pow((v + 0.055f) / 1.055f, 2.4f);
+}
+
+float LinearToGamma(float v) {
+  if (v <= 0.0031308f) return v * 12.92f;
+  return 1.055f * std::pow(v, 1.0f / 2.4f) - 0.055f;
+}
+
+Color GammaToLinear(const Color& c) { return Color{GammaToLinear(c.r), GammaToLinear(c.g), GammaToLinear(c.b), c.a}; }
+Color LinearToGamma(const Color& c) { return Color{LinearToGamma(c.r), LinearToGamma(c.g), LinearToGamma(c.b), c.a}; }
+
 }  // namespace engine

@@ -17,6 +17,13 @@ struct Color {
   friend bool operator==(const Color&, const Color&) = default;
 };
 
+// The sRGB transfer curve. Colours authored in content are gamma-encoded; lighting and
+// blending in linear light need them decoded. Alpha is never converted.
+float GammaToLinear(float value);
+float LinearToGamma(float value);
+Color GammaToLinear(const Color& c);
+Color LinearToGamma(const Color& c);
+
 inline constexpr float kDeg2Rad = 0.017453292519943295f;
 inline constexpr float kRad2Deg = 57.29577951308232f;
 
