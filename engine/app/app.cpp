@@ -11,6 +11,8 @@
 #include "engine/input/input.hpp"
 #include "engine/nav/nav_world.hpp"
 #include "engine/physics/physics_world.hpp"
+#include "engine/platform/clock.hpp"
+#include "engine/platform/notifications.hpp"
 #include "engine/scene/scene.hpp"
 #include "engine/store/preference_store.hpp"
 #include "engine/tween/tween.hpp"
@@ -30,6 +32,12 @@ App::App(AppOptions options) : options_(std::move(options)) {
     std::string err;
     if (!prefs_->Open(options_.dataDir, &err)) Log::Error("Preference store: " + err);
   }
+  // Notifications fall due by the engine clock, so tests that set the date see them.
+  Notifications::Default().SetClock([] {
+    constexpr std::int64_t kUnixEpochTicks = 621355968000000000LL;
+    return static_cast<double>(Clock::UtcNow().UtcTicks() - kUnixEpochTicks) / 1e7;
+  });
+  if (!options_.dataDir.empty()) Notifications::Default().Open(options_.dataDir);
   input_ = std::make_unique<Input>();
   audio_ = std::make_unique<AudioSystem>();
   physics_ = std::make_unique<PhysicsWorld>();
@@ -129,6 +137,7 @@ void App::Frame(double unscaledDt) {
   // 9. late frame, render, end-of-frame routines
   s.CallLateFrame();
   audio_->Tick(t.unscaledDeltaTime);
+  if (t.frameCount % 30 == 0) Notifications::Default().Poll();
   if (onRender) onRender();
   s.routines().TickEndOfFrame(t.frameCount);
   // 10. free and reload
