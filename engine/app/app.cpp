@@ -104,6 +104,9 @@ void App::Frame(double unscaledDt) {
   t.unscaledTime += unscaledDt;
   t.time += t.deltaTime;
   s.time = t.time;
+  // Routines started or suspended anywhere in this frame count their waits from this frame.
+  s.routines().now = t.time;
+  s.routines().frame = t.frameCount;
 
   // 1. input
   input_->BeginFrame(t.unscaledTime);
