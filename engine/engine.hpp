@@ -14,3 +14,4 @@
 #include "engine/store/preference_store.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/platform/clock.hpp"
+#include "engine/tween/tween.hpp"
