@@ -1,0 +1,43 @@
+#include "game/characters/camera_controller.hpp"
+
+#include <algorithm>
+
+#include "engine/app/time.hpp"
+#include "engine/reflect/registry.hpp"
+#include "engine/scene/transform.hpp"
+
+namespace park {
+
+JP_REGISTER_COMPONENT(CameraController);
+
+void CameraController::Describe(engine::Fields& f) {
+  f("player", player);
+  f("speed", speed);
+  f("offsetZ", offsetZ);
+  f.Action("Resize", &CameraController::Resize);
+}
+
+void CameraController::SetPlayer(engine::Transform* node) { player = node; }
+
+float CameraController::OrthographicSizeFor(float w, float h) {
+  if (w <= 0 || h <= 0) return 0;
+  if (w / h >= 1.9f) return h * 5.0f / w * 0.5f + 0.5f;
+  return h * 5.5f / w * 0.5f;
+}
+
+void CameraController::OnStart() { Resize(); }
+void CameraController::OnDestroyed() {}
+void CameraController::Resize() {}
+
+void CameraController::OnLateFrame() {
+  engine::Transform* target = player.Get();
+  if (!target) return;
+  engine::Transform* self = transform();
+  const engine::Vec3 here = self->position();
+  const engine::Vec3 p = target->position();
+  const engine::Vec3 goal(p.x, here.y, p.z - offsetZ);
+  const float t = std::clamp(engine::Time::deltaTime() * speed, 0.0f, 1.0f);
+  self->SetPosition(here + (goal - here) * t);
+}
+
+}  // namespace park
