@@ -3,9 +3,9 @@
 
 #include "engine/core/math.hpp"
 #include "engine/scene/component.hpp"
+#include "engine/tween/easing_curve.hpp"
 
 namespace engine {
-class EasingCurveAsset;
 class SceneObject;
 }  // namespace engine
 

@@ -171,3 +171,87 @@ TEST_F(SortSlotTest, DestroyedItemsLeaveTheirColumn) {
 
 }  // namespace
 }  // namespace park
+
+namespace park {
+namespace {
+
+using engine::Vec3;
+
+std::shared_ptr<engine::EasingCurveAsset> ArcCurve() {
+  auto a = std::make_shared<engine::EasingCurveAsset>();
+  a->curve = engine::EasingCurve{{0, 0, 0, 4}, {0.5f, 1.3f, 0, 0}, {1, 1, -1, 0}};
+  return a;
+}
+
+struct SortMoveTest : ::testing::Test {
+  engine::App app;
+  engine::Scene& scene = app.scene();
+  SortManager* column = nullptr;
+
+  void SetUp() override {
+    auto* col = scene.CreateObject("Column");
+    col->transform().SetPosition(Vec3(0, 1, 0));
+    column = col->AddComponent<SortManager>();
+  }
+  SortObject* MakeItem(float height, Vec3 at) {
+    auto* item = scene.CreateObject("Item")->AddComponent<SortObject>();
+    item->transform()->SetPosition(at);
+    item->height = height;
+    item->acYUp = ArcCurve();
+    return item;
+  }
+};
+
+TEST_F(SortMoveTest, RemovingTheBottomItemSlidesTheOthersDown) {
+  std::vector<SortObject*> items;
+  for (int i = 0; i < 3; ++i) {
+    items.push_back(MakeItem(0.5f, Vec3(0)));
+    column->AddObjectNotEffect(items.back());
+  }
+  column->RemoveObject(items[0]);
+  EXPECT_EQ(items[1]->Index(), 0);
+  app.RunFrames(9);  // half-way: still moving
+  EXPECT_GT(items[2]->transform()->localPosition().y, 0.5f + 1e-3f);
+  app.RunFrames(10);
+  EXPECT_NEAR(items[1]->transform()->localPosition().y, 0, 1e-5);
+  EXPECT_NEAR(items[2]->transform()->localPosition().y, 0.5f, 1e-5);
+  // Slid along the axis, never off it, and aligned again after the tumble.
+  EXPECT_NEAR(items[2]->transform()->localPosition().x, 0, 1e-6);
+  EXPECT_NEAR(std::fabs(items[2]->transform()->localRotation().w), 1, 1e-5);
+  // The removed item stays where it was, still attached.
+  EXPECT_EQ(items[0]->transform()->parent(), column->transform());
+}
+
+TEST_F(SortMoveTest, AnItemAddedWithEffectArcsIn) {
+  column->AddObjectNotEffect(MakeItem(0.5f, Vec3(0)));
+  SortObject* item = MakeItem(0.5f, Vec3(2, 1, 0));  // beside the column, level with its base
+  column->AddObject(item);
+  EXPECT_EQ(item->transform()->parent(), column->transform());
+  float highest = -1;
+  int frames = 0;
+  while (frames < 30 && (frames == 0 || engine::App::Current().tweens().IsTweening(item->transform()))) {
+    app.Frame();
+    ++frames;
+    highest = std::max(highest, item->transform()->localPosition().y);
+  }
+  EXPECT_NEAR(frames, 18, 1);  // 0.3 s
+  EXPECT_GT(highest, 0.5f * 1.2f);  // overshoots its place
+  EXPECT_NEAR(glm::distance(item->transform()->localPosition(), Vec3(0, 0.5f, 0)), 0, 1e-5);
+}
+
+TEST_F(SortMoveTest, ThrowToAPointKeepsTheParent) {
+  SortObject* item = MakeItem(0.5f, Vec3(0));
+  column->AddObjectNotEffect(item);
+  auto* point = scene.CreateObject("Trash");
+  point->transform().SetPosition(Vec3(3, 2, -1));
+  item->MoveToWorldPosition(point, 0.3f);
+  app.RunFrames(20);
+  EXPECT_NEAR(glm::distance(item->transform()->position(), Vec3(3, 2, -1)), 0, 1e-4);
+  EXPECT_EQ(item->transform()->parent(), column->transform());
+  // Already there: nothing starts.
+  item->MoveToWorldPosition(point, 0.3f);
+  EXPECT_FALSE(engine::App::Current().tweens().IsTweening(item->transform()));
+}
+
+}  // namespace
+}  // namespace park
