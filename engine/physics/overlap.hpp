@@ -1,28 +1,12 @@
 #pragma once
 // Exact overlap tests between the three collider shapes placed in the world. Touching counts as
 // overlapping, so a body resting exactly on a zone's edge is inside it.
+#include "engine/core/bounds.hpp"
 #include "engine/core/math.hpp"
 
 namespace engine {
 
 enum class ColliderShape { Box = 0, Sphere = 1, Capsule = 2 };
-
-// Axis-aligned box in world space.
-struct Bounds {
-  Vec3 min{0, 0, 0};
-  Vec3 max{0, 0, 0};
-
-  Vec3 center() const { return (min + max) * 0.5f; }
-  Vec3 size() const { return max - min; }
-  Vec3 extents() const { return (max - min) * 0.5f; }
-  bool Intersects(const Bounds& o) const {
-    return min.x <= o.max.x && o.min.x <= max.x && min.y <= o.max.y && o.min.y <= max.y && min.z <= o.max.z &&
-           o.min.z <= max.z;
-  }
-  bool Contains(const Vec3& p) const {
-    return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y && p.z >= min.z && p.z <= max.z;
-  }
-};
 
 // A shape in world space. Boxes carry their orientation as three unit axes; capsules are the
 // set of points within `radius` of the segment A-B (a sphere when A equals B).
