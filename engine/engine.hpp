@@ -15,3 +15,5 @@
 #include "engine/physics/collider.hpp"
 #include "engine/platform/clock.hpp"
 #include "engine/tween/tween.hpp"
+#include "engine/physics/physics_world.hpp"
+#include "engine/physics/physics_settings.hpp"

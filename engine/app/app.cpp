@@ -1,6 +1,7 @@
 #include "engine/app/app.hpp"
 
 #include <chrono>
+#include <filesystem>
 #include <cmath>
 
 #include "engine/audio/audio.hpp"
@@ -20,6 +21,7 @@
 namespace engine {
 namespace {
 App* g_app = nullptr;
+constexpr const char* kPhysicsSettingsPath = "settings/physics.json";
 }
 
 App::App(AppOptions options) : options_(std::move(options)) {
@@ -78,6 +80,11 @@ bool App::HasCurrent() { return g_app != nullptr; }
 bool App::LoadScene(const std::string& path, std::string* error) {
   std::string err;
   scene_->sourcePath = path;
+  // The park's layer matrix lives beside the scenes; a missing file keeps every layer meeting.
+  if (std::filesystem::exists(Resources::Resolve(kPhysicsSettingsPath))) {
+    std::string perr;
+    if (!physics_->LoadSettings(kPhysicsSettingsPath, &perr)) Log::Error(perr);
+  }
   if (!LoadSceneFile(*scene_, path, err)) {
     Log::Error(err);
     if (error) *error = err;

@@ -5,20 +5,29 @@
 
 namespace engine {
 
-// An axis-aligned box by centre and half-size.
+// An axis-aligned box in world space. Min and max are fields because the zone solver's sweep
+// reads them in its inner loop.
 struct Bounds {
-  Vec3 center{0, 0, 0};
-  Vec3 extents{0, 0, 0};
+  Vec3 min{0, 0, 0};
+  Vec3 max{0, 0, 0};
 
-  Vec3 size() const { return extents * 2.0f; }
-  Vec3 min() const { return center - extents; }
-  Vec3 max() const { return center + extents; }
-  bool Contains(const Vec3& p) const {
-    Vec3 d = glm::abs(p - center);
-    return d.x <= extents.x && d.y <= extents.y && d.z <= extents.z;
+  static Bounds FromMinMax(const Vec3& lo, const Vec3& hi) { return Bounds{lo, hi}; }
+  static Bounds FromCenterExtents(const Vec3& c, const Vec3& e) { return Bounds{c - e, c + e}; }
+
+  Vec3 center() const { return (min + max) * 0.5f; }
+  Vec3 size() const { return max - min; }
+  Vec3 extents() const { return (max - min) * 0.5f; }
+  bool Intersects(const Bounds& o) const {
+    return min.x <= o.max.x && o.min.x <= max.x && min.y <= o.max.y && o.min.y <= max.y && min.z <= o.max.z &&
+           o.min.z <= max.z;
   }
-  static Bounds FromMinMax(const Vec3& lo, const Vec3& hi) { return Bounds{(lo + hi) * 0.5f, (hi - lo) * 0.5f}; }
-  void Encapsulate(const Vec3& p) { *this = FromMinMax(glm::min(min(), p), glm::max(max(), p)); }
+  bool Contains(const Vec3& p) const {
+    return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y && p.z >= min.z && p.z <= max.z;
+  }
+  void Encapsulate(const Vec3& p) {
+    min = glm::min(min, p);
+    max = glm::max(max, p);
+  }
 };
 
 }  // namespace engine

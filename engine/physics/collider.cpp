@@ -1,11 +1,96 @@
 #include "engine/physics/collider.hpp"
 
+#include <algorithm>
+#include <cmath>
+
+#include "engine/app/app.hpp"
+#include "engine/physics/physics_world.hpp"
 #include "engine/reflect/registry.hpp"
 #include "engine/scene/scene_object.hpp"
 
 namespace engine {
 
-Body* Collider::attachedBody() const { return gameObject() ? gameObject()->GetComponentInParent<Body>() : nullptr; }
+namespace {
+
+struct Placement {
+  Vec3 center;
+  Quat rotation;
+  Vec3 scale;
+};
+
+// A collider without an object (detached, in a test) sits at the origin, unscaled.
+Placement PlacementOf(const Collider& c) {
+  const Transform* t = c.transform();
+  if (!t) return {c.center, QuatIdentity(), Vec3(1)};
+  return {t->TransformPoint(c.center), t->rotation(), glm::abs(t->lossyScale())};
+}
+
+}  // namespace
+
+// ---- Collider --------------------------------------------------------------------------------
+
+Body* Collider::attachedBody() const {
+  for (const Transform* t = transform(); t; t = t->parent())
+    for (auto& comp : t->gameObject()->components())
+      if (comp->IsAlive() && comp->enabled())
+        if (auto* body = dynamic_cast<Body*>(comp.get())) return body;
+  return nullptr;
+}
+
+int Collider::layer() const { return gameObject() ? gameObject()->layer : 0; }
+
+Vec3 Collider::ClosestPoint(const Vec3& point) const { return ClosestPointOnShape(worldShape(), point); }
+
+bool Collider::Overlaps(const Collider& other) const { return ShapesOverlap(worldShape(), other.worldShape()); }
+
+void Collider::OnEnabled() {
+  if (!world_) App::Current().physics().AddCollider(*this);
+}
+
+void Collider::OnDisabled() {
+  if (world_) world_->RemoveCollider(*this);
+}
+
+void Collider::OnDestroyed() {
+  if (world_) world_->RemoveCollider(*this);
+}
+
+WorldShape BoxCollider::worldShape() const {
+  Placement p = PlacementOf(*this);
+  return WorldShape::Box(p.center, p.rotation, glm::abs(size * p.scale) * 0.5f);
+}
+
+WorldShape SphereCollider::worldShape() const {
+  Placement p = PlacementOf(*this);
+  float s = std::max({p.scale.x, p.scale.y, p.scale.z});
+  return WorldShape::Sphere(p.center, std::abs(radius) * s);
+}
+
+WorldShape CapsuleCollider::worldShape() const {
+  Placement p = PlacementOf(*this);
+  int axis = direction >= 0 && direction <= 2 ? direction : 1;
+  float across = std::max(p.scale[(axis + 1) % 3], p.scale[(axis + 2) % 3]);
+  float r = std::abs(radius) * across;
+  float half = std::max(0.0f, std::abs(height) * p.scale[axis] * 0.5f - r);
+  Vec3 localAxis(0);
+  localAxis[axis] = 1;
+  Vec3 dir = p.rotation * localAxis;
+  return WorldShape::Capsule(p.center - dir * half, p.center + dir * half, r);
+}
+
+// ---- Body ------------------------------------------------------------------------------------
+
+void Body::OnEnabled() {
+  if (!world_) App::Current().physics().AddBody(*this);
+}
+
+void Body::OnDisabled() {
+  if (world_) world_->RemoveBody(*this);
+}
+
+void Body::OnDestroyed() {
+  if (world_) world_->RemoveBody(*this);
+}
 
 JP_REGISTER_COMPONENT(BoxCollider);
 JP_REGISTER_COMPONENT(SphereCollider);

@@ -1,14 +1,20 @@
 #pragma once
+#include <cstdint>
+
+#include "engine/physics/overlap.hpp"
 #include "engine/scene/component.hpp"
 
 namespace engine {
 
 class Body;
-
-enum class ColliderShape { Box = 0, Sphere = 1, Capsule = 2 };
+class PhysicsWorld;
 
 // A box, sphere or capsule on its object: a solid collider or, with isTrigger, a zone.
-// Centre, size and radius are local to the object and may change at run time.
+// Centre, size and radius are local to the object (scaled and turned with it) and may change at
+// run time. Only an active, enabled collider takes part; switching it off with SetEnabled(false),
+// deactivating or destroying its object ends its overlaps at once (the other side gets its exit).
+// Types deriving from a collider that override OnEnabled, OnDisabled or OnDestroyed must call
+// the base version.
 class Collider : public Component {
  public:
   bool isTrigger = false;
@@ -18,8 +24,18 @@ class Collider : public Component {
   bool navObstacle = false;
 
   virtual ColliderShape shape() const = 0;
-  // The Body on this object or the nearest parent, or null.
+  // The shape where the object stands now (world position, rotation and lossy scale).
+  virtual WorldShape worldShape() const = 0;
+  // World-space axis-aligned box around the shape.
+  Bounds bounds() const { return worldShape().bounds; }
+  // The point of this collider nearest to `point`; `point` itself when it lies inside.
+  Vec3 ClosestPoint(const Vec3& point) const;
+  bool Overlaps(const Collider& other) const;
+  bool ContainsPoint(const Vec3& point) const { return ClosestPoint(point) == point; }
+
+  // The enabled Body on this object or the nearest parent that has one, or null.
   Body* attachedBody() const;
+  int layer() const;
 
   void Describe(Fields& f) override {
     f("isTrigger", isTrigger);
@@ -27,6 +43,15 @@ class Collider : public Component {
     f("navWalkable", navWalkable);
     f("navObstacle", navObstacle);
   }
+
+  void OnEnabled() override;
+  void OnDisabled() override;
+  void OnDestroyed() override;
+
+ private:
+  friend class PhysicsWorld;
+  PhysicsWorld* world_ = nullptr;
+  int slot_ = -1;
 };
 
 class BoxCollider : public Collider {
@@ -34,24 +59,29 @@ class BoxCollider : public Collider {
  public:
   Vec3 size{1, 1, 1};
   ColliderShape shape() const override { return ColliderShape::Box; }
+  WorldShape worldShape() const override;
   void Describe(Fields& f) override {
     Collider::Describe(f);
     f("size", size);
   }
 };
 
+// The radius scales with the largest axis of the object's lossy scale.
 class SphereCollider : public Collider {
   JP_COMPONENT(SphereCollider)
  public:
   float radius = 0.5f;
   ColliderShape shape() const override { return ColliderShape::Sphere; }
+  WorldShape worldShape() const override;
   void Describe(Fields& f) override {
     Collider::Describe(f);
     f("radius", radius);
   }
 };
 
-// Axis 0 = X, 1 = Y, 2 = Z.
+// Axis 0 = X, 1 = Y, 2 = Z (any other value is read as Y). `height` is the whole length, caps
+// included; the height scales with the scale along the axis, the radius with the larger of the
+// other two.
 class CapsuleCollider : public Collider {
   JP_COMPONENT(CapsuleCollider)
  public:
@@ -59,6 +89,7 @@ class CapsuleCollider : public Collider {
   float height = 2.0f;
   int direction = 1;
   ColliderShape shape() const override { return ColliderShape::Capsule; }
+  WorldShape worldShape() const override;
   void Describe(Fields& f) override {
     Collider::Describe(f);
     f("radius", radius);
@@ -67,7 +98,13 @@ class CapsuleCollider : public Collider {
   }
 };
 
-// Marks an object that moves (characters, items): zone events need a body on one side.
+// Marks an object that moves (characters, items): zone events need a body on one side, and every
+// collider on the body's object and its children belongs to it (they never meet each other, and
+// a zone counts the body once however many of its colliders are inside).
+// A kinematic body is moved only by code. A non-kinematic one is carried by its velocity each
+// physics step, and gravity adds to that velocity when useGravity is set; nothing stops it, as
+// solids report contacts without pushing back. Switching a body off or destroying it ends its
+// overlaps at once, like a collider; derived types overriding its hooks must call the base.
 class Body : public Component {
   JP_COMPONENT(Body)
  public:
@@ -79,6 +116,15 @@ class Body : public Component {
     f("useGravity", useGravity);
     f("velocity", velocity);
   }
+
+  void OnEnabled() override;
+  void OnDisabled() override;
+  void OnDestroyed() override;
+
+ private:
+  friend class PhysicsWorld;
+  PhysicsWorld* world_ = nullptr;
+  int slot_ = -1;
 };
 
 }  // namespace engine

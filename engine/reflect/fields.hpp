@@ -313,7 +313,10 @@ struct FieldTraits<std::vector<T>> {
     for (std::size_t i = 0; i < in.size(); ++i) {
       std::string e;
       if (!OpsOf<T>().load(&v[i], in[i], ctx, e)) {
-        err = "[" + std::to_string(i) + "]: " + e;
+        err = "[";
+        err += std::to_string(i);
+        err += "]: ";
+        err += e;
         return false;
       }
     }

@@ -20,7 +20,7 @@ Bounds SpriteRenderer::localBounds() const {
   Vec2 centre = (Vec2(0.5f, 0.5f) - pivot) * size;
   if (flipX) centre.x = -centre.x;
   if (flipY) centre.y = -centre.y;
-  return Bounds{Vec3(centre, 0.0f), Vec3(size * 0.5f, 0.0f)};
+  return Bounds::FromCenterExtents(Vec3(centre, 0.0f), Vec3(size * 0.5f, 0.0f));
 }
 
 Bounds SpriteRenderer::bounds() const {
@@ -28,8 +28,9 @@ Bounds SpriteRenderer::bounds() const {
   const Transform* t = transform();
   if (!t) return local;
   Mat4 m = t->localToWorld();
-  Vec3 lo = local.min(), hi = local.max();
-  Bounds world{Vec3(m * Vec4(lo, 1.0f)), Vec3(0)};
+  Vec3 lo = local.min, hi = local.max;
+  Vec3 first(m * Vec4(lo, 1.0f));
+  Bounds world{first, first};
   for (int i = 1; i < 4; ++i) {
     Vec3 corner(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, 0.0f);
     world.Encapsulate(Vec3(m * Vec4(corner, 1.0f)));

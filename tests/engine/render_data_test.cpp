@@ -102,11 +102,11 @@ TEST(SpriteRendererTest, BoundsFollowSpritePivotAndTransform) {
   r->transform()->SetPosition(Vec3(1, 2, 0));
   r->transform()->SetLocalScale(Vec3(2, 2, 2));
   Bounds b = r->bounds();
-  EXPECT_EQ(b.center, Vec3(3, 3, 0));
-  EXPECT_EQ(b.extents, Vec3(2, 1, 0));
+  EXPECT_EQ(b.center(), Vec3(3, 3, 0));
+  EXPECT_EQ(b.extents(), Vec3(2, 1, 0));
 
   r->flipX = true;  // mirrored about the pivot
-  EXPECT_EQ(r->bounds().center, Vec3(-1, 3, 0));
+  EXPECT_EQ(r->bounds().center(), Vec3(-1, 3, 0));
 
   Fadeable& fade = *r;
   fade.SetOpacity(0.25f);
@@ -114,7 +114,7 @@ TEST(SpriteRendererTest, BoundsFollowSpritePivotAndTransform) {
   EXPECT_FLOAT_EQ(fade.GetOpacity(), 0.25f);
 
   SpriteRenderer empty;
-  EXPECT_EQ(empty.bounds().extents, Vec3(0));
+  EXPECT_EQ(empty.bounds().extents(), Vec3(0));
 }
 
 // ---- post-processing profile -----------------------------------------------------------------

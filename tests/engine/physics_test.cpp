@@ -1,0 +1,403 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <tuple>
+
+#include "engine/engine.hpp"
+#include "engine/physics/physics_settings.hpp"
+#include "engine/physics/physics_world.hpp"
+
+using namespace engine;
+
+namespace {
+
+// Counts the zone and contact calls its object gets; `step` is the physics step of the last one.
+class ZoneProbe : public Component {
+  JP_COMPONENT(ZoneProbe)
+ public:
+  int enters = 0, stays = 0, exits = 0, contacts = 0;
+  std::uint64_t enterStep = 0;
+  std::vector<std::string> log;
+  std::function<void(ZoneProbe&, Collider&)> onEnter;
+
+  void OnZoneEnter(Collider& o) override {
+    ++enters;
+    enterStep = App::Current().physics().StepCount();
+    log.push_back("enter " + o.gameObject()->name);
+    if (onEnter) onEnter(*this, o);
+  }
+  void OnZoneStay(Collider& o) override {
+    ++stays;
+    log.push_back("stay " + o.gameObject()->name);
+  }
+  void OnZoneExit(Collider& o) override {
+    ++exits;
+    log.push_back("exit " + o.gameObject()->name);
+  }
+  void OnContact(Collider& o) override {
+    ++contacts;
+    log.push_back("contact " + o.gameObject()->name);
+  }
+};
+
+struct PhysicsTest : ::testing::Test {
+  App app;
+  Scene& scene = app.scene();
+  PhysicsWorld& world = app.physics();
+
+  // Runs frames until `n` more physics steps have run.
+  void Steps(int n) {
+    std::uint64_t target = world.StepCount() + static_cast<std::uint64_t>(n);
+    ASSERT_TRUE(app.RunUntil(10 * n + 10, [&] { return world.StepCount() >= target; }));
+  }
+  SceneObject* Zone(const std::string& name, Vec3 pos, Vec3 size = Vec3(2)) {
+    SceneObject* o = scene.CreateObject(name);
+    o->transform().SetPosition(pos);
+    auto* box = o->AddComponent<BoxCollider>();
+    box->isTrigger = true;
+    box->size = size;
+    o->AddComponent<ZoneProbe>();
+    return o;
+  }
+  SceneObject* Mover(const std::string& name, Vec3 pos, bool trigger = false) {
+    SceneObject* o = scene.CreateObject(name);
+    o->transform().SetPosition(pos);
+    o->AddComponent<Body>();
+    auto* sphere = o->AddComponent<SphereCollider>();
+    sphere->radius = 0.5f;
+    sphere->isTrigger = trigger;
+    o->AddComponent<ZoneProbe>();
+    return o;
+  }
+  static ZoneProbe& Probe(SceneObject* o) { return *o->GetComponent<ZoneProbe>(); }
+};
+
+TEST_F(PhysicsTest, EnterStayExitCountsOverSteps) {
+  SceneObject* zone = Zone("Zone", Vec3(0));
+  SceneObject* mover = Mover("Mover", Vec3(10, 0, 0));
+  Steps(2);
+  EXPECT_EQ(Probe(zone).enters, 0);
+
+  mover->transform().SetPosition(Vec3(1.4f, 0, 0));  // sphere reaches into the box
+  Steps(3);
+  for (SceneObject* side : {zone, mover}) {
+    EXPECT_EQ(Probe(side).enters, 1);
+    EXPECT_EQ(Probe(side).stays, 3);  // the entering step stays too
+    EXPECT_EQ(Probe(side).exits, 0);
+  }
+  EXPECT_EQ(Probe(zone).log.front(), "enter Mover");
+  EXPECT_EQ(Probe(mover).log.front(), "enter Zone");
+
+  mover->transform().SetPosition(Vec3(1.6f, 0, 0));  // just clear of the edge
+  Steps(3);
+  for (SceneObject* side : {zone, mover}) {
+    EXPECT_EQ(Probe(side).stays, 3);
+    EXPECT_EQ(Probe(side).exits, 1);
+  }
+  EXPECT_EQ(Probe(zone).log.back(), "exit Mover");
+}
+
+TEST_F(PhysicsTest, BodyWithTwoCollidersCountsOncePerZone) {
+  SceneObject* zone = Zone("Zone", Vec3(0), Vec3(4));
+  SceneObject* mover = Mover("Mover", Vec3(0));
+  SceneObject* part = scene.CreateObject("Part", &mover->transform());
+  part->AddComponent<BoxCollider>();  // belongs to the parent's body
+  Steps(4);
+  EXPECT_EQ(Probe(zone).enters, 1);
+  EXPECT_EQ(Probe(zone).stays, 4);
+  EXPECT_EQ(Probe(mover).stays, 4);
+
+  // The body stays inside through its second collider: no exit, still one stay per step.
+  mover->GetComponent<SphereCollider>()->center = Vec3(20, 0, 0);
+  Steps(2);
+  EXPECT_EQ(Probe(zone).exits, 0);
+  EXPECT_EQ(Probe(zone).stays, 6);
+  EXPECT_EQ(Probe(zone).log.back(), "stay Part");
+
+  part->transform().SetLocalPosition(Vec3(20, 0, 0));
+  Steps(2);
+  EXPECT_EQ(Probe(zone).exits, 1);
+  EXPECT_EQ(Probe(zone).stays, 6);
+}
+
+// Each way a side can stop taking part ends the overlap at once, with one exit for the side that
+// is still there, and nothing more afterwards.
+TEST_F(PhysicsTest, SideThatGoesAwayEndsOverlapAtOnce) {
+  struct Case {
+    const char* name;
+    std::function<void(Scene&, SceneObject* zone, SceneObject* mover)> act;
+    bool zoneGetsExit, moverGetsExit;
+  };
+  const Case cases[] = {
+      {"destroy mover", [](Scene& s, SceneObject*, SceneObject* m) { s.Destroy(m); }, true, false},
+      {"deactivate mover", [](Scene&, SceneObject*, SceneObject* m) { m->SetActive(false); }, true, false},
+      {"destroy zone", [](Scene& s, SceneObject* z, SceneObject*) { s.Destroy(z); }, false, true},
+      {"disable zone collider", [](Scene&, SceneObject* z, SceneObject*) { z->GetComponent<BoxCollider>()->SetEnabled(false); },
+       true, true},
+      {"destroy mover body", [](Scene& s, SceneObject*, SceneObject* m) { s.Destroy(m->GetComponent<Body>()); }, true,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Ref<SceneObject> zone = Zone("Zone", Vec3(0));
+    Ref<SceneObject> mover = Mover("Mover", Vec3(0));
+    // Probes of a destroyed side read null once their memory goes at the end of the frame.
+    Ref<ZoneProbe> zp = &Probe(zone.Get()), mp = &Probe(mover.Get());
+    Steps(2);
+    ASSERT_EQ(zp->enters, 1);
+    c.act(scene, zone.Get(), mover.Get());
+    EXPECT_EQ(zp.Raw()->exits, c.zoneGetsExit ? 1 : 0);
+    EXPECT_EQ(mp.Raw()->exits, c.moverGetsExit ? 1 : 0);
+    int zoneStays = zp.Raw()->stays, moverStays = mp.Raw()->stays;
+    Steps(2);
+    for (auto [probe, exits, stays] : {std::tuple{zp, c.zoneGetsExit, zoneStays}, std::tuple{mp, c.moverGetsExit, moverStays}})
+      if (probe) {
+        EXPECT_EQ(probe->exits, exits ? 1 : 0);
+        EXPECT_EQ(probe->stays, stays);
+      }
+    EXPECT_EQ(world.ZoneOverlapCount(), 0u);
+    scene.Destroy(zone.Get());
+    scene.Destroy(mover.Get());
+    app.Frame();
+  }
+}
+
+TEST_F(PhysicsTest, ReactivatedBodyEntersAgain) {
+  SceneObject* zone = Zone("Zone", Vec3(0));
+  SceneObject* mover = Mover("Mover", Vec3(0));
+  Steps(1);
+  mover->SetActive(false);
+  mover->SetActive(true);
+  Steps(1);
+  EXPECT_EQ(Probe(zone).enters, 2);
+  EXPECT_EQ(Probe(zone).exits, 1);
+}
+
+TEST_F(PhysicsTest, LayerMatrixKeepsPairsApart) {
+  PhysicsSettings settings;
+  settings.layers = {{8, "Player"}, {9, "Visitor"}, {10, "Station"}};
+  settings.nonMeetingPairs = {{"Visitor", "Station"}};
+  settings.gravity = Vec3(0, -20, 0);
+  ASSERT_TRUE(world.ApplySettings(settings));
+  EXPECT_EQ(world.LayerFromName("Visitor"), 9);
+  EXPECT_EQ(world.LayerFromName("Default"), 0);
+  EXPECT_EQ(world.LayerFromName("Nobody"), -1);
+  EXPECT_FALSE(world.LayersMeet(10, 9));
+  EXPECT_TRUE(world.LayersMeet(8, 10));
+  EXPECT_EQ(world.gravity().y, -20);
+
+  SceneObject* zone = Zone("Zone", Vec3(0));
+  zone->layer = world.LayerFromName("Station");
+  SceneObject* player = Mover("Player", Vec3(-0.55f, 0, 0));
+  player->layer = world.LayerFromName("Player");
+  SceneObject* visitor = Mover("Visitor", Vec3(0.55f, 0, 0));
+  visitor->layer = world.LayerFromName("Visitor");
+  Steps(2);
+  EXPECT_EQ(Probe(zone).log, (std::vector<std::string>{"enter Player", "stay Player", "stay Player"}));
+  EXPECT_EQ(Probe(visitor).enters, 0);
+
+  // Bad settings change nothing.
+  PhysicsSettings bad;
+  bad.layers = {{8, "Player"}};
+  bad.nonMeetingPairs = {{"Player", "Ghost"}};
+  LogCapture log;
+  std::string err;
+  EXPECT_FALSE(world.ApplySettings(bad, &err));
+  EXPECT_NE(err.find("Ghost"), std::string::npos);
+  EXPECT_EQ(world.LayerFromName("Visitor"), 9);
+  EXPECT_FALSE(world.LayersMeet(9, 10));
+}
+
+TEST_F(PhysicsTest, TriggerPairsNeedABody) {
+  SceneObject* zone = Zone("Zone", Vec3(0));
+  SceneObject* sensor = Mover("Sensor", Vec3(0), /*trigger=*/true);
+  SceneObject* staticZone = Zone("Static", Vec3(0.5f, 0, 0));
+  Steps(2);
+  EXPECT_EQ(Probe(zone).log, (std::vector<std::string>{"enter Sensor", "stay Sensor", "stay Sensor"}));
+  EXPECT_EQ(Probe(sensor).enters, 2);  // both zones
+  EXPECT_EQ(Probe(staticZone).log, (std::vector<std::string>{"enter Sensor", "stay Sensor", "stay Sensor"}));
+}
+
+TEST_F(PhysicsTest, SolidsTouchingGiveOneContactEach) {
+  SceneObject* wall = scene.CreateObject("Wall");
+  wall->AddComponent<BoxCollider>()->size = Vec3(2);
+  wall->AddComponent<ZoneProbe>();
+  SceneObject* mover = Mover("Mover", Vec3(5, 0, 0));
+  Steps(1);
+  mover->transform().SetPosition(Vec3(1.5f, 0, 0));  // touching the face exactly
+  Steps(3);
+  EXPECT_EQ(Probe(wall).log, (std::vector<std::string>{"contact Mover"}));
+  EXPECT_EQ(Probe(mover).log, (std::vector<std::string>{"contact Wall"}));
+  mover->transform().SetPosition(Vec3(5, 0, 0));
+  Steps(1);
+  mover->transform().SetPosition(Vec3(1, 0, 0));
+  Steps(1);
+  EXPECT_EQ(Probe(wall).contacts, 2);
+  EXPECT_EQ(Probe(wall).enters + Probe(wall).stays + Probe(wall).exits, 0);
+}
+
+// Spawns a body inside the zone from its physics-step callback, on the step given.
+class Spawner : public Component {
+  JP_COMPONENT(Spawner)
+ public:
+  std::uint64_t atStep = 3;
+  std::uint64_t spawnedOnStep = 0;
+  Ref<SceneObject> spawned;
+  void OnPhysicsStep() override {
+    std::uint64_t step = App::Current().physics().StepCount() + 1;  // the step being run
+    if (step != atStep) return;
+    SceneObject* o = scene()->CreateObject("Spawned");
+    o->AddComponent<Body>();
+    o->AddComponent<SphereCollider>();
+    o->AddComponent<ZoneProbe>();
+    spawned = o;
+    spawnedOnStep = step;
+  }
+};
+
+TEST_F(PhysicsTest, ObjectAppearingInsideZoneEntersAtNextStep) {
+  SceneObject* zone = Zone("Zone", Vec3(0));
+  Steps(1);
+  SceneObject* early = Mover("Early", Vec3(0));  // made between frames: enters at the next step
+  Spawner* spawner = scene.CreateObject("Spawner")->AddComponent<Spawner>();
+  spawner->atStep = world.StepCount() + 3;
+  Steps(1);
+  EXPECT_EQ(Probe(zone).enters, 1);
+  EXPECT_EQ(Probe(early).enterStep, world.StepCount());
+  Steps(3);
+  ASSERT_TRUE(spawner->spawned);
+  ZoneProbe& spawned = Probe(spawner->spawned.Get());
+  EXPECT_EQ(spawned.enterStep, spawner->spawnedOnStep + 1);
+  EXPECT_EQ(Probe(zone).enters, 2);
+}
+
+TEST_F(PhysicsTest, CallbacksMayDestroyAndCreateDuringTheStep) {
+  SceneObject* zone = Zone("Zone", Vec3(0), Vec3(6));
+  ZoneProbe& zp = Probe(zone);
+  zp.onEnter = [&](ZoneProbe&, Collider& other) {
+    scene.Destroy(other.gameObject());
+    Mover("Late", Vec3(0));  // appears inside: enters at the next step
+  };
+  // Made in reverse position order: events follow scene order, not the sweep.
+  Mover("A", Vec3(1, 0, 0));
+  Mover("B", Vec3(0, 0, 0));
+  Mover("C", Vec3(-1, 0, 0));
+  Steps(1);
+  EXPECT_EQ(zp.log, (std::vector<std::string>{"enter A", "exit A", "enter B", "exit B", "enter C", "exit C"}));
+  zp.onEnter = nullptr;
+  Steps(1);
+  EXPECT_EQ(zp.enters, 6);  // the three made in the callbacks
+  EXPECT_EQ(zp.exits, 3);
+  EXPECT_EQ(zp.stays, 3);
+}
+
+TEST_F(PhysicsTest, NonKinematicBodyFallsWithGravity) {
+  SceneObject* o = scene.CreateObject("Falling");
+  Body* body = o->AddComponent<Body>();
+  body->isKinematic = false;
+  body->useGravity = true;
+  SceneObject* fixed = scene.CreateObject("Fixed");
+  fixed->AddComponent<Body>()->useGravity = true;  // kinematic: stays put
+  Steps(10);
+  const float h = Time::fixedDeltaTime();
+  EXPECT_NEAR(body->velocity.y, -9.81f * h * 10, 1e-4f);
+  EXPECT_NEAR(o->transform().position().y, -9.81f * h * h * 55, 1e-4f);  // sum of 1..10 steps
+  EXPECT_EQ(fixed->transform().position(), Vec3(0));
+}
+
+TEST_F(PhysicsTest, QueriesFilterByLayerAndTrigger) {
+  SceneObject* zone = Zone("Zone", Vec3(0));
+  SceneObject* rock = scene.CreateObject("Rock");
+  rock->transform().SetPosition(Vec3(2, 0, 0));
+  rock->AddComponent<SphereCollider>();
+  rock->layer = 3;
+  SceneObject* far = scene.CreateObject("Far");
+  far->transform().SetPosition(Vec3(9, 0, 0));
+  far->AddComponent<SphereCollider>();
+  auto names = [](const std::vector<Collider*>& cs) {
+    std::vector<std::string> out;
+    for (Collider* c : cs) out.push_back(c->gameObject()->name);
+    return out;
+  };
+  EXPECT_EQ(names(world.OverlapSphere(Vec3(1.2f, 0, 0), 0.5f)), (std::vector<std::string>{"Zone", "Rock"}));
+  EXPECT_EQ(names(world.OverlapSphere(Vec3(1.2f, 0, 0), 0.5f, 1u << 3)), (std::vector<std::string>{"Rock"}));
+  EXPECT_EQ(names(world.OverlapBox(Vec3(1.2f, 0, 0), Vec3(0.5f), QuatIdentity(), PhysicsWorld::kAllLayers,
+                                   QueryTriggers::Ignore)),
+            (std::vector<std::string>{"Rock"}));
+  zone->SetActive(false);
+  EXPECT_TRUE(world.OverlapSphere(Vec3(0), 0.5f).empty());
+}
+
+// ---- shapes ----------------------------------------------------------------------------------
+
+TEST(OverlapTest, ExactShapePairs) {
+  const Quat turn45 = QuatFromEuler(Vec3(0, 45, 0));
+  const WorldShape ridgeX = WorldShape::Box(Vec3(0), QuatFromEuler(Vec3(45, 0, 0)), Vec3(1));
+  const Quat ridgeZRot = QuatFromEuler(Vec3(0, 0, 45));
+  const WorldShape unitBox = WorldShape::Box(Vec3(0), QuatIdentity(), Vec3(1));
+  const WorldShape turnedBox = WorldShape::Box(Vec3(0), turn45, Vec3(1));
+  struct Case {
+    const char* name;
+    WorldShape a, b;
+    bool overlap;
+  };
+  const Case cases[] = {
+      {"spheres touching", WorldShape::Sphere(Vec3(0), 1), WorldShape::Sphere(Vec3(2, 0, 0), 1), true},
+      {"spheres apart", WorldShape::Sphere(Vec3(0), 1), WorldShape::Sphere(Vec3(2.01f, 0, 0), 1), false},
+      // Near the corner of an axis box: the bounds meet, the shapes do not.
+      {"sphere off box corner", unitBox, WorldShape::Sphere(Vec3(1.6f, 1.6f, 0), 0.8f), false},
+      {"sphere on box face", unitBox, WorldShape::Sphere(Vec3(1.7f, 0, 0), 0.8f), true},
+      // The corner of a box turned 45 degrees reaches out to sqrt(2) along x.
+      {"turned box corner reaches", turnedBox, WorldShape::Sphere(Vec3(1.8f, 0, 0), 0.4f), true},
+      {"turned box corner short", turnedBox, WorldShape::Sphere(Vec3(1.9f, 0, 0), 0.4f), false},
+      {"capsule across box edge", unitBox, WorldShape::Capsule(Vec3(1.3f, 1.3f, -5), Vec3(1.3f, 1.3f, 5), 0.45f), true},
+      {"capsule past box edge", unitBox, WorldShape::Capsule(Vec3(1.4f, 1.4f, -5), Vec3(1.4f, 1.4f, 5), 0.5f), false},
+      {"capsule through box", unitBox, WorldShape::Capsule(Vec3(-5, 0.5f, 0), Vec3(5, 0.5f, 0), 0.1f), true},
+      {"capsules crossing", WorldShape::Capsule(Vec3(-1, 0, 0), Vec3(1, 0, 0), 0.3f),
+       WorldShape::Capsule(Vec3(0, 0.5f, -1), Vec3(0, 0.5f, 1), 0.3f), true},
+      {"capsules parallel apart", WorldShape::Capsule(Vec3(-1, 0, 0), Vec3(1, 0, 0), 0.3f),
+       WorldShape::Capsule(Vec3(-1, 0.7f, 0), Vec3(1, 0.7f, 0), 0.3f), false},
+      {"sphere at capsule end", WorldShape::Capsule(Vec3(0, -1, 0), Vec3(0, 1, 0), 0.5f),
+       WorldShape::Sphere(Vec3(0, 1.9f, 0), 0.5f), true},
+      {"sphere past capsule end", WorldShape::Capsule(Vec3(0, -1, 0), Vec3(0, 1, 0), 0.5f),
+       WorldShape::Sphere(Vec3(0, 2.1f, 0), 0.5f), false},
+      // Bounds overlap; a face axis of the turned boxes separates them.
+      {"turned boxes apart", turnedBox, WorldShape::Box(Vec3(2.2f, 0, 2.2f), turn45, Vec3(1)), false},
+      {"boxes edge to face", turnedBox, WorldShape::Box(Vec3(2.3f, 0, 0), QuatIdentity(), Vec3(1)), true},
+      // A ridge along x under a ridge along z: only the cross product of the two edges (y)
+      // separates them when the upper ridge is raised a little.
+      {"crossed ridges apart", ridgeX, WorldShape::Box(Vec3(0, 2.9f, 0), ridgeZRot, Vec3(1)), false},
+      {"crossed ridges touching", ridgeX, WorldShape::Box(Vec3(0, 2.7f, 0), ridgeZRot, Vec3(1)), true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ShapesOverlap(c.a, c.b), c.overlap) << c.name;
+    EXPECT_EQ(ShapesOverlap(c.b, c.a), c.overlap) << c.name << " (swapped)";
+  }
+}
+
+TEST(OverlapTest, CollidersFollowRotationAndLossyScale) {
+  App app;
+  SceneObject* parent = app.scene().CreateObject("Parent");
+  parent->transform().SetLocalScale(Vec3(2, 1, 1));
+  SceneObject* child = app.scene().CreateObject("Child", &parent->transform());
+  child->transform().SetLocalPosition(Vec3(1, 0, 0));  // world x = 2
+  auto* box = child->AddComponent<BoxCollider>();      // world size 2 x 1 x 1
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(box->bounds().min[i], Vec3(1, -0.5f, -0.5f)[i], 1e-5f);
+    EXPECT_NEAR(box->bounds().max[i], Vec3(3, 0.5f, 0.5f)[i], 1e-5f);
+  }
+  auto* sphere = child->AddComponent<SphereCollider>();  // radius by the largest axis: 1
+  EXPECT_FLOAT_EQ(sphere->worldShape().radius, 1.0f);
+  auto* capsule = child->AddComponent<CapsuleCollider>();
+  capsule->direction = 0;  // along x: height 4, radius 0.5, core from x = 0.5 to 3.5
+  capsule->height = 2;
+  EXPECT_NEAR(capsule->bounds().min.x, 0.0f, 1e-5f);
+  EXPECT_NEAR(capsule->bounds().max.x, 4.0f, 1e-5f);
+  parent->transform().SetRotation(QuatFromEuler(Vec3(0, 90, 0)));  // x turns to -z
+  EXPECT_NEAR(box->bounds().center().z, -2.0f, 1e-5f);
+  EXPECT_NEAR(box->bounds().size().z, 2.0f, 1e-5f);
+  EXPECT_TRUE(box->ContainsPoint(Vec3(0, 0, -2.9f)));
+  EXPECT_FALSE(box->ContainsPoint(Vec3(0.6f, 0, -2)));
+}
+
+}  // namespace
