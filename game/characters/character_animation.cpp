@@ -45,9 +45,12 @@ void CharacterAnimation::RotationBody(const engine::Vec3& direction) {
   engine::Transform* b = body.Get();
   if (!b) return;
   if (engine::SqrMagnitude(direction) < 1e-10f) return;
-  const engine::Quat look = engine::QuatLookRotation(direction, engine::Vec3(0, 1, 0));
+  const engine::Quat from = b->rotation();
+  engine::Quat look = engine::QuatLookRotation(direction, engine::Vec3(0, 1, 0));
+  // q and -q are the same turn; blending toward the nearer one takes the short way round.
+  if (glm::dot(from, look) < 0) look = -look;
   const float t = std::clamp(rotationSpeed, 0.0f, 1.0f);
-  b->SetRotation(glm::normalize(glm::lerp(b->rotation(), look, t)));
+  b->SetRotation(glm::normalize(glm::lerp(from, look, t)));
 }
 
 void CharacterAnimation::ActiveMove() { SetInt("State", 0); }

@@ -14,6 +14,7 @@ void PlayerMover::Describe(engine::Fields& f) {
 }
 
 void PlayerMover::OnEnabled() {}
+void PlayerMover::OnDisabled() {}
 void PlayerMover::OnUpdate() {}
 void PlayerMover::MobileMoving() {}
 void PlayerMover::Rotation() {}

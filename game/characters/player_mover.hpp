@@ -33,6 +33,7 @@ class PlayerMover : public Mover {
 
   void Describe(engine::Fields& f) override;
   void OnEnabled() override;
+  void OnDisabled() override;
   void OnFrame() override {}
 
   void OnUpdate() override;
@@ -43,6 +44,7 @@ class PlayerMover : public Mover {
 
  private:
   engine::Routine OnControlUpdate();
+  engine::RoutineId control_;
 };
 
 }  // namespace park

@@ -7,7 +7,7 @@ namespace park {
 JP_REGISTER_COMPONENT(PlayerPositionSaver);
 
 void PlayerPositionSaver::Describe(engine::Fields&) {}
-void PlayerPositionSaver::OnWake() {}
+void PlayerPositionSaver::OnStart() {}
 void PlayerPositionSaver::OnQuit() {}
 
 }  // namespace park

@@ -18,7 +18,8 @@ class PlayerPositionSaver : public engine::Component {
   engine::Ref<engine::NavAgent> agent;
 
   void Describe(engine::Fields& f) override;
-  void OnWake() override;
+  // Restores the saved position before the player's first frame.
+  void OnStart() override;
   void OnQuit() override;
 };
 
