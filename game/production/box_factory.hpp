@@ -29,6 +29,7 @@ class BoxFactory : public PlaceFactory {
  private:
   engine::Routine Refill();
   engine::RoutineId refill_;
+  bool warned_ = false;
 };
 
 }  // namespace park

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "engine/routine/routine.hpp"
+#include "game/core/factory_resource.hpp"
 #include "game/economy/slot_base.hpp"
 
 namespace engine {
@@ -47,8 +48,13 @@ class ChipFactory : public SlotBase {
 
  private:
   engine::Routine Work();
+  // Creates one item at chipStart and sends it to chipEnd, from where it drops into the output.
+  void MakeItem();
+  // The current level's entry; null without a pad or a level table.
+  const FactoryResource::LevelData* CurrentLevel() const;
   engine::RoutineId work_;
-  bool warnedLevel_ = false;
+  mutable bool warnedLevel_ = false;
+  bool warnedPrefab_ = false;
 };
 
 }  // namespace park

@@ -1,8 +1,10 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/core/math.hpp"
 #include "engine/routine/routine.hpp"
 #include "game/core/ingredient_type.hpp"
 #include "game/core/machine_resource.hpp"
@@ -51,6 +53,11 @@ class ChipMachine : public SlotBase {
   SecuredDouble moneyValue;                            // worth of each bill of the pay-out
   std::vector<engine::Ref<Character>> collisionCharacters;  // characters inside the zone
 
+  // Sounds of the sound catalogue, filled by the sound system while it runs; empty: silent.
+  // playMachineGet: an item taken in, at the machine. playSFXClip: an effect clip and volume.
+  inline static std::function<void(const engine::Vec3& position)> playMachineGet;
+  inline static std::function<void(const std::shared_ptr<engine::SoundClip>& clip, float volume)> playSFXClip;
+
   void Describe(engine::Fields& f) override;
   void OnZoneEnter(engine::Collider& other) override;
   void OnZoneExit(engine::Collider& other) override;
@@ -72,9 +79,9 @@ class ChipMachine : public SlotBase {
   engine::Routine Put(engine::Ref<SortSlot> visitorStack, engine::Ref<SortSlot> pileStack);
 
  private:
-  // The current level's entry; null when the pad or its table is missing.
-  const MachineResource::LevelData* CurrentLevel();
-  bool warnedLevel_ = false;
+  // The current level's entry; null without a pad or a level table.
+  const MachineResource::LevelData* CurrentLevel() const;
+  mutable bool warnedLevel_ = false;
 };
 
 }  // namespace park

@@ -29,6 +29,9 @@ class MoneyPlace : public engine::Component {
   void Add(SortObject* bill);
   // Collects the pile's top bill for the character whose stack object is `target`.
   void Put(engine::SceneObject* target);
+
+ private:
+  bool warnedText_ = false;
 };
 
 }  // namespace park
