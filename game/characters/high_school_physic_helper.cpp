@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "engine/app/app.hpp"
 #include "engine/core/random.hpp"
+#include "engine/physics/physics_world.hpp"
 
 namespace park::HighSchoolPhysicHelper {
 
@@ -15,7 +17,8 @@ constexpr float kZeroSqr = 1e-10f;
 // Draws of a direction before giving up on chance (only a normal of zero fails every time).
 constexpr int kMaxDraws = 64;
 
-float GravityY() { return -kGravity; }
+// The park's gravity setting; the standard value outside a running app.
+float GravityY() { return engine::App::HasCurrent() ? engine::App::Current().physics().gravity().y : -kGravity; }
 
 // `v` turned by `degrees` about `axis`; unchanged for a zero axis.
 Vec3 Rotate(const Vec3& v, float degrees, const Vec3& axis) {

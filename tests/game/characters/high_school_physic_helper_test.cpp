@@ -102,3 +102,21 @@ TEST(HighSchoolPhysicHelperTest, WeightedIndex) {
 
 }  // namespace
 }  // namespace park
+
+#include "engine/app/app.hpp"
+#include "engine/physics/physics_world.hpp"
+
+namespace park {
+namespace {
+
+TEST(HighSchoolPhysicHelperTest, VelocityAtGivenElevationFollowsThePhysicsGravity) {
+  engine::App app;
+  app.physics().SetGravity(engine::Vec3(0, -4, 0));
+  const engine::Vec3 v = HighSchoolPhysicHelper::GetVelocity_SkewThrow(engine::Vec3(0), engine::Vec3(8, 0, 0), 45,
+                                                                       engine::Vec3(0, 1, 0));
+  // Range x = s^2 sin(2a) / g: s^2 = 8 * 4.
+  EXPECT_NEAR(engine::SqrMagnitude(v), 32, 1e-3);
+}
+
+}  // namespace
+}  // namespace park
