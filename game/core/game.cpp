@@ -1,0 +1,91 @@
+#include "game/core/game.hpp"
+
+#include <string>
+
+#include "engine/core/log.hpp"
+#include "engine/reflect/registry.hpp"
+#include "engine/scene/scene.hpp"
+#include "game/core/game_manager.hpp"
+#include "game/core/game_resource.hpp"
+#include "game/core/settings.hpp"
+#include "game/economy/bot_slot_view.hpp"
+#include "game/economy/slot_view.hpp"
+
+namespace park {
+
+// Starts right after the frame, before the stations and visitors that read its record.
+JP_REGISTER_COMPONENT(Game, -50);
+
+Game* Game::Instance() {
+  if (!instance) {
+    GameManager* frame = GameManager::Instance();
+    if (!frame) return nullptr;
+    Game* game = frame->GetManager<Game>();
+    if (!game) {
+      engine::Log::Error("Manager not found");
+      return nullptr;
+    }
+    instance = game;
+  }
+  return instance.Get();
+}
+
+void Game::SaveLiveRecord() {
+  if (Game* game = Instance()) game->Save();
+  else engine::Log::Error("[Game] No Game manager: the game record was not saved");
+}
+
+void Game::Init() {
+  std::optional<GameData> stored = Settings::GameData();
+  if (!stored) {
+    if (auto catalogue = GameResource::Instance()) {
+      Settings::SetGameData(catalogue->gameDataBase);
+      stored = Settings::GameData();
+    } else {
+      engine::Log::Error("[Game] No resource catalogue: the game starts from an empty record");
+    }
+  }
+  gameData = stored ? std::move(*stored) : GameData();
+}
+
+void Game::StartGame() {
+  for (std::size_t i = 0; i < slotViews.size(); ++i) {
+    SlotView* pad = slotViews[i].Get();
+    if (!pad) {
+      engine::Log::Error("[Game] Station pad " + std::to_string(i) + " is missing");
+      continue;
+    }
+    if (i < gameData.slotDatas.size()) pad->Initialize(gameData.slotDatas[i]);
+    else pad->gameObject()->SetActive(false);
+  }
+  for (std::size_t i = 0; i < botSlotViews.size(); ++i) {
+    BotSlotView* pad = botSlotViews[i].Get();
+    if (!pad) {
+      engine::Log::Error("[Game] Employee pad " + std::to_string(i) + " is missing");
+      continue;
+    }
+    if (i < gameData.botDatas.size()) pad->Initialize(gameData.botDatas[i]);
+    else pad->gameObject()->SetActive(false);
+  }
+}
+
+void Game::Save() { Settings::SetGameData(gameData); }
+
+void Game::OnStart() {
+  if (GameManager* frame = GameManager::Instance()) frame->StartGame();
+  engine::SceneObject* player = scene() ? scene()->FindWithTag("Player") : nullptr;
+  Player = player ? &player->transform() : nullptr;
+  if (!player) engine::Log::Warning("[Game] No object tagged \"Player\" in the scene");
+}
+
+void Game::Describe(engine::Fields& f) {
+  f("slotViews", slotViews);
+  f("botSlotViews", botSlotViews);
+  f("getBoxPos", getBoxPos);
+  f("BotsFactory", BotsFactory);
+  // chipFactorys joins this list where ChipFactory is a complete type: a reference field checks
+  // what its path names against the field's type. chipMachines, EmployeAgents and Player are
+  // filled while the game runs.
+}
+
+}  // namespace park

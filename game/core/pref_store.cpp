@@ -1,0 +1,67 @@
+#include "game/core/pref_store.hpp"
+
+#include <chrono>
+#include <ctime>
+
+#include "engine/core/log.hpp"
+#include "engine/store/preference_store.hpp"
+
+namespace park {
+
+void PrefStore::SetInt(const std::string& key, int value) { engine::Prefs().SetInt(key, value); }
+int PrefStore::GetInt(const std::string& key, int defaultValue) { return engine::Prefs().GetInt(key, defaultValue); }
+void PrefStore::SetFloat(const std::string& key, float value) { engine::Prefs().SetFloat(key, value); }
+float PrefStore::GetFloat(const std::string& key, float defaultValue) { return engine::Prefs().GetFloat(key, defaultValue); }
+void PrefStore::SetString(const std::string& key, const std::string& value) { engine::Prefs().SetString(key, value); }
+std::string PrefStore::GetString(const std::string& key, const std::string& defaultValue) {
+  return engine::Prefs().GetString(key, defaultValue);
+}
+void PrefStore::SetBool(const std::string& key, bool value) { SetInt(key, value ? 1 : 0); }
+bool PrefStore::GetBool(const std::string& key, bool defaultValue) { return GetInt(key, defaultValue ? 1 : 0) == 1; }
+bool PrefStore::HasKey(const std::string& key) { return engine::Prefs().HasKey(key); }
+void PrefStore::DeleteKey(const std::string& key) { engine::Prefs().DeleteKey(key); }
+void PrefStore::DeleteAll() { engine::Prefs().DeleteAll(); }
+void PrefStore::Save() { engine::Prefs().Save(); }
+
+std::string& PrefStore::Scratch() {
+  // Records are written on the main thread only; the buffer keeps its capacity between saves.
+  static std::string text;
+  return text;
+}
+
+namespace {
+std::string UtcStamp() {
+  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &utc);
+  return buf;
+}
+}  // namespace
+
+std::string PrefStore::BackUpUnreadable(const std::string& key, const std::string& text, const std::string& reason,
+                                        const std::string& replacement) {
+  const std::string base = BackupPrefix(key) + UtcStamp();
+  std::string backup = base;
+  // Two failures within one second keep both texts.
+  for (int n = 2; HasKey(backup) && n < 1000; ++n) backup = base + "_" + std::to_string(n);
+  SetString(backup, text);
+  DeleteKey(key);
+  engine::Log::Error("[PrefStore] The entry \"" + key + "\" " + reason + "; its text is kept under \"" + backup +
+                     "\" and " + replacement + " takes its place");
+  return backup;
+}
+
+void PrefStore::ReportNonFinite(const std::string& key) {
+  engine::Log::Error("[PrefStore] The record of \"" + key + "\" holds a number JSON cannot write; it was stored as null");
+}
+
+void PrefStore::ReportProblems(const std::string& key, const std::vector<std::string>& problems) {
+  std::string list;
+  for (const auto& p : problems) list += (list.empty() ? "" : ", ") + p;
+  engine::Log::Warning("[PrefStore] The entry \"" + key + "\" has members of the wrong kind (" + list +
+                       "); they keep a new record's value");
+}
+
+}  // namespace park
