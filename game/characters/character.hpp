@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "engine/scene/component.hpp"
+#include "game/core/character_data.hpp"
 
 namespace engine {
 class SceneObject;
@@ -19,6 +20,7 @@ class SortSlot;
 class Character : public engine::Component {
   JP_COMPONENT(Character)
  public:
+  park::CharacterData::Type type = park::CharacterData::Type::Player;
   // Anchor of the model of a player or employee, and of the carried stack.
   engine::Ref<engine::Transform> parent;
   // Looked up at first activation.
@@ -29,6 +31,8 @@ class Character : public engine::Component {
   std::int32_t objectCountMax = 30;
   // Anchor of a visitor's model.
   engine::Ref<engine::Transform> _mainParent;
+  // Catalogue entry for `type`, copied at first activation.
+  park::CharacterData characterData;
   // The model made at first activation; owned by the scene under its anchor.
   engine::Ref<engine::SceneObject> character;
 
@@ -40,6 +44,12 @@ class Character : public engine::Component {
   // nothing changes).
   bool AddObject(SortObject* item);
   bool IsObjectMax() const;
+  // The catalogue entry looked up at first activation; null when the catalogue has none.
+  const park::CharacterData* CharacterData() const;
+
+ private:
+  void CreateModel();
+  bool hasCharacterData_ = false;
 };
 
 }  // namespace park
