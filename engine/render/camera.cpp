@@ -23,7 +23,7 @@ void Camera::Describe(Fields& f) {
   f("nearClipPlane", nearClipPlane);
   f("farClipPlane", farClipPlane);
   f("viewportRect", viewportRect);
-  f("backgroundColor", backgroundColor);
+  f("clearColor", clearColor);
   f("depth", depth);
 }
 

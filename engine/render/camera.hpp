@@ -20,7 +20,7 @@ class Camera : public Component {
   float nearClipPlane = 0.3f;
   float farClipPlane = 1000.0f;
   Rect viewportRect{0, 0, 1, 1};  // fraction of the screen
-  Color backgroundColor{0.19f, 0.30f, 0.47f, 1.0f};
+  Color clearColor{0.19f, 0.30f, 0.47f, 1.0f};
   float depth = 0;  // cameras with a lower depth draw first
 
   void Describe(Fields& f) override;

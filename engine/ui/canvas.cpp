@@ -84,11 +84,13 @@ void Canvas::OnDisabled() { EnabledList<Canvas>::Remove(this); }
 
 void Canvas::UpdateLayout() {
   if (IsRoot() && renderMode == CanvasRenderMode::ScreenSpace) {
+    // Written only on change, so a still screen does not make every UI matrix recompute.
     Transform* t = transform();
     float s = ScaleFactor();
-    t->SetPosition(Vec3(static_cast<float>(Screen::width()) * 0.5f, static_cast<float>(Screen::height()) * 0.5f, 0));
-    t->SetRotation(QuatIdentity());
-    t->SetLocalScale(Vec3(s, s, 1));
+    Vec3 centre(static_cast<float>(Screen::width()) * 0.5f, static_cast<float>(Screen::height()) * 0.5f, 0);
+    if (t->position() != centre) t->SetPosition(centre);
+    if (t->rotation() != QuatIdentity()) t->SetRotation(QuatIdentity());
+    if (t->localScale() != Vec3(s, s, 1)) t->SetLocalScale(Vec3(s, s, 1));
   }
   UiSystem::LayoutTree(*gameObject());
 }

@@ -171,6 +171,30 @@ TEST_F(UiTest, VerticalGroupWithFitterStacksChildrenAndSizesItself) {
   }
 }
 
+TEST_F(UiTest, DrawListRunsBackToFrontAndCarriesScrollClips) {
+  Canvas* top = MakeCanvas("Top");
+  top->sortingOrder = 1;
+  Canvas* bottom = MakeCanvas("Bottom");
+  Canvas* world = MakeCanvas("World");
+  world->renderMode = CanvasRenderMode::WorldSpace;
+  auto* a = Centered("A", top->gameObject(), {0, 0}, {10, 10})->gameObject()->AddComponent<Image>();
+  auto* b = Centered("B", bottom->gameObject(), {0, 0}, {10, 10})->gameObject()->AddComponent<Image>();
+  RectLayout* view = Centered("View", bottom->gameObject(), {0, 0}, {400, 300});
+  view->gameObject()->AddComponent<ScrollArea>();
+  auto* row = Centered("Row", view->gameObject(), {0, 500}, {100, 100})->gameObject()->AddComponent<Label>();
+  auto* hidden = Centered("Hidden", bottom->gameObject(), {0, 0}, {10, 10})->gameObject()->AddComponent<Image>();
+  hidden->gameObject()->SetActive(false);
+  auto* w = Centered("W", world->gameObject(), {0, 0}, {10, 10})->gameObject()->AddComponent<Image>();
+  auto list = UiSystem::DrawList(scene);
+  std::vector<Graphic*> order;
+  for (auto& item : list) order.push_back(item.graphic);
+  EXPECT_EQ(order, (std::vector<Graphic*>{w, b, row, a}));
+  ASSERT_EQ(list.size(), 4u);
+  EXPECT_FALSE(list[1].clipped);
+  EXPECT_TRUE(list[2].clipped);
+  EXPECT_EQ(list[2].clip, Rect(340, 810, 400, 300));
+}
+
 // ---- text ------------------------------------------------------------------------------------
 
 TEST(RichTextTest, TagsBecomeRuns) {
