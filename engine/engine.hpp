@@ -17,3 +17,6 @@
 #include "engine/tween/tween.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/physics/physics_settings.hpp"
+#include "engine/input/input.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/platform/screen.hpp"

@@ -1,0 +1,98 @@
+#include "engine/ui/canvas.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/platform/screen.hpp"
+#include "engine/reflect/registry.hpp"
+#include "engine/scene/scene_object.hpp"
+#include "engine/scene/enabled_list.hpp"
+#include "engine/ui/rect_layout.hpp"
+#include "engine/ui/ui_system.hpp"
+
+namespace engine {
+
+// Lays out after the game's late-frame code has moved things, so what the client draws is current.
+JP_REGISTER_COMPONENT(Canvas, 10000);
+
+void Canvas::Describe(Fields& f) {
+  f("renderMode", renderMode);
+  f("scaleMode", scaleMode);
+  f("referenceResolution", referenceResolution);
+  f("matchWidthOrHeight", matchWidthOrHeight);
+  f("scaleFactor", scaleFactor);
+  f("worldScale", worldScale);
+  f("sortingOrder", sortingOrder);
+  f("worldCamera", worldCamera);
+}
+
+bool Canvas::IsRoot() const {
+  const Transform* t = transform();
+  for (const Transform* p = t ? t->parent() : nullptr; p; p = p->parent())
+    if (p->gameObject()->GetComponent<Canvas>()) return false;
+  return true;
+}
+
+Canvas* Canvas::rootCanvas() {
+  Canvas* root = this;
+  const Transform* t = transform();
+  for (const Transform* p = t ? t->parent() : nullptr; p; p = p->parent())
+    if (Canvas* c = p->gameObject()->GetComponent<Canvas>()) root = c;
+  return root;
+}
+
+float Canvas::ScaleFactor() const {
+  if (renderMode == CanvasRenderMode::WorldSpace) return 1;
+  if (scaleMode == CanvasScaleMode::ConstantPixelSize) return scaleFactor > 0 ? scaleFactor : 1;
+  if (!(referenceResolution.x > 0) || !(referenceResolution.y > 0)) return 1;
+  ScaleKey key{Screen::width(), Screen::height(), referenceResolution, matchWidthOrHeight};
+  if (key == scaleKey_) return scale_;
+  // Blend in log space, so matching halfway between a wide and a tall screen stays symmetric.
+  float m = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
+  float lw = std::log2(static_cast<float>(key.w) / referenceResolution.x);
+  float lh = std::log2(static_cast<float>(key.h) / referenceResolution.y);
+  scaleKey_ = key;
+  scale_ = std::exp2(lw + (lh - lw) * m);
+  return scale_;
+}
+
+Vec2 Canvas::CanvasSize() const {
+  if (renderMode == CanvasRenderMode::ScreenSpace) {
+    float s = ScaleFactor();
+    return Vec2(static_cast<float>(Screen::width()) / s, static_cast<float>(Screen::height()) / s);
+  }
+  const RectLayout* r = GetComponent<RectLayout>();
+  return r ? r->size() : Vec2(0);
+}
+
+Camera* Canvas::EventCamera() const {
+  if (Camera* c = worldCamera.Get()) return c;
+  return Camera::Main();
+}
+
+void Canvas::OnWake() {
+  SceneObject* o = gameObject();
+  RectLayout* r = o->GetComponent<RectLayout>();
+  if (!r) r = o->AddComponent<RectLayout>();
+  r->ownCanvas_ = Ref<Canvas>(this);
+  if (renderMode == CanvasRenderMode::WorldSpace && IsRoot() && worldScale > 0)
+    transform()->SetLocalScale(Vec3(worldScale));
+}
+
+void Canvas::OnEnabled() { EnabledList<Canvas>::Add(this); }
+void Canvas::OnDisabled() { EnabledList<Canvas>::Remove(this); }
+
+void Canvas::UpdateLayout() {
+  if (IsRoot() && renderMode == CanvasRenderMode::ScreenSpace) {
+    // Written only on change, so a still screen does not make every UI matrix recompute.
+    Transform* t = transform();
+    float s = ScaleFactor();
+    Vec3 centre(static_cast<float>(Screen::width()) * 0.5f, static_cast<float>(Screen::height()) * 0.5f, 0);
+    if (t->position() != centre) t->SetPosition(centre);
+    if (t->rotation() != QuatIdentity()) t->SetRotation(QuatIdentity());
+    if (t->localScale() != Vec3(s, s, 1)) t->SetLocalScale(Vec3(s, s, 1));
+  }
+  UiSystem::LayoutTree(*gameObject());
+}
+
+}  // namespace engine

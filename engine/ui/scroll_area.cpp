@@ -1,0 +1,224 @@
+#include "engine/ui/scroll_area.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/app/time.hpp"
+#include "engine/reflect/registry.hpp"
+#include "engine/scene/scene_object.hpp"
+#include "engine/scene/enabled_list.hpp"
+#include "engine/ui/rect_layout.hpp"
+
+namespace engine {
+
+// After game code has moved or resized content this frame, before canvases lay out.
+JP_REGISTER_COMPONENT(ScrollArea, 9000);
+
+namespace {
+bool Near(const Rect& a, const Rect& b) {
+  constexpr float e = 1e-3f;
+  return std::fabs(a.x - b.x) < e && std::fabs(a.y - b.y) < e && std::fabs(a.width - b.width) < e &&
+         std::fabs(a.height - b.height) < e;
+}
+}  // namespace
+
+void ScrollArea::Describe(Fields& f) {
+  f("content", content);
+  f("viewport", viewport);
+  f("horizontal", horizontal);
+  f("vertical", vertical);
+  f("movementType", movementType);
+  f("inertia", inertia);
+  f("decelerationRate", decelerationRate);
+  f("onValueChanged", onValueChanged);
+  f.Action("StopMovement", &ScrollArea::StopMovement);
+}
+
+RectLayout* ScrollArea::ViewportRect() const {
+  if (RectLayout* v = viewport.Get()) return v;
+  return GetComponent<RectLayout>();
+}
+
+Rect ScrollArea::ViewBounds() const {
+  RectLayout* v = ViewportRect();
+  return v ? v->rect() : Rect();
+}
+
+Rect ScrollArea::ContentBounds() const {
+  RectLayout* c = content.Get();
+  RectLayout* v = ViewportRect();
+  if (!c || !v || !v->transform()) return Rect();
+  Vec2 lo(INFINITY), hi(-INFINITY);
+  for (const Vec3& w : c->WorldCorners()) {
+    Vec2 p(v->transform()->InverseTransformPoint(w));
+    lo = glm::min(lo, p);
+    hi = glm::max(hi, p);
+  }
+  Rect view = v->rect();
+  for (int i = 0; i < 2; ++i) {
+    float diff = view.size()[i] - (hi[i] - lo[i]);
+    if (diff > 0) {
+      lo[i] -= diff * c->pivot[i];
+      hi[i] += diff * (1 - c->pivot[i]);
+    }
+  }
+  return Rect::MinMax(lo, hi);
+}
+
+void ScrollArea::SyncLayouts() {
+  if (RectLayout* v = ViewportRect()) v->Apply();
+  if (RectLayout* c = content.Get()) c->Apply();
+}
+
+Vec2 ScrollArea::NormalizedPosition() const {
+  Rect c = ContentBounds(), v = ViewBounds();
+  Vec2 out;
+  for (int i = 0; i < 2; ++i) {
+    float hidden = c.size()[i] - v.size()[i];
+    if (hidden <= 1e-4f) out[i] = v.min()[i] > c.min()[i] + 1e-4f ? 1.0f : 0.0f;
+    else out[i] = (v.min()[i] - c.min()[i]) / hidden;
+  }
+  return out;
+}
+
+bool ScrollArea::SetAxis(int axis, float value) {
+  if (!std::isfinite(value) || !content) return false;
+  Rect c = ContentBounds(), v = ViewBounds();
+  float hidden = c.size()[axis] - v.size()[axis];
+  float newMin = v.min()[axis] - value * hidden;
+  float delta = newMin - c.min()[axis];
+  if (std::fabs(delta) < 1e-4f) return false;
+  Vec2 d(0);
+  d[axis] = delta;
+  MoveContent(d);
+  return true;
+}
+
+void ScrollArea::SetNormalizedPosition(const Vec2& p) {
+  SyncLayouts();
+  bool moved = SetAxis(0, p.x);
+  moved = SetAxis(1, p.y) || moved;
+  if (moved || Changed()) {
+    Remember();
+    onValueChanged.Invoke();
+  }
+}
+
+void ScrollArea::SetHorizontalNormalizedPosition(float x) { SetNormalizedPosition(Vec2(x, NormalizedPosition().y)); }
+void ScrollArea::SetVerticalNormalizedPosition(float y) { SetNormalizedPosition(Vec2(NormalizedPosition().x, y)); }
+
+void ScrollArea::MoveContent(const Vec2& viewDelta) {
+  RectLayout* c = content.Get();
+  RectLayout* v = ViewportRect();
+  if (!c || !v || !v->transform()) return;
+  Transform* parent = c->transform()->parent();
+  Vec3 w0 = v->transform()->TransformPoint(Vec3(0));
+  Vec3 w1 = v->transform()->TransformPoint(Vec3(viewDelta, 0));
+  Vec3 d = parent ? parent->InverseTransformPoint(w1) - parent->InverseTransformPoint(w0) : w1 - w0;
+  c->Apply();
+  c->SetAnchoredPosition(c->anchoredPosition + Vec2(d));
+}
+
+Vec2 ScrollArea::ClampOffset() const {
+  Rect c = ContentBounds(), v = ViewBounds();
+  Vec2 off(0);
+  for (int i = 0; i < 2; ++i) {
+    if (!(i == 0 ? horizontal : vertical)) continue;
+    if (c.min()[i] > v.min()[i]) off[i] = v.min()[i] - c.min()[i];
+    else if (c.max()[i] < v.max()[i]) off[i] = v.max()[i] - c.max()[i];
+  }
+  return off;
+}
+
+void ScrollArea::OnBeginDrag(const DragEvent& e) {
+  RectLayout* v = ViewportRect();
+  Vec2 local;
+  if (!content || !v || !v->ScreenPointToLocal(e.position, local)) return;
+  SyncLayouts();
+  dragging_ = true;
+  velocity = Vec2(0);
+  dragStartLocal_ = local;
+  dragStartMin_ = ContentBounds().min();
+}
+
+void ScrollArea::OnDrag(const DragEvent& e) {
+  RectLayout* v = ViewportRect();
+  Vec2 local;
+  if (!dragging_ || !v || !v->ScreenPointToLocal(e.position, local)) return;
+  Vec2 delta = local - dragStartLocal_;
+  if (!horizontal) delta.x = 0;
+  if (!vertical) delta.y = 0;
+  Vec2 move = dragStartMin_ + delta - ContentBounds().min();
+  if (!horizontal) move.x = 0;
+  if (!vertical) move.y = 0;
+  MoveContent(move);
+  if (movementType == ScrollMovement::Clamped) MoveContent(ClampOffset());
+}
+
+void ScrollArea::OnEndDrag(const DragEvent&) { dragging_ = false; }
+
+void ScrollArea::OnEnabled() {
+  EnabledList<ScrollArea>::Add(this);
+  SyncLayouts();
+  Remember();
+}
+
+void ScrollArea::OnDisabled() {
+  EnabledList<ScrollArea>::Remove(this);
+  dragging_ = false;
+  velocity = Vec2(0);
+}
+
+void ScrollArea::OnLateFrame() {
+  if (!content) return;
+  SyncLayouts();
+  float dt = Time::unscaledDeltaTime();
+  if (dragging_) {
+    if (dt > 0 && inertia) {
+      Vec2 now = ContentBounds().min();
+      Vec2 instant = (now - prevMin_) / dt;
+      velocity += (instant - velocity) * std::min(1.0f, dt * 10);
+    }
+  } else if (velocity != Vec2(0)) {
+    if (!inertia) {
+      velocity = Vec2(0);
+    } else {
+      float keep = std::pow(std::clamp(decelerationRate, 0.0f, 1.0f), dt);
+      Vec2 move(0);
+      for (int i = 0; i < 2; ++i) {
+        velocity[i] *= keep;
+        if (std::fabs(velocity[i]) < 1 || !(i == 0 ? horizontal : vertical)) velocity[i] = 0;
+        move[i] = velocity[i] * dt;
+      }
+      if (move != Vec2(0)) MoveContent(move);
+    }
+  }
+  if (movementType == ScrollMovement::Clamped && !dragging_) {
+    Vec2 off = ClampOffset();
+    if (off != Vec2(0)) {
+      MoveContent(off);
+      if (off.x != 0) velocity.x = 0;
+      if (off.y != 0) velocity.y = 0;
+    }
+  }
+  if (Changed()) {
+    Remember();
+    onValueChanged.Invoke();
+  } else {
+    prevMin_ = ContentBounds().min();
+  }
+}
+
+void ScrollArea::Remember() {
+  prevContent_ = ContentBounds();
+  prevView_ = ViewBounds();
+  prevMin_ = prevContent_.min();
+  hasPrev_ = true;
+}
+
+bool ScrollArea::Changed() const {
+  if (!hasPrev_) return true;
+  return !Near(ContentBounds(), prevContent_) || !Near(ViewBounds(), prevView_);
+}
+
+}  // namespace engine

@@ -1,0 +1,71 @@
+#pragma once
+#include "engine/core/rect.hpp"
+#include "engine/reflect/event.hpp"
+#include "engine/scene/component.hpp"
+#include "engine/ui/drag_handler.hpp"
+
+namespace engine {
+
+class RectLayout;
+
+enum class ScrollMovement { Unrestricted = 0, Clamped = 1 };
+
+// A viewport onto a larger content rect that the player drags (with inertia after release).
+// Normalized position: x 0 = content's left edge at the viewport's left, 1 = right edge at the
+// right; y 0 = bottom, 1 = top. `onValueChanged` runs once in a frame in which the content moved
+// or changed size, however that happened (drag, inertia, code writing the content's position or
+// size), and at once when code sets the normalized position. The viewport clips what is drawn
+// and pressed inside it.
+class ScrollArea : public Component, public DragHandler {
+  JP_COMPONENT(ScrollArea)
+ public:
+  Ref<RectLayout> content;
+  Ref<RectLayout> viewport;  // this object's rect when unset
+  bool horizontal = false;
+  bool vertical = true;
+  ScrollMovement movementType = ScrollMovement::Clamped;
+  bool inertia = true;
+  float decelerationRate = 0.135f;  // share of the speed left after one second
+  Event onValueChanged;
+  Vec2 velocity{0, 0};  // content speed, viewport units per second
+
+  void Describe(Fields& f) override;
+
+  RectLayout* ViewportRect() const;
+  Vec2 NormalizedPosition() const;
+  void SetNormalizedPosition(const Vec2& p);
+  float HorizontalNormalizedPosition() const { return NormalizedPosition().x; }
+  float VerticalNormalizedPosition() const { return NormalizedPosition().y; }
+  void SetHorizontalNormalizedPosition(float x);
+  void SetVerticalNormalizedPosition(float y);
+  void StopMovement() { velocity = Vec2(0); }
+  bool IsDragging() const { return dragging_; }
+  // In the viewport's local space; the content's bounds grow to the viewport's size around the
+  // content's pivot when it is smaller, as clamping and the normalized position see them.
+  Rect ContentBounds() const;
+  Rect ViewBounds() const;
+
+  bool IsInteractiveUi() const override { return true; }
+  void OnBeginDrag(const DragEvent& e) override;
+  void OnDrag(const DragEvent& e) override;
+  void OnEndDrag(const DragEvent& e) override;
+  void OnEnabled() override;
+  void OnDisabled() override;
+  void OnLateFrame() override;
+
+ private:
+  bool SetAxis(int axis, float value);
+  void MoveContent(const Vec2& viewDelta);
+  Vec2 ClampOffset() const;
+  void SyncLayouts();
+  void Remember();
+  bool Changed() const;
+  bool dragging_ = false;
+  Vec2 dragStartLocal_{0, 0};
+  Vec2 dragStartMin_{0, 0};
+  Vec2 prevMin_{0, 0};
+  Rect prevContent_, prevView_;
+  bool hasPrev_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,142 @@
+#include "engine/ui/ui_sprites.hpp"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "engine/content/resources.hpp"
+#include "engine/core/log.hpp"
+
+// The decoder is compiled into this file only and kept internal to it, so no other library
+// that carries stb_image can clash with it.
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#define STBI_ONLY_PNG
+#define STBI_NO_STDIO
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#pragma GCC diagnostic ignored "-Wunused-but-set-variable"
+#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
+#pragma GCC diagnostic ignored "-Wpedantic"
+#include <stb_image.h>
+#pragma GCC diagnostic pop
+
+namespace engine {
+
+namespace {
+// A 16k x 16k RGBA picture is 1 GiB: anything larger is a broken or hostile file.
+constexpr int kMaxSide = 16384;
+
+struct SpriteCache {
+  std::map<std::string, std::shared_ptr<Sprite>> byName;  // null: known to be missing
+  std::map<std::string, std::string> missing;  // why a name was not found
+  std::set<std::string> logged;
+};
+SpriteCache& Cache() {
+  static SpriteCache c;
+  return c;
+}
+
+bool IsPlainName(const std::string& name) {
+  if (name.empty() || name.front() == '.') return false;
+  return name.find('/') == std::string::npos && name.find('\\') == std::string::npos;
+}
+
+const bool kPngLoaderRegistered = [] {
+  Resources::RegisterExtensionLoader(".png", [](const std::string& fullPath, std::string& error) -> std::shared_ptr<Asset> {
+    return LoadPngSprite(fullPath, error);
+  });
+  return true;
+}();
+}  // namespace
+
+std::shared_ptr<Texture> LoadPngTexture(const std::string& fullPath, std::string& error) {
+  std::ifstream in(fullPath, std::ios::binary);
+  if (!in) {
+    error = fullPath + ": cannot open the file";
+    return nullptr;
+  }
+  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT32_MAX)) {
+    error = fullPath + ": empty or oversized file";
+    return nullptr;
+  }
+  int w = 0, h = 0, channels = 0;
+  if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels)) {
+    error = fullPath + ": not a PNG picture (" + stbi_failure_reason() + ")";
+    return nullptr;
+  }
+  if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) {
+    error = fullPath + ": picture size " + std::to_string(w) + " x " + std::to_string(h) + " is out of range";
+    return nullptr;
+  }
+  unsigned char* data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);
+  if (!data) {
+    error = fullPath + ": cannot decode (" + stbi_failure_reason() + ")";
+    return nullptr;
+  }
+  auto tex = std::make_shared<Texture>();
+  tex->width = w;
+  tex->height = h;
+  tex->pixels.assign(data, data + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+  tex->revision = 1;
+  tex->name = std::filesystem::path(fullPath).stem().string();
+  stbi_image_free(data);
+  return tex;
+}
+
+std::shared_ptr<Sprite> LoadPngSprite(const std::string& fullPath, std::string& error) {
+  auto tex = LoadPngTexture(fullPath, error);
+  if (!tex) return nullptr;
+  auto sp = std::make_shared<Sprite>();
+  sp->texture = tex;
+  sp->name = tex->name;
+  return sp;
+}
+
+std::shared_ptr<Sprite> UiSprites::Find(const std::string& name, bool logMissing) {
+  (void)kPngLoaderRegistered;
+  SpriteCache& c = Cache();
+  auto it = c.byName.find(name);
+  if (it == c.byName.end()) {
+    std::shared_ptr<Sprite> sp;
+    std::string err;
+    if (!IsPlainName(name)) {
+      err = "'" + name + "' is not a sprite name";
+    } else {
+      std::string path = "sprites/" + name + ".png";
+      sp = LoadPngSprite(Resources::Resolve(path), err);
+      if (sp) sp->path = path;
+    }
+    if (!sp) c.missing[name] = err;
+    it = c.byName.emplace(name, sp).first;
+  }
+  if (!it->second && logMissing && c.logged.insert(name).second) Log::Warning("UiSprites: " + c.missing[name]);
+  return it->second;
+}
+
+void UiSprites::Register(const std::string& name, std::shared_ptr<Sprite> sprite) {
+  SpriteCache& c = Cache();
+  if (!sprite) {
+    Log::Warning("UiSprites: ignored an empty sprite for '" + name + "'");
+    return;
+  }
+  c.byName[name] = std::move(sprite);
+  c.missing.erase(name);
+  c.logged.erase(name);
+}
+
+void UiSprites::Clear() {
+  SpriteCache& c = Cache();
+  c.byName.clear();
+  c.missing.clear();
+  c.logged.clear();
+}
+
+}  // namespace engine

@@ -1,0 +1,26 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "engine/render/sprite.hpp"
+
+namespace engine {
+
+// Sprites by name, for inline sprite tags and images that name their picture: registered from
+// code, or read from content/sprites/<name>.png on first use. A miss is remembered (and logged
+// once) so a label that names a missing sprite does not read the disk every frame. Names are
+// names, not paths: one with a path separator or a leading dot is refused.
+class UiSprites {
+ public:
+  static std::shared_ptr<Sprite> Find(const std::string& name, bool logMissing = true);
+  static void Register(const std::string& name, std::shared_ptr<Sprite> sprite);
+  // Forgets every sprite and miss (after the content folder changes).
+  static void Clear();
+};
+
+// PNG decoding (stb_image) into RGBA8 rows from the top. Null with `error` set on failure.
+std::shared_ptr<Texture> LoadPngTexture(const std::string& fullPath, std::string& error);
+// The whole texture as one sprite named after the file.
+std::shared_ptr<Sprite> LoadPngSprite(const std::string& fullPath, std::string& error);
+
+}  // namespace engine

@@ -1,0 +1,507 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <unistd.h>
+
+#include "engine/engine.hpp"
+#include "engine/input/input.hpp"
+#include "engine/input/scripted_input_source.hpp"
+#include "engine/platform/screen.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/canvas.hpp"
+#include "engine/ui/image.hpp"
+#include "engine/ui/joystick.hpp"
+#include "engine/ui/label.hpp"
+#include "engine/ui/layout_group.hpp"
+#include "engine/ui/rect_layout.hpp"
+#include "engine/ui/rich_text.hpp"
+#include "engine/ui/scroll_area.hpp"
+#include "engine/ui/slider.hpp"
+#include "engine/ui/ui_sprites.hpp"
+#include "engine/ui/ui_system.hpp"
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_STATIC
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#include <stb_image_write.h>
+#pragma GCC diagnostic pop
+
+using namespace engine;
+
+namespace {
+
+// Records pointer callbacks on its object.
+class PointerLog : public Component {
+  JP_COMPONENT(PointerLog)
+ public:
+  int downs = 0, ups = 0, clicks = 0;
+  void OnPointerDown(const PointerEvent&) override { downs++; }
+  void OnPointerUp(const PointerEvent&) override { ups++; }
+  void OnPointerClick(const PointerEvent&) override { clicks++; }
+};
+
+// Reads touches the way world steering does.
+class WorldReader : public Component {
+  JP_COMPONENT(WorldReader)
+ public:
+  int framesWithTouch = 0, presses = 0;
+  void OnFrame() override {
+    Input& in = App::Current().input();
+    if (in.worldTouchCount() > 0) framesWithTouch++;
+    if (in.WorldPointerPressed()) presses++;
+  }
+};
+
+struct UiTest : ::testing::Test {
+  App app;
+  Scene& scene = app.scene();
+  void SetUp() override { Screen::Reset(); }
+  void TearDown() override {
+    Screen::Reset();
+    UiSprites::Clear();
+    SetGlyphAdvance(nullptr);
+  }
+
+  Canvas* MakeCanvas(const char* name = "Canvas") { return scene.CreateObject(name)->AddComponent<Canvas>(); }
+
+  RectLayout* MakeRect(const char* name, SceneObject* parent, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot, Vec2 pos,
+                       Vec2 size) {
+    SceneObject* o = scene.CreateObject(name, &parent->transform());
+    auto* r = o->AddComponent<RectLayout>();
+    r->anchorMin = anchorMin;
+    r->anchorMax = anchorMax;
+    r->pivot = pivot;
+    r->anchoredPosition = pos;
+    r->sizeDelta = size;
+    r->Apply();
+    return r;
+  }
+  RectLayout* Centered(const char* name, SceneObject* parent, Vec2 pos, Vec2 size) {
+    return MakeRect(name, parent, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, pos, size);
+  }
+  static Rect ScreenRectOf(const RectLayout& r) {
+    auto c = r.WorldCorners();
+    return Rect::MinMax(Vec2(c[0]), Vec2(c[2]));
+  }
+};
+
+// ---- layout ----------------------------------------------------------------------------------
+
+TEST_F(UiTest, RectFollowsAnchorsPivotPositionAndSize) {
+  struct Case {
+    const char* name;
+    Vec2 anchorMin, anchorMax, pivot, pos, size;
+    Rect expected;  // in the parent's space (parent 400 x 200 centred on its pivot)
+  } cases[] = {
+      {"centre", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 50}, {-50, -25, 100, 50}},
+      {"stretch inset", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-20, -20}, {-190, -90, 380, 180}},
+      {"top-left corner", {0, 1}, {0, 1}, {0, 1}, {10, -10}, {50, 50}, {-190, 40, 50, 50}},
+      {"bottom bar", {0, 0}, {1, 0}, {0.5f, 0}, {0, 5}, {0, 30}, {-200, -95, 400, 30}},
+      {"right edge", {1, 0.5f}, {1, 0.5f}, {1, 0.5f}, {-5, 0}, {60, 40}, {135, -20, 60, 40}},
+      {"pivot off centre", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.25f, 0.75f}, {0, 0}, {40, 40}, {-10, -30, 40, 40}},
+  };
+  SceneObject* root = scene.CreateObject("Root");
+  root->AddComponent<RectLayout>()->sizeDelta = {400, 200};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RectLayout* r = MakeRect(c.name, root, c.anchorMin, c.anchorMax, c.pivot, c.pos, c.size);
+    Rect local = r->rect();
+    Vec3 at = r->transform()->localPosition();
+    EXPECT_EQ(Rect(at.x + local.x, at.y + local.y, local.width, local.height), c.expected);
+  }
+}
+
+TEST_F(UiTest, ScreenCanvasScalesFromReferenceAndIsInScreenPixels) {
+  Canvas* canvas = MakeCanvas();
+  // A 200 x 100 box pinned 20 units in from the top-right corner.
+  RectLayout* box = MakeRect("Box", canvas->gameObject(), {1, 1}, {1, 1}, {1, 1}, {-20, -20}, {200, 100});
+  struct Case {
+    int w, h;
+    float match;
+    float scale;
+  } cases[] = {{1080, 1920, 0, 1}, {540, 960, 0, 0.5f}, {2160, 1920, 0, 2}, {2160, 1920, 1, 1}, {2160, 960, 0.5f, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " match " + std::to_string(c.match));
+    Screen::SetSize(c.w, c.h);
+    canvas->matchWidthOrHeight = c.match;
+    UiSystem::UpdateLayout(scene);
+    EXPECT_FLOAT_EQ(canvas->ScaleFactor(), c.scale);
+    Rect px = ScreenRectOf(*box);
+    EXPECT_NEAR(px.xMax(), c.w - 20 * c.scale, 1e-3);
+    EXPECT_NEAR(px.yMax(), c.h - 20 * c.scale, 1e-3);
+    EXPECT_NEAR(px.width, 200 * c.scale, 1e-3);
+  }
+}
+
+TEST_F(UiTest, TransformMovedByCodeIsTakenIntoAnchoredPosition) {
+  Canvas* canvas = MakeCanvas();
+  RectLayout* box = Centered("Box", canvas->gameObject(), {0, 0}, {100, 100});
+  UiSystem::UpdateLayout(scene);
+  box->transform()->SetPosition(Vec3(540 + 30, 960 - 10, 0));  // screen canvas: world = pixels
+  UiSystem::UpdateLayout(scene);
+  EXPECT_NEAR(box->anchoredPosition.x, 30, 1e-3);
+  EXPECT_NEAR(box->anchoredPosition.y, -10, 1e-3);
+}
+
+TEST_F(UiTest, VerticalGroupWithFitterStacksChildrenAndSizesItself) {
+  Canvas* canvas = MakeCanvas();
+  RectLayout* list = MakeRect("List", canvas->gameObject(), {0, 1}, {0, 1}, {0, 1}, {0, 0}, {300, 10});
+  auto* group = list->gameObject()->AddComponent<VerticalLayoutGroup>();
+  group->paddingTop = 5;
+  group->paddingLeft = 4;
+  group->spacing = 2;
+  group->expandChildWidth = true;
+  auto* fitter = list->gameObject()->AddComponent<ContentSizeFitter>();
+  fitter->verticalFit = FitMode::PreferredSize;
+  std::vector<RectLayout*> rows;
+  for (float h : {10.0f, 20.0f, 30.0f}) rows.push_back(Centered("Row", list->gameObject(), {0, 0}, {50, h}));
+  UiSystem::UpdateLayout(scene);
+  EXPECT_FLOAT_EQ(list->size().y, 5 + 10 + 2 + 20 + 2 + 30);
+  // Row tops, measured down from the list's top: 5, 17, 39.
+  float top = ScreenRectOf(*list).yMax();
+  float expectedTops[] = {5, 17, 39};
+  for (int i = 0; i < 3; ++i) {
+    Rect r = ScreenRectOf(*rows[static_cast<std::size_t>(i)]);
+    EXPECT_NEAR(top - r.yMax(), expectedTops[i], 1e-3) << "row " << i;
+    EXPECT_NEAR(r.width, 296, 1e-3) << "row " << i;
+  }
+}
+
+TEST_F(UiTest, DrawListRunsBackToFrontAndCarriesScrollClips) {
+  Canvas* top = MakeCanvas("Top");
+  top->sortingOrder = 1;
+  Canvas* bottom = MakeCanvas("Bottom");
+  Canvas* world = MakeCanvas("World");
+  world->renderMode = CanvasRenderMode::WorldSpace;
+  auto* a = Centered("A", top->gameObject(), {0, 0}, {10, 10})->gameObject()->AddComponent<Image>();
+  auto* b = Centered("B", bottom->gameObject(), {0, 0}, {10, 10})->gameObject()->AddComponent<Image>();
+  RectLayout* view = Centered("View", bottom->gameObject(), {0, 0}, {400, 300});
+  view->gameObject()->AddComponent<ScrollArea>();
+  auto* row = Centered("Row", view->gameObject(), {0, 500}, {100, 100})->gameObject()->AddComponent<Label>();
+  auto* hidden = Centered("Hidden", bottom->gameObject(), {0, 0}, {10, 10})->gameObject()->AddComponent<Image>();
+  hidden->gameObject()->SetActive(false);
+  auto* w = Centered("W", world->gameObject(), {0, 0}, {10, 10})->gameObject()->AddComponent<Image>();
+  auto list = UiSystem::DrawList(scene);
+  std::vector<Graphic*> order;
+  for (auto& item : list) order.push_back(item.graphic);
+  EXPECT_EQ(order, (std::vector<Graphic*>{w, b, row, a}));
+  ASSERT_EQ(list.size(), 4u);
+  EXPECT_FALSE(list[1].clipped);
+  EXPECT_TRUE(list[2].clipped);
+  EXPECT_EQ(list[2].clip, Rect(340, 810, 400, 300));
+}
+
+// ---- text ------------------------------------------------------------------------------------
+
+TEST(RichTextTest, TagsBecomeRuns) {
+  auto text = [](std::string s) {
+    TextRun r;
+    r.text = std::move(s);
+    return r;
+  };
+  auto sprite = [](std::string name, int index) {
+    TextRun r;
+    r.kind = TextRun::Kind::Sprite;
+    r.spriteName = std::move(name);
+    r.spriteIndex = index;
+    return r;
+  };
+  TextRun red = text("5");
+  red.color = Color{1, 0, 0, 1};
+  TextRun boldRed = text("!");
+  boldRed.color = Color{1, 0, 0, 1};
+  boldRed.bold = true;
+  TextRun bold = text("now");
+  bold.bold = true;
+  struct Case {
+    const char* in;
+    std::vector<TextRun> runs;
+  } cases[] = {
+      {"plain", {text("plain")}},
+      {"Get <sprite=\"ChipLogo\" index=0> x2", {text("Get "), sprite("ChipLogo", 0), text(" x2")}},
+      {"<sprite name=\"Card\" index=3>", {sprite("Card", 3)}},
+      {"<sprite=2>", {sprite("", 2)}},
+      {"x<color=#FF0000>5</color>", {text("x"), red}},
+      {"<color=red>5<b>!</b></color>", {red, boldRed}},
+      {"<b>now</b> then", {bold, text(" then")}},
+      {"a<br>b", {text("a\nb")}},
+      {"1 < 2 and <unknown> stays", {text("1 < 2 and <unknown> stays")}},
+      {"<color=#zz>x</color>", {text("<color=#zz>x")}},
+      {"unclosed <b", {text("unclosed <b")}},
+      {"</b>stray close", {text("stray close")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.in);
+    EXPECT_EQ(ParseRichText(c.in), c.runs);
+  }
+  EXPECT_EQ(StripRichText("Get <sprite=\"ChipLogo\" index=0> <color=#fff>x2</color>"), "Get  x2");
+}
+
+TEST_F(UiTest, LabelWrapsAtWordsWithinItsWidth) {
+  SetGlyphAdvance([](char32_t, float, bool) { return 10.0f; });
+  Canvas* canvas = MakeCanvas();
+  RectLayout* r = Centered("Text", canvas->gameObject(), {0, 0}, {75, 100});
+  auto* label = r->gameObject()->AddComponent<Label>();
+  label->fontSize = 20;
+  label->text = "aaa bbb ccc";
+  TextLayout l = label->Layout();
+  ASSERT_EQ(l.lines.size(), 2u);
+  EXPECT_FLOAT_EQ(l.lines[0].width, 70);
+  EXPECT_EQ(l.lines[1].pieces.front().text, "ccc");
+  EXPECT_FLOAT_EQ(l.size.y, 2 * 24);
+  // Unwrapped: one line; a sprite without a picture is a square at the font size.
+  label->text = "ab <sprite=\"Missing\"> c";
+  EXPECT_FLOAT_EQ(label->PreferredSize().x, 20 + 10 + 20 + 10 + 10);
+}
+
+// ---- images and sprites ----------------------------------------------------------------------
+
+TEST_F(UiTest, FillPolygonCoversTheFilledPart) {
+  Image img;
+  img.type = ImageType::Filled;
+  auto near = [](const std::vector<Vec2>& got, const std::vector<Vec2>& want) {
+    if (got.size() != want.size()) return false;
+    for (std::size_t i = 0; i < got.size(); ++i)
+      if (glm::length(got[i] - want[i]) > 1e-4f) return false;
+    return true;
+  };
+  img.fillAmount = 0.3f;
+  EXPECT_TRUE(near(img.FillPolygon(), {{0, 0}, {0, 1}, {0.3f, 1}, {0.3f, 0}}));
+  img.fillMethod = FillMethod::Vertical;
+  img.fillOrigin = 1;
+  EXPECT_TRUE(near(img.FillPolygon(), {{0, 0.7f}, {0, 1}, {1, 1}, {1, 0.7f}}));
+  // A quarter turn clockwise from the bottom passes the lower-left corner and stops at the left.
+  img.fillMethod = FillMethod::Radial360;
+  img.fillOrigin = 0;
+  img.fillAmount = 0.25f;
+  EXPECT_TRUE(near(img.FillPolygon(), {{0.5f, 0.5f}, {0.5f, 0}, {0, 0}, {0, 0.5f}}));
+  img.SetFillAmount(NAN);
+  EXPECT_TRUE(img.FillPolygon().empty());
+  img.SetFillAmount(3);
+  EXPECT_EQ(img.FillPolygon().size(), 4u);
+}
+
+TEST_F(UiTest, SpritesLoadFromPngByNameAndMissesAreLoggedOnce) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("jp_ui_sprites_" + std::to_string(::getpid()));
+  fs::create_directories(dir / "sprites");
+  const unsigned char px[2 * 3 * 4] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255,
+                                       1,   2, 3, 4,   5, 6,   7, 8,   9, 10, 11, 12};
+  ASSERT_TRUE(stbi_write_png((dir / "sprites" / "ChipLogo.png").c_str(), 3, 2, 4, px, 3 * 4));
+  std::string oldDir = Resources::ContentDir();
+  Resources::SetContentDir(dir.string());
+  UiSprites::Clear();
+  LogCapture log;
+  auto sp = UiSprites::Find("ChipLogo");
+  ASSERT_TRUE(sp);
+  EXPECT_EQ(sp->PixelSize(), Vec2(3, 2));
+  EXPECT_EQ(sp->texture->pixels[4], 0);  // second pixel is green, rows from the top
+  EXPECT_EQ(sp->texture->pixels[5], 255);
+  EXPECT_EQ(sp->texture->pixels[12], 1);
+  EXPECT_EQ(UiSprites::Find("ChipLogo"), sp);
+  EXPECT_FALSE(UiSprites::Find("Nope"));
+  EXPECT_FALSE(UiSprites::Find("Nope"));
+  EXPECT_FALSE(UiSprites::Find("../sprites/ChipLogo"));
+  EXPECT_EQ(log.Count(LogLevel::Warning), 2u);
+  Resources::SetContentDir(oldDir);
+  fs::remove_all(dir);
+}
+
+// ---- pointer routing -------------------------------------------------------------------------
+
+struct RoutingTest : UiTest {
+  ScriptedInputSource& script = app.input().UseScripted();
+  WorldReader* world = scene.CreateObject("World")->AddComponent<WorldReader>();
+  Canvas* canvas = MakeCanvas();
+  // Centre of a 1080 x 1920 screen, 200 x 100.
+  RectLayout* buttonRect = Centered("Button", canvas->gameObject(), {0, 0}, {200, 100});
+  Button* button = buttonRect->gameObject()->AddComponent<Button>();
+  PointerLog* log = buttonRect->gameObject()->AddComponent<PointerLog>();
+  int clicks = 0;
+  void SetUp() override {
+    UiTest::SetUp();
+    button->onClick.Add([this] { clicks++; });
+  }
+  void Tap(Vec2 p, std::uint64_t atFrame) {
+    script.Finger(0, atFrame).Press(p).Hold(2).Release();
+    app.RunFrames(static_cast<int>(atFrame + 5 - app.time().frameCount));
+  }
+};
+
+TEST_F(RoutingTest, TouchBeganOnButtonClicksItAndIsHiddenFromTheWorld) {
+  script.Finger(0, 1).Press({560, 950}).Hold(1);
+  app.Frame();
+  EXPECT_TRUE(app.input().GetTouch(0).claimedByUi);
+  EXPECT_TRUE(app.input().IsPointerOverUi());
+  EXPECT_TRUE(button->IsPressed());
+  EXPECT_EQ(log->downs, 1);
+  script.ReleaseAt(3, {560, 950});
+  app.RunFrames(3);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(log->ups, 1);
+  EXPECT_EQ(log->clicks, 1);
+  EXPECT_FALSE(button->IsPressed());
+  EXPECT_EQ(world->framesWithTouch, 0);
+  EXPECT_EQ(world->presses, 0);
+}
+
+TEST_F(RoutingTest, TouchBeganOffButtonSteersTheWorld) {
+  Tap({100, 100}, 1);
+  EXPECT_EQ(clicks, 0);
+  EXPECT_EQ(log->downs, 0);
+  EXPECT_EQ(world->presses, 1);
+  EXPECT_EQ(world->framesWithTouch, 4);  // began, two held, ended
+}
+
+TEST_F(RoutingTest, VirtualFingerFromKeysSteersEvenOverAButton) {
+  script.PressAt(1, {540, 960}, 7, true);
+  script.ReleaseAt(3, {540, 960}, 7);
+  app.RunFrames(4);
+  EXPECT_EQ(log->downs, 0);
+  EXPECT_EQ(world->presses, 1);
+  EXPECT_FALSE(app.input().IsPointerOverUi());
+}
+
+TEST_F(RoutingTest, ReleaseOffTheButtonOrCancelGivesUpWithoutClick) {
+  script.Finger(0, 1).Press({540, 960}).DragTo({900, 300}, 3).Release();
+  script.Finger(0, 10).Press({540, 960}).Hold(1).Cancel();
+  app.RunFrames(15);
+  EXPECT_EQ(log->downs, 2);
+  EXPECT_EQ(log->ups, 2);
+  EXPECT_EQ(clicks, 0);
+  EXPECT_EQ(world->framesWithTouch, 0);  // it began on the button, so it stays the UI's
+}
+
+TEST_F(RoutingTest, TopmostElementTakesThePressAndInteractableFalseBlocksClick) {
+  auto* cover = Centered("Cover", canvas->gameObject(), {0, 0}, {1080, 1920})->gameObject();
+  auto* backdrop = cover->AddComponent<Image>();
+  backdrop->raycastTarget = true;
+  auto* coverLog = cover->AddComponent<PointerLog>();
+  Tap({540, 960}, 1);
+  EXPECT_EQ(coverLog->clicks, 1);
+  EXPECT_EQ(log->downs, 0);
+  scene.Destroy(cover);
+  button->interactable = false;
+  Tap({540, 960}, 10);
+  EXPECT_EQ(log->clicks, 1);  // delivered, but the button refuses to act
+  EXPECT_EQ(clicks, 0);
+  EXPECT_EQ(world->presses, 0);
+}
+
+TEST_F(RoutingTest, DragInsideScrollAreaScrollsInsteadOfClicking) {
+  // A 400 x 400 viewport over a 400 x 1000 list whose top starts at the viewport's top.
+  RectLayout* view = Centered("View", canvas->gameObject(), {0, 0}, {400, 400});
+  auto* scroll = view->gameObject()->AddComponent<ScrollArea>();
+  RectLayout* content = MakeRect("Content", view->gameObject(), {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 1000});
+  scroll->content = Ref<RectLayout>(content);
+  buttonRect->transform()->SetParent(content->transform(), false);
+  buttonRect->anchorMin = buttonRect->anchorMax = {0.5f, 1};
+  buttonRect->anchoredPosition = {0, -100};
+  int changes = 0;
+  scroll->onValueChanged.Add([&] { changes++; });
+  app.Frame();
+  changes = 0;
+  // The button sits at y = 960 + 200 - 100; drag it 150 px up.
+  script.Finger(0, 2).Press({540, 1060}).DragTo({540, 1210}, 5).Release();
+  app.RunFrames(8);
+  EXPECT_EQ(log->downs, 1);
+  EXPECT_EQ(log->ups, 1);
+  EXPECT_EQ(clicks, 0);
+  EXPECT_GT(changes, 0);
+  // The finger moved the list 150 px; inertia carries it on a little after the release.
+  EXPECT_GE(content->anchoredPosition.y, 150 - 1e-3);
+  EXPECT_LT(content->anchoredPosition.y, 250);
+  EXPECT_GT(scroll->NormalizedPosition().y, 0);
+  EXPECT_LT(scroll->NormalizedPosition().y, 1);
+}
+
+TEST_F(RoutingTest, ButtonOnAWorldCanvasTakesTouchesThroughTheMainCamera) {
+  SceneObject* camObj = scene.CreateObject("Camera");
+  camObj->tag = "MainCamera";
+  camObj->AddComponent<Camera>();
+  camObj->transform().SetPosition(Vec3(0, 0, -10));
+  auto* wc = MakeCanvas("WorldCanvas");
+  wc->renderMode = CanvasRenderMode::WorldSpace;
+  wc->transform()->SetLocalScale(Vec3(0.01f));
+  wc->GetComponent<RectLayout>()->sizeDelta = {400, 400};
+  RectLayout* r = Centered("WorldButton", wc->gameObject(), {100, 0}, {100, 100});
+  auto* wlog = r->gameObject()->AddComponent<PointerLog>();
+  r->gameObject()->AddComponent<Button>();
+  app.Frame();
+  Vec3 s = Camera::Main()->WorldToScreenPoint(r->transform()->position());
+  Tap(Vec2(s), 2);
+  EXPECT_EQ(wlog->clicks, 1);
+  EXPECT_EQ(world->presses, 0);
+}
+
+// ---- scroll areas, sliders, joysticks --------------------------------------------------------
+
+TEST_F(UiTest, ScrollAreaRaisesValueChangedWhenCodeMovesIt) {
+  Canvas* canvas = MakeCanvas();
+  RectLayout* view = Centered("View", canvas->gameObject(), {0, 0}, {400, 400});
+  auto* scroll = view->gameObject()->AddComponent<ScrollArea>();
+  RectLayout* content = MakeRect("Content", view->gameObject(), {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 1000});
+  scroll->content = Ref<RectLayout>(content);
+  int changes = 0;
+  scroll->onValueChanged.Add([&] { changes++; });
+  app.RunFrames(2);
+  changes = 0;
+  EXPECT_FLOAT_EQ(scroll->VerticalNormalizedPosition(), 1);  // top of the list
+  scroll->SetVerticalNormalizedPosition(0);
+  EXPECT_EQ(changes, 1);
+  EXPECT_NEAR(content->anchoredPosition.y, 600, 1e-3);
+  EXPECT_NEAR(scroll->VerticalNormalizedPosition(), 0, 1e-5);
+  app.Frame();
+  EXPECT_EQ(changes, 1);  // nothing moved since
+  content->anchoredPosition.y = 300;  // code writing the content directly
+  app.Frame();
+  EXPECT_EQ(changes, 2);
+  EXPECT_NEAR(scroll->VerticalNormalizedPosition(), 0.5f, 1e-5);
+  content->anchoredPosition.y = 5000;  // past the end: clamped back
+  app.Frame();
+  EXPECT_NEAR(content->anchoredPosition.y, 600, 1e-3);
+  scroll->SetVerticalNormalizedPosition(0);
+  EXPECT_EQ(changes, 3);  // already there: no change to report
+}
+
+TEST_F(UiTest, SliderClampsRoundsAndNotifies) {
+  auto* slider = scene.CreateObject("Slider")->AddComponent<Slider>();
+  slider->maxValue = 10;
+  slider->wholeNumbers = true;
+  int changes = 0;
+  slider->onValueChanged.Add([&] { changes++; });
+  slider->SetValue(3.6f);
+  EXPECT_EQ(slider->value, 4);
+  slider->SetValue(4.2f);
+  EXPECT_EQ(changes, 1);  // rounds to the same value
+  slider->SetValue(99);
+  EXPECT_EQ(slider->value, 10);
+  slider->SetValueWithoutNotify(0);
+  EXPECT_EQ(changes, 2);
+  LogCapture log;
+  slider->SetValue(NAN);
+  EXPECT_EQ(slider->value, 0);
+  EXPECT_TRUE(log.Contains(LogLevel::Warning, "Slider"));
+}
+
+TEST_F(UiTest, JoystickIsZeroUntilAFingerDrivesIt) {
+  auto& script = app.input().UseScripted();
+  Canvas* canvas = MakeCanvas();
+  RectLayout* r = Centered("Stick", canvas->gameObject(), {0, 0}, {200, 200});
+  auto* stick = r->gameObject()->AddComponent<Joystick>();
+  app.Frame();
+  EXPECT_EQ(stick->Direction(), Vec2(0));
+  script.Finger(0, 2).Press({540, 960}).DragTo({590, 960}, 1).DragTo({540, 2000}, 1).Hold(1).Release();
+  app.RunFrames(2);
+  EXPECT_NEAR(stick->Direction().x, 0.5f, 1e-4);
+  app.Frame();
+  EXPECT_NEAR(stick->Direction().y, 1.0f, 1e-4);  // clamped to length 1
+  app.RunFrames(2);
+  EXPECT_EQ(stick->Direction(), Vec2(0));
+}
+
+}  // namespace
