@@ -33,7 +33,7 @@ void Constants::ReportDuplicates(std::span<const std::pair<std::string_view, std
   for (std::size_t i = 0; i < fields.size(); ++i)
     for (std::size_t j = 0; j < i; ++j)
       if (fields[j].second == fields[i].second) {
-        engine::Log::Error("Duplicate value: field " + std::string(fields[i].first) + ", value " +
+        engine::Log::Error(std::string("Duplicate value: field ") + std::string(fields[i].first) + ", value " +
                            std::string(fields[i].second));
         break;
       }
