@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/log.hpp"
+#include "engine/render/camera.hpp"
 
 namespace park {
 
@@ -17,11 +18,10 @@ void Constants::SetMainCameraView(ViewToWorld viewToWorld) { MainCameraView() = 
 
 engine::Vec3 Constants::ViewPoint(const engine::Vec3& viewPoint) {
   const ViewToWorld& view = MainCameraView();
-  if (!view) {
-    engine::Log::Warning("[Constants] No main camera view: screen corners read as the origin");
-    return engine::Vec3(0);
-  }
-  return view(viewPoint);
+  if (view) return view(viewPoint);
+  if (engine::Camera* camera = engine::Camera::Main()) return camera->ViewportToWorldPoint(viewPoint);
+  engine::Log::Warning("[Constants] No main camera view: screen corners read as the origin");
+  return engine::Vec3(0);
 }
 
 engine::Vec3 Constants::BottomLeft() { return ViewPoint(engine::Vec3(0, 0, 0)); }
