@@ -23,7 +23,7 @@ struct engine::FieldTraits<std::deque<T>> {
     for (std::size_t i = 0; i < in.size(); ++i) {
       std::string e;
       if (!OpsOf<T>().load(&v[i], in[i], ctx, e)) {
-        err = "[" + std::to_string(i) + "]: " + e;
+        err = std::string("[") + std::to_string(i) + "]: " + e;
         return false;
       }
     }

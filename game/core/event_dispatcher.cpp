@@ -106,13 +106,13 @@ template class EventDispatcher::Table<std::type_index>;
 
 void EventDispatcher::Dispatch(int key, const std::any& value, bool showDebugLog) {
   if (!ints_.Dispatch(key, &value) && showDebugLog)
-    engine::Log::Info("[EventDispatcherInt32] No dispatch to send: (key:" + std::to_string(key) +
+    engine::Log::Info(std::string("[EventDispatcherInt32] No dispatch to send: (key:") + std::to_string(key) +
                       ", action:" + PayloadText(value) + ")");
 }
 
 void EventDispatcher::Dispatch(const std::string& key, const std::any& value, bool showDebugLog) {
   if (!strings_.Dispatch(key, &value) && showDebugLog)
-    engine::Log::Info("[EventDispatcherString] No dispatch to send: (key:" + key + ", action:" + PayloadText(value) + ")");
+    engine::Log::Info(std::string("[EventDispatcherString] No dispatch to send: (key:") + key + ", action:" + PayloadText(value) + ")");
 }
 
 std::string PayloadText(const std::any& value) {

@@ -52,7 +52,7 @@ void Game::StartGame() {
   for (std::size_t i = 0; i < slotViews.size(); ++i) {
     SlotView* pad = slotViews[i].Get();
     if (!pad) {
-      engine::Log::Error("[Game] Station pad " + std::to_string(i) + " is missing");
+      engine::Log::Error(std::string("[Game] Station pad ") + std::to_string(i) + " is missing");
       continue;
     }
     if (i < gameData.slotDatas.size()) pad->Initialize(gameData.slotDatas[i]);
@@ -61,7 +61,7 @@ void Game::StartGame() {
   for (std::size_t i = 0; i < botSlotViews.size(); ++i) {
     BotSlotView* pad = botSlotViews[i].Get();
     if (!pad) {
-      engine::Log::Error("[Game] Employee pad " + std::to_string(i) + " is missing");
+      engine::Log::Error(std::string("[Game] Employee pad ") + std::to_string(i) + " is missing");
       continue;
     }
     if (i < gameData.botDatas.size()) pad->Initialize(gameData.botDatas[i]);

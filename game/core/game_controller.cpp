@@ -63,7 +63,7 @@ void GameController::Refresh() {
   for (SlotData* s : machines) unlockedMachines += s->level > 0 ? 1 : 0;
   int hired = 0;
   for (BotData* b : bots) hired += b->level > 0 ? 1 : 0;
-  engine::Log::Debug("[GameController] " + std::to_string(machines.size()) + " machines (" +
+  engine::Log::Debug(std::string("[GameController] ") + std::to_string(machines.size()) + " machines (" +
                      std::to_string(unlockedMachines) + " unlocked), " + std::to_string(bots.size()) +
                      " employee slots (" + std::to_string(hired) + " hired), " + std::to_string(upgradeObjects) +
                      " factory upgrade objects");

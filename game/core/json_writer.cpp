@@ -6,9 +6,20 @@
 namespace park {
 
 namespace {
+bool NeedsEscape(std::string_view s) {
+  for (char ch : s)
+    if (ch == '"' || ch == '\\' || static_cast<unsigned char>(ch) < 0x20) return true;
+  return false;
+}
+
 void AppendEscaped(std::string& out, std::string_view s) {
   static const char* hex = "0123456789abcdef";
   out += '"';
+  if (!NeedsEscape(s)) {
+    out.append(s);
+    out += '"';
+    return;
+  }
   for (char ch : s) {
     const auto c = static_cast<unsigned char>(ch);
     switch (ch) {
@@ -61,9 +72,22 @@ void JsonWriter::EndArray() {
 }
 
 void JsonWriter::Key(std::string_view name) {
-  if (needComma_) out_ += ',';
-  AppendEscaped(out_, name);
-  out_ += ':';
+  char buf[64];
+  if (name.size() + 4 <= sizeof buf && !NeedsEscape(name)) {
+    // The usual case, a short plain member name: one append for the whole token.
+    std::size_t n = 0;
+    if (needComma_) buf[n++] = ',';
+    buf[n++] = '"';
+    name.copy(buf + n, name.size());
+    n += name.size();
+    buf[n++] = '"';
+    buf[n++] = ':';
+    out_.append(buf, n);
+  } else {
+    if (needComma_) out_ += ',';
+    AppendEscaped(out_, name);
+    out_ += ':';
+  }
   afterKey_ = true;
   needComma_ = false;
 }

@@ -48,19 +48,19 @@ std::string PrefStore::BackUpUnreadable(const std::string& key, const std::strin
   for (int n = 2; HasKey(backup) && n < 1000; ++n) backup = base + "_" + std::to_string(n);
   SetString(backup, text);
   DeleteKey(key);
-  engine::Log::Error("[PrefStore] The entry \"" + key + "\" " + reason + "; its text is kept under \"" + backup +
+  engine::Log::Error(std::string("[PrefStore] The entry \"") + key + "\" " + reason + "; its text is kept under \"" + backup +
                      "\" and " + replacement + " takes its place");
   return backup;
 }
 
 void PrefStore::ReportNonFinite(const std::string& key) {
-  engine::Log::Error("[PrefStore] The record of \"" + key + "\" holds a number JSON cannot write; it was stored as null");
+  engine::Log::Error(std::string("[PrefStore] The record of \"") + key + "\" holds a number JSON cannot write; it was stored as null");
 }
 
 void PrefStore::ReportProblems(const std::string& key, const std::vector<std::string>& problems) {
   std::string list;
   for (const auto& p : problems) list += (list.empty() ? "" : ", ") + p;
-  engine::Log::Warning("[PrefStore] The entry \"" + key + "\" has members of the wrong kind (" + list +
+  engine::Log::Warning(std::string("[PrefStore] The entry \"") + key + "\" has members of the wrong kind (" + list +
                        "); they keep a new record's value");
 }
 

@@ -33,7 +33,8 @@ double PowerOfTen(std::int32_t e) {
   static const std::array<double, 309> table = [] {
     std::array<double, 309> t{};
     for (int k = 0; k < 309; ++k) {
-      std::string text = "1e" + std::to_string(k);
+      std::string text = "1e";
+      text += std::to_string(k);
       std::from_chars(text.data(), text.data() + text.size(), t[static_cast<std::size_t>(k)]);
     }
     return t;
@@ -80,7 +81,11 @@ const Unit& SecuredDouble::Unit0::Find(double value) {
 const std::vector<Unit>& SecuredDouble::Unit1::units() {
   static const std::vector<Unit> table = [] {
     std::vector<Unit> t = FirstUnits();
-    for (std::int32_t i = 5; i < 304; ++i) t.push_back({i + 10, "e" + std::to_string(i + 10)});
+    for (std::int32_t i = 5; i < 304; ++i) {
+      std::string name = "e";
+      name += std::to_string(i + 10);
+      t.push_back({i + 10, std::move(name)});
+    }
     return t;
   }();
   return table;
@@ -198,7 +203,7 @@ bool engine::FieldTraits<park::SecuredDouble>::Load(park::SecuredDouble& v, cons
   if (in.is_object()) {
     for (auto& [name, value] : in.items())
       if (name != "key" && name != "masked") {
-        err = "unknown member \"" + name + "\" in an amount";
+        err = std::string("unknown member \"") + name + "\" in an amount";
         return false;
       }
     if (v.ReadJson(in)) return true;

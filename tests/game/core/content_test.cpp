@@ -82,14 +82,18 @@ TEST(ContentTest, CatalogueMatchesItsDescriptionAndCoversEveryDefaultSlot) {
   for (const BotData& b : base.botDatas) EXPECT_TRUE(catalogue->BotResource(b.type)) << static_cast<int>(b.type);
   // Every level but the top one has a price for the next upgrade.
   for (const auto& r : catalogue->slotResources) {
-    if (auto f = std::dynamic_pointer_cast<FactoryResource>(r))
+    if (auto f = std::dynamic_pointer_cast<FactoryResource>(r)) {
       for (std::size_t l = 1; l + 1 < f->levelDatas.size(); ++l) EXPECT_GT(f->levelDatas[l].cost.Value(), 0);
-    if (auto m = std::dynamic_pointer_cast<MachineResource>(r))
+    }
+    if (auto m = std::dynamic_pointer_cast<MachineResource>(r)) {
       for (std::size_t l = 1; l < m->levelDatas.size(); ++l) {
         EXPECT_FALSE(m->levelDatas[l].ingredientDatas.empty());
         EXPECT_GT(m->levelDatas[l].bonus.Value(), 0);
-        if (l + 1 < m->levelDatas.size()) EXPECT_GT(m->levelDatas[l].cost.Value(), 0);
+        if (l + 1 < m->levelDatas.size()) {
+          EXPECT_GT(m->levelDatas[l].cost.Value(), 0);
+        }
       }
+    }
   }
 }
 

@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -243,8 +244,15 @@ TEST_F(LifecycleTest, FrameWithoutAGameReportsTheMissingManager) {
 
 TEST_F(LifecycleTest, NoCatalogueStartsFromAnEmptyRecord) {
   GameResource::SetInstance(nullptr);
+  // A content folder without the catalogue.
+  std::string previous = engine::Resources::ContentDir();
+  std::string empty = ::testing::TempDir() + "/jp_no_catalogue";
+  std::filesystem::create_directories(empty);
+  engine::Resources::SetContentDir(empty);
+  engine::Resources::ClearCache();
   engine::LogCapture log;
   auto park = BuildPark(scene, 1, 0);
+  engine::Resources::SetContentDir(previous);
   EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Wrong resources path: GameResource.json!"));
   EXPECT_EQ(park.game->gameData.SlotCount(), 0);
   EXPECT_FALSE(PrefStore::HasKey(Settings::GAME_DATA));
