@@ -57,7 +57,6 @@ class SlotView : public engine::Component {
   engine::Ref<SlotBase> slotBase;
 
   void Describe(engine::Fields& f) override;
-  void OnDestroyed() override;
 
   // The slot record: after Initialize the live record of Game.gameData (while that Game lives),
   // before it the record configured in the scene.
@@ -65,10 +64,11 @@ class SlotView : public engine::Component {
   const SlotData& slotData() const;
 
   // ---- virtual operations, in this order ----
-  // What the next purchase costs by the level table, rounded.
-  virtual SecuredDouble CostMax() = 0;
-  // No further purchase exists.
-  virtual bool IsMaxLevel() = 0;
+  // What the next purchase costs by the level table, rounded. The factory and machine pads read
+  // their own tables; a pad without a table has nothing to sell: 0.
+  virtual SecuredDouble CostMax();
+  // No further purchase exists (always so for a pad without a table).
+  virtual bool IsMaxLevel();
   // Refreshes the labels and which part of the pad shows; a zero cost is replaced by the table's.
   virtual void UpdateInfo();
   // Pays one step; buys the next level once nothing is owed.

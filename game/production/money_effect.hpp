@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -56,6 +57,8 @@ class MoneyEffect : public engine::Component {
   void FlyBill(const engine::Vec3& from);
   void Pop();
   std::vector<engine::RoutineId> spends_;
+  // Raised by every stop, so a routine stopped from inside its own actions ends there.
+  std::uint64_t stopGeneration_ = 0;
 };
 
 }  // namespace park
