@@ -129,7 +129,7 @@ TEST(ContentTest, ParkSceneMatchesItsComponentsAndBootOrder) {
   CheckObjects(scene["objects"], "", paths, managers, ctx);
   EXPECT_EQ(managers.size(), 4u);
   for (const auto& m : managers) EXPECT_TRUE(paths.count(m)) << m << " names no object of the scene";
-  EXPECT_EQ(ctx.deferred, 4);
+  EXPECT_GE(ctx.deferred, 4);  // the manager list and whatever the stations of the park name
   const auto& order = scene["executionOrder"];
   for (auto& [type, value] : order.items()) EXPECT_TRUE(engine::TypeRegistry::HasComponent(type)) << type;
   EXPECT_LT(order["GameManager"].get<int>(), order["Game"].get<int>());
