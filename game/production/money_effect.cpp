@@ -73,7 +73,7 @@ engine::Routine MoneyEffect::Spend(engine::Ref<Character> character) {
       co_await engine::NextFrame();
       continue;
     }
-    FlyBill(who->transform()->position() + offset);
+    FlyBill(who->transform()->position());
     co_await engine::Seconds(timeGenRate);
     Pop();
     onClick.Invoke();
@@ -83,17 +83,17 @@ engine::Routine MoneyEffect::Spend(engine::Ref<Character> character) {
   }
 }
 
-void MoneyEffect::FlyBill(const engine::Vec3& from) {
+void MoneyEffect::FlyBill(const engine::Vec3& targetPosition) {
   engine::SceneObject* prefab = moneyPrefab.Get();
   engine::Scene* s = scene();
   if (!prefab || !s) return;
-  engine::SceneObject* bill = s->Instantiate(*prefab, from, engine::QuatIdentity());
+  engine::SceneObject* bill = s->Instantiate(*prefab, targetPosition + offset, engine::QuatIdentity());
   if (!bill) return;
   engine::Transform* t = &bill->transform();
   const engine::Vec3 to = transform()->position();
   engine::Tween::MoveAxis(t, 0, to.x, timeMove);
   engine::Tween::MoveAxis(t, 2, to.z, timeMove);
-  engine::Tween::MoveAxis(t, 1, to.y, timeMove).SetCurve(from.y < to.y ? acYUp : acYDown);
+  engine::Tween::MoveAxis(t, 1, to.y, timeMove).SetCurve(targetPosition.y < to.y ? acYUp : acYDown);
   s->Destroy(bill, timeMove);
   t->SetEulerAngles(engine::Vec3(static_cast<float>(engine::Random::Range(0, 360)),
                                  static_cast<float>(engine::Random::Range(0, 360)),

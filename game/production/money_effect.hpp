@@ -54,7 +54,8 @@ class MoneyEffect : public engine::Component {
 
  private:
   engine::Routine Spend(engine::Ref<Character> character);
-  void FlyBill(const engine::Vec3& from);
+  // A bill from the character standing at `targetPosition` into the pad.
+  void FlyBill(const engine::Vec3& targetPosition);
   void Pop();
   std::vector<engine::RoutineId> spends_;
   // Raised by every stop, so a routine stopped from inside its own actions ends there.
