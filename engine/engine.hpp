@@ -20,3 +20,5 @@
 #include "engine/input/input.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/platform/screen.hpp"
+#include "engine/nav/nav_agent.hpp"
+#include "engine/nav/nav_world.hpp"
