@@ -1,0 +1,553 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "engine/engine.hpp"
+#include "engine/nav/nav_agent.hpp"
+#include "engine/nav/nav_obstacle.hpp"
+#include "engine/nav/nav_region.hpp"
+#include "engine/nav/nav_settings.hpp"
+#include "engine/nav/nav_world.hpp"
+
+using namespace engine;
+
+namespace {
+
+float PathLength(const std::vector<Vec3>& c) {
+  float len = 0;
+  for (std::size_t i = 1; i < c.size(); ++i) len += glm::distance(c[i - 1], c[i]);
+  return len;
+}
+
+float Flat(const Vec3& a, const Vec3& b) { return glm::distance(Vec2(a.x, a.z), Vec2(b.x, b.z)); }
+
+// A 20 x 20 floor centred on the origin (top at y = 0), built in code.
+struct NavTest : ::testing::Test {
+  App app;
+  Scene& scene = app.scene();
+  NavWorld& nav = app.nav();
+
+  SceneObject* Box(const char* name, const Vec3& center, const Vec3& size, bool walkable) {
+    SceneObject* o = scene.CreateObject(name);
+    o->transform().SetPosition(center);
+    auto* bc = o->AddComponent<BoxCollider>();
+    bc->size = size;
+    bc->navWalkable = walkable;
+    bc->navObstacle = !walkable;
+    return o;
+  }
+  SceneObject* Floor(const Vec3& center = Vec3(0), const Vec3& size = Vec3(20, 0.2f, 20)) {
+    return Box("Floor", center - Vec3(0, size.y * 0.5f, 0), size, true);
+  }
+  SceneObject* Wall(const Vec3& center, const Vec3& size) { return Box("Wall", center, size, false); }
+  NavAgent* Agent(const Vec3& at, const char* name = "Walker") {
+    SceneObject* o = scene.CreateObject(name);
+    o->transform().SetPosition(at);
+    return o->AddComponent<NavAgent>();
+  }
+  void Build() { app.FinishSceneSetup(); }
+  bool Arrived(NavAgent* a) { return !a->pathPending() && a->remainingDistance() < 0.1f; }
+};
+
+// ---- the mesh ------------------------------------------------------------------------------
+
+TEST_F(NavTest, FloorIsTheTopOfWalkableBoxesMinusObstacles) {
+  // A second floor box, turned a quarter and stretched: 4 x 10 in its own axes, so it runs
+  // along x from 10 to 20 in the world.
+  SceneObject* side = Floor(Vec3(15, 0, 0), Vec3(4, 0.2f, 5));
+  side->transform().SetEulerAngles(Vec3(0, 90, 0));
+  side->transform().SetLocalScale(Vec3(1, 1, 2));
+  Floor();
+  Wall(Vec3(-5, 1, -5), Vec3(2, 2, 2));
+  Build();
+  ASSERT_TRUE(nav.HasMesh());
+  const float r = nav.settings().agentRadius;
+
+  Vec3 out;
+  EXPECT_TRUE(nav.SamplePosition(Vec3(3, 0, 3), 0.2f, out));
+  EXPECT_NEAR(out.y, 0.0f, 0.01f);  // agents stand on the floor's true height
+  EXPECT_TRUE(nav.SamplePosition(Vec3(18, 0, 0), 0.2f, out));    // the stretched box
+  EXPECT_FALSE(nav.SamplePosition(Vec3(15, 0, 4), 0.5f, out));   // beyond its 2-unit half width
+  EXPECT_FALSE(nav.SamplePosition(Vec3(-5, 0, -5), 0.8f, out));  // inside the wall
+  ASSERT_TRUE(nav.SamplePosition(Vec3(-5, 0, -5), 3.0f, out));
+  EXPECT_GE(std::max(std::fabs(out.x + 5), std::fabs(out.z + 5)), 1.0f + r - 0.01f);  // radius kept from it
+  EXPECT_FALSE(nav.SamplePosition(Vec3(0, 0, 40), 5.0f, out));
+
+  const NavTriangulation& tri = nav.Triangulation();
+  ASSERT_FALSE(tri.indices.empty());
+  EXPECT_EQ(tri.indices.size() % 3, 0u);
+  for (int i : tri.indices) ASSERT_LT(static_cast<std::size_t>(i), tri.vertices.size());
+  for (const Vec3& v : tri.vertices) {
+    EXPECT_GE(v.x, -10.0f);
+    EXPECT_LE(v.x, 20.0f);
+    EXPECT_TRUE(v.x > 10.0f - 0.01f ? std::fabs(v.z) <= 2.0f : std::fabs(v.z) <= 10.0f) << v.x << " " << v.z;
+    EXPECT_FALSE(std::fabs(v.x + 5) < 1.0f + r - 0.2f && std::fabs(v.z + 5) < 1.0f + r - 0.2f);
+  }
+}
+
+TEST_F(NavTest, SettingsComponentShapesTheMesh) {
+  Floor();
+  auto* s = scene.CreateObject("Nav")->AddComponent<NavSettings>();
+  s->agentRadius = 1.5f;
+  Build();
+  Vec3 out;
+  EXPECT_TRUE(nav.SamplePosition(Vec3(8, 0, 0), 0.1f, out));
+  EXPECT_FALSE(nav.SamplePosition(Vec3(9.3f, 0, 0), 0.1f, out));  // 1.5 from the edge is eroded
+}
+
+TEST_F(NavTest, CalculatePathGoesAroundAWallAndReportsPartialOffTheMesh) {
+  Floor();
+  Wall(Vec3(0, 1, 0), Vec3(1, 2, 10));
+  Build();
+  std::vector<Vec3> c;
+  ASSERT_EQ(nav.CalculatePath(Vec3(-5, 0, 0), Vec3(5, 0, 0), c), NavPathStatus::Complete);
+  ASSERT_GE(c.size(), 3u);
+  EXPECT_LT(Flat(c.front(), Vec3(-5, 0, 0)), 1e-3f);
+  EXPECT_LT(Flat(c.back(), Vec3(5, 0, 0)), 1e-3f);
+  EXPECT_GT(PathLength(c), 14.0f);  // round the end of the wall, not through it
+  Vec3 hit;
+  EXPECT_TRUE(nav.Raycast(Vec3(-5, 0, 0), Vec3(5, 0, 0), &hit));
+  EXPECT_NEAR(hit.x, -1.0f, 0.2f);
+  EXPECT_FALSE(nav.Raycast(Vec3(-5, 0, 0), Vec3(-5, 0, 8), &hit));
+
+  ASSERT_EQ(nav.CalculatePath(Vec3(-5, 0, 0), Vec3(-5, 0, 30), c), NavPathStatus::Partial);
+  EXPECT_NEAR(c.back().z, 10.0f - nav.settings().agentRadius, 0.2f);
+}
+
+// ---- agents --------------------------------------------------------------------------------
+
+TEST_F(NavTest, AgentWithoutDestinationReportsOneCornerAtItsPosition) {
+  Floor();
+  Build();
+  NavAgent* a = Agent(Vec3(2, 0, 3));
+  ASSERT_TRUE(a->isOnNavMesh());
+  for (int frame = 0; frame < 2; ++frame) {
+    ASSERT_EQ(a->PathCorners().size(), 1u);
+    EXPECT_LT(glm::distance(a->PathCorners()[0], Vec3(2, 0, 3)), 0.01f);
+    EXPECT_EQ(a->remainingDistance(), 0.0f);
+    EXPECT_FALSE(a->pathPending());
+    EXPECT_EQ(a->pathStatus(), NavPathStatus::Complete);
+    EXPECT_LT(glm::distance(a->steeringTarget(), Vec3(2, 0, 3)), 0.01f);
+    app.Frame();
+  }
+}
+
+TEST_F(NavTest, PathIsPendingThenItsCornersSumToTheRemainingDistance) {
+  Floor();
+  Wall(Vec3(0, 1, 0), Vec3(1, 2, 10));
+  Build();
+  NavAgent* a = Agent(Vec3(-5, 0, 0));
+  ASSERT_TRUE(a->SetDestination(Vec3(5, 0, 2)));
+  EXPECT_TRUE(a->pathPending());
+  app.Frame();
+  ASSERT_FALSE(a->pathPending());
+  EXPECT_EQ(a->pathStatus(), NavPathStatus::Complete);
+  float last = 1e9f;
+  for (int frame = 0; frame < 120; ++frame) {
+    const auto& c = a->PathCorners();
+    ASSERT_GE(c.size(), 2u);
+    EXPECT_LT(glm::distance(c.front(), a->transform()->position()), 1e-4f);
+    EXPECT_LT(glm::distance(c.back(), Vec3(5, 0, 2)), 0.01f);
+    EXPECT_NEAR(a->remainingDistance(), PathLength(c), 1e-4f);
+    EXPECT_EQ(a->steeringTarget(), c[1]);
+    EXPECT_LT(a->remainingDistance(), last + 1e-3f);  // it only ever gets closer
+    last = a->remainingDistance();
+    app.Frame();
+  }
+  ASSERT_TRUE(app.RunUntil(600, [&] { return Arrived(a); }));
+  EXPECT_LT(glm::distance(a->transform()->position(), Vec3(5, 0, 2)), 0.01f);
+  EXPECT_EQ(a->PathCorners().size(), 1u);
+  EXPECT_EQ(a->remainingDistance(), 0.0f);
+}
+
+TEST_F(NavTest, AgentTurnsTowardsItsMotionAtItsAngularSpeed) {
+  Floor();
+  Build();
+  NavAgent* a = Agent(Vec3(0, 0, -5));
+  a->angularSpeed = 90;
+  a->SetDestination(Vec3(8, 0, -5));  // a quarter turn to the right
+  app.RunFrames(20);
+  float yaw = a->transform()->eulerAngles().y;
+  EXPECT_GT(yaw, 10.0f);
+  EXPECT_LT(yaw, 90.0f * 20 / 60 + 1.0f);  // no faster than 90 degrees a second
+  app.RunFrames(60);
+  EXPECT_NEAR(a->transform()->eulerAngles().y, 90.0f, 1.0f);
+}
+
+TEST_F(NavTest, DestinationOffTheMeshGivesAPartialPathToTheNearestPoint) {
+  Floor();
+  Build();
+  NavAgent* a = Agent(Vec3(0, 0, 0));
+  ASSERT_TRUE(a->SetDestination(Vec3(30, 0, 2)));
+  app.Frame();
+  EXPECT_EQ(a->pathStatus(), NavPathStatus::Partial);
+  Vec3 edge = a->destination();
+  EXPECT_NEAR(edge.x, 10.0f - nav.settings().agentRadius, 0.2f);
+  EXPECT_NEAR(edge.z, 2.0f, 0.01f);
+  ASSERT_TRUE(app.RunUntil(600, [&] { return Arrived(a); }));
+  EXPECT_LT(Flat(a->transform()->position(), edge), 0.01f);
+  EXPECT_EQ(a->pathStatus(), NavPathStatus::Partial);
+}
+
+TEST_F(NavTest, StoppingDistanceAndStoppedFlag) {
+  Floor();
+  Build();
+  NavAgent* a = Agent(Vec3(-8, 0, 0));
+  a->stoppingDistance = 2;
+  a->SetDestination(Vec3(8, 0, 0));
+  ASSERT_TRUE(app.RunUntil(600, [&] { return !a->pathPending() && a->remainingDistance() <= 2; }));
+  app.RunFrames(30);
+  float gap = Flat(a->transform()->position(), Vec3(8, 0, 0));
+  EXPECT_LE(gap, 2.0f);
+  EXPECT_GT(gap, 1.5f);  // it stops there instead of walking on
+  EXPECT_NEAR(a->remainingDistance(), gap, 0.01f);
+
+  a->stoppingDistance = 0;
+  a->SetDestination(Vec3(-8, 0, 0));
+  app.RunFrames(30);
+  a->isStopped = true;
+  app.RunFrames(60);  // it brakes
+  Vec3 held = a->transform()->position();
+  float remaining = a->remainingDistance();
+  app.RunFrames(60);
+  EXPECT_LT(glm::distance(a->transform()->position(), held), 1e-3f);
+  EXPECT_NEAR(a->remainingDistance(), remaining, 1e-3f);  // the path is kept
+  a->isStopped = false;
+  ASSERT_TRUE(app.RunUntil(600, [&] { return Arrived(a); }));
+}
+
+TEST_F(NavTest, MoveSlidesAlongTheSurfaceAndNeverLeavesIt) {
+  Floor();
+  Wall(Vec3(0, 1, 0), Vec3(2, 2, 2));
+  Build();
+  NavAgent* a = Agent(Vec3(-5, 0, 0));
+  const float r = nav.settings().agentRadius;
+  for (int i = 0; i < 200; ++i) {
+    a->Move(Vec3(0.1f, 0, 0.02f));  // into the wall, then on past it
+    app.Frame();
+    Vec3 p = a->transform()->position();
+    ASSERT_TRUE(a->isOnNavMesh());
+    ASSERT_FALSE(std::fabs(p.x) < 1 + r - 0.2f && std::fabs(p.z) < 1 + r - 0.2f) << p.x << " " << p.z;
+    ASSERT_LE(std::fabs(p.x), 10.0f - r + 0.01f);
+    ASSERT_LE(std::fabs(p.z), 10.0f - r + 0.01f);
+  }
+  Vec3 p = a->transform()->position();
+  EXPECT_NEAR(p.x, 10.0f - r, 0.2f);  // pressed against the floor's edge
+  EXPECT_NEAR(p.y, 0.0f, 0.01f);
+  a->Move(Vec3(std::numeric_limits<float>::quiet_NaN(), 0, 0));
+  EXPECT_EQ(a->transform()->position(), p);
+}
+
+TEST_F(NavTest, WarpAndWritingThePositionPutTheAgentThere) {
+  Floor();
+  Build();
+  NavAgent* a = Agent(Vec3(0, 0, 0));
+  a->SetDestination(Vec3(8, 0, 8));
+  app.RunFrames(10);
+  ASSERT_TRUE(a->Warp(Vec3(-6, 0.3f, 4)));
+  EXPECT_LT(glm::distance(a->transform()->position(), Vec3(-6, 0, 4)), 0.01f);  // onto the surface
+  EXPECT_FALSE(a->hasDestination());
+  app.RunFrames(10);
+  EXPECT_LT(glm::distance(a->transform()->position(), Vec3(-6, 0, 4)), 0.01f);
+
+  {
+    LogCapture logs;
+    EXPECT_FALSE(a->Warp(Vec3(50, 0, 0)));
+    EXPECT_FALSE(a->isOnNavMesh());
+    EXPECT_EQ(a->transform()->position(), Vec3(50, 0, 0));
+    EXPECT_FALSE(a->SetDestination(Vec3(0, 0, 0)));
+    a->Move(Vec3(1, 0, 0));
+    app.RunFrames(5);
+    EXPECT_EQ(a->transform()->position(), Vec3(50, 0, 0));
+    EXPECT_EQ(logs.Count(LogLevel::Warning), 1u);  // said once
+  }
+  a->transform()->SetPosition(Vec3(3, 0, -3));
+  EXPECT_TRUE(a->isOnNavMesh());
+  EXPECT_TRUE(a->SetDestination(Vec3(0, 0, 0)));
+  ASSERT_TRUE(app.RunUntil(600, [&] { return Arrived(a); }));
+}
+
+TEST_F(NavTest, AgentsJoinAndLeaveTheCrowd) {
+  Floor();
+  NavAgent* early = Agent(Vec3(-3, 0, 0));
+  EXPECT_FALSE(early->isOnNavMesh());  // no mesh yet
+  Build();
+  EXPECT_TRUE(early->isOnNavMesh());
+  NavAgent* late = Agent(Vec3(3, 0, 0));
+  EXPECT_TRUE(late->isOnNavMesh());
+  EXPECT_TRUE(late->SetDestination(Vec3(3, 0, 5)));
+
+  late->gameObject()->SetActive(false);
+  EXPECT_FALSE(late->isOnNavMesh());
+  late->gameObject()->SetActive(true);
+  EXPECT_TRUE(late->isOnNavMesh());
+  EXPECT_FALSE(late->hasDestination());
+  late->SetEnabled(false);
+  EXPECT_FALSE(late->isOnNavMesh());
+  EXPECT_FALSE(late->SetDestination(Vec3(0, 0, 0)));
+  late->SetEnabled(true);
+  scene.Destroy(late->gameObject());
+  app.RunFrames(2);
+
+  // The walker goes straight through the spot where the other one stood.
+  early->SetDestination(Vec3(8, 0, 0));
+  app.RunFrames(1);
+  EXPECT_EQ(early->PathCorners().size(), 2u);
+  ASSERT_TRUE(app.RunUntil(600, [&] { return Arrived(early); }));
+}
+
+TEST_F(NavTest, OccupiedDestinationIsStillReachedWithinOneUnit) {
+  Floor();
+  Build();
+  NavAgent* sitter = Agent(Vec3(5, 0, 0), "Sitter");
+  NavAgent* a = Agent(Vec3(-5, 0, 0));
+  a->SetDestination(Vec3(5, 0, 0));
+  ASSERT_TRUE(app.RunUntil(900, [&] { return !a->pathPending() && a->remainingDistance() < 1.0f; }));
+  EXPECT_LT(Flat(a->transform()->position(), Vec3(5, 0, 0)), 1.0f);
+  app.RunFrames(60);
+  EXPECT_LT(Flat(a->transform()->position(), Vec3(5, 0, 0)), 1.0f);
+  EXPECT_LT(a->remainingDistance(), 1.0f);
+  EXPECT_GT(Flat(a->transform()->position(), sitter->transform()->position()), 0.5f);
+}
+
+TEST_F(NavTest, StandingAgentIsNotShovedByALessImportantWalker) {
+  Floor();
+  Build();
+  NavAgent* vip = Agent(Vec3(0, 0, 0), "Vip");
+  vip->priority = 10;
+  NavAgent* a = Agent(Vec3(-5, 0, 0));
+  a->priority = 60;
+  a->SetDestination(Vec3(0, 0, 0));
+  app.RunFrames(240);
+  EXPECT_LT(glm::distance(vip->transform()->position(), Vec3(0, 0, 0)), 0.02f);
+  EXPECT_TRUE(Arrived(a));
+}
+
+TEST_F(NavTest, AgentsWalkingAtEachOtherPassWithoutOverlapping) {
+  Floor();
+  Build();
+  NavAgent* a = Agent(Vec3(-6, 0, 0), "A");
+  NavAgent* b = Agent(Vec3(6, 0, 0), "B");
+  a->SetDestination(Vec3(6, 0, 0));
+  b->SetDestination(Vec3(-6, 0, 0));
+  float closest = 1e9f;
+  ASSERT_TRUE(app.RunUntil(900, [&] {
+    closest = std::min(closest, Flat(a->transform()->position(), b->transform()->position()));
+    return Arrived(a) && Arrived(b);
+  }));
+  EXPECT_GT(closest, 0.8f);  // two radii of 0.5 give way to each other
+}
+
+// ---- regions and obstacles -----------------------------------------------------------------
+
+// Two rooms joined by a corridor across a gap; the corridor is a region.
+struct TwoRooms : NavTest {
+  NavRegion* door = nullptr;
+  void SetUp() override {
+    Floor(Vec3(-8, 0, 0), Vec3(8, 0.2f, 8));
+    Floor(Vec3(8, 0, 0), Vec3(8, 0.2f, 8));
+    Floor(Vec3(0, 0, 0), Vec3(9, 0.2f, 2.5f));
+    door = scene.CreateObject("Door")->AddComponent<NavRegion>();
+    door->size = Vec3(3, 1, 4);
+    Build();
+  }
+};
+
+TEST_F(TwoRooms, ClosedRegionBlocksPathsUntilItReopens) {
+  std::vector<Vec3> c;
+  ASSERT_EQ(nav.CalculatePath(Vec3(-8, 0, 0), Vec3(8, 0, 0), c), NavPathStatus::Complete);
+  NavAgent* a = Agent(Vec3(-8, 0, 0));
+  door->Close();
+  EXPECT_FALSE(nav.IsRegionOpen("Door"));
+  EXPECT_EQ(nav.CalculatePath(Vec3(-8, 0, 0), Vec3(8, 0, 0), c), NavPathStatus::Partial);
+  EXPECT_LT(c.back().x, -1.4f);
+  for (int i : nav.Triangulation().indices) ASSERT_FALSE(std::fabs(nav.Triangulation().vertices[static_cast<std::size_t>(i)].x) < 1.4f);
+
+  a->SetDestination(Vec3(8, 0, 0));
+  app.RunFrames(300);
+  EXPECT_EQ(a->pathStatus(), NavPathStatus::Partial);
+  EXPECT_LT(a->transform()->position().x, -1.4f);  // waits at the closed door
+
+  ASSERT_TRUE(nav.SetRegionOpen("Door", true));
+  EXPECT_TRUE(door->open);
+  EXPECT_EQ(nav.CalculatePath(Vec3(-8, 0, 0), Vec3(8, 0, 0), c), NavPathStatus::Complete);
+  ASSERT_TRUE(app.RunUntil(600, [&] { return Arrived(a); }));  // and goes on once it opens
+  EXPECT_EQ(a->pathStatus(), NavPathStatus::Complete);
+  EXPECT_LT(Flat(a->transform()->position(), Vec3(8, 0, 0)), 0.01f);
+
+  LogCapture logs;
+  EXPECT_FALSE(nav.SetRegionOpen("Nowhere", false));
+  EXPECT_TRUE(logs.Contains(LogLevel::Warning, "Nowhere"));
+}
+
+TEST_F(TwoRooms, ClosedRegionStaysClosedWhenItsTilesAreRebuilt) {
+  door->Close();
+  SceneObject* body = scene.CreateObject("StationBody");
+  body->transform().SetPosition(Vec3(0, 0, 0.8f));  // on the corridor, beside the door's middle
+  body->AddComponent<NavObstacle>()->size = Vec3(0.5f, 1, 0.3f);
+  std::vector<Vec3> c;
+  EXPECT_EQ(nav.CalculatePath(Vec3(-8, 0, 0), Vec3(8, 0, 0), c), NavPathStatus::Partial);
+  door->Open();
+  EXPECT_EQ(nav.CalculatePath(Vec3(-8, 0, 0), Vec3(8, 0, 0), c), NavPathStatus::Complete);
+}
+
+TEST_F(TwoRooms, ClosingARegionUnderAWalkerReroutesOrStopsIt) {
+  NavAgent* a = Agent(Vec3(-8, 0, 0));
+  a->SetDestination(Vec3(8, 0, 0));
+  app.RunFrames(60);
+  ASSERT_LT(a->transform()->position().x, -2.0f);
+  door->Close();
+  app.RunFrames(300);
+  EXPECT_LT(a->transform()->position().x, -1.4f);
+  EXPECT_TRUE(a->isOnNavMesh());
+}
+
+TEST_F(NavTest, ObstacleThatAppearsReroutesWalkersAndFreesTheWayWhenItGoes) {
+  Floor();
+  Build();
+  NavAgent* a = Agent(Vec3(-8, 0, 0));
+  a->SetDestination(Vec3(8, 0, 0));
+  app.RunFrames(30);
+  ASSERT_EQ(a->PathCorners().size(), 2u);  // straight across
+
+  SceneObject* body = scene.CreateObject("StationBody");
+  body->transform().SetPosition(Vec3(0, 0, 0));
+  body->transform().SetEulerAngles(Vec3(0, 30, 0));
+  auto* obstacle = body->AddComponent<NavObstacle>();
+  obstacle->size = Vec3(2, 2, 12);
+  obstacle->center = Vec3(0, 1, 0);
+  app.Frame();
+  EXPECT_GT(a->PathCorners().size(), 2u);
+  Vec3 out;
+  EXPECT_FALSE(nav.SamplePosition(Vec3(2.5f, 0, 4.33f), 0.3f, out));  // the far end, turned 30 degrees
+  EXPECT_TRUE(nav.SamplePosition(Vec3(-2.5f, 0, 4.33f), 0.3f, out));  // not its mirror image
+  std::vector<Vec3> c;
+  ASSERT_EQ(nav.CalculatePath(Vec3(-8, 0, 0), Vec3(8, 0, 0), c), NavPathStatus::Complete);
+  EXPECT_GT(PathLength(c), 17.0f);
+  ASSERT_TRUE(app.RunUntil(900, [&] {
+    // In the body's frame the walker never comes inside the footprint.
+    Vec3 local = body->transform().InverseTransformPoint(a->transform()->position());
+    EXPECT_FALSE(std::fabs(local.x) < 1.2f && std::fabs(local.z) < 6.2f) << local.x << " " << local.z;
+    return Arrived(a);
+  }));
+
+  body->SetActive(false);
+  ASSERT_EQ(nav.CalculatePath(Vec3(-8, 0, 0), Vec3(8, 0, 0), c), NavPathStatus::Complete);
+  EXPECT_EQ(c.size(), 2u);
+  body->SetActive(true);
+  ASSERT_EQ(nav.CalculatePath(Vec3(-8, 0, 0), Vec3(8, 0, 0), c), NavPathStatus::Complete);
+  EXPECT_GT(c.size(), 2u);
+  scene.Destroy(body);
+  ASSERT_EQ(nav.CalculatePath(Vec3(-8, 0, 0), Vec3(8, 0, 0), c), NavPathStatus::Complete);
+  EXPECT_EQ(c.size(), 2u);
+}
+
+TEST_F(NavTest, ObstacleFollowsItsObjectAsItMovesAndGrows) {
+  Floor();
+  Build();
+  SceneObject* body = scene.CreateObject("StationBody");
+  body->transform().SetLocalScale(Vec3(0.1f));
+  body->AddComponent<NavObstacle>()->size = Vec3(4, 2, 4);
+  Vec3 out;
+  app.Frame();
+  EXPECT_TRUE(nav.SamplePosition(Vec3(1.5f, 0, 0), 0.1f, out));  // still small
+  body->transform().SetLocalScale(Vec3(1));                       // a pop-in tween's end
+  app.Frame();
+  EXPECT_FALSE(nav.SamplePosition(Vec3(1.5f, 0, 0), 0.1f, out));
+  body->transform().SetPosition(Vec3(-6, 0, 0));
+  app.Frame();
+  EXPECT_TRUE(nav.SamplePosition(Vec3(1.5f, 0, 0), 0.1f, out));
+  EXPECT_FALSE(nav.SamplePosition(Vec3(-6, 0, 0), 0.1f, out));
+}
+
+TEST_F(NavTest, ObstacleAppearingOnAStandingAgentPushesItOut) {
+  Floor();
+  Build();
+  NavAgent* a = Agent(Vec3(0.3f, 0, 0));
+  SceneObject* body = scene.CreateObject("StationBody");
+  body->AddComponent<NavObstacle>()->size = Vec3(2, 2, 2);
+  app.Frame();
+  ASSERT_TRUE(a->isOnNavMesh());
+  Vec3 p = a->transform()->position();
+  EXPECT_GE(std::max(std::fabs(p.x), std::fabs(p.z)), 1.0f + nav.settings().agentRadius - 0.05f);
+  EXPECT_TRUE(a->SetDestination(Vec3(-8, 0, 0)));
+  ASSERT_TRUE(app.RunUntil(600, [&] { return Arrived(a); }));
+}
+
+// ---- determinism and bad input -------------------------------------------------------------
+
+std::vector<Vec3> RunCrowd() {
+  App app;
+  Scene& scene = app.scene();
+  SceneObject* floor = scene.CreateObject("Floor");
+  floor->transform().SetPosition(Vec3(0, -0.1f, 0));
+  auto* bc = floor->AddComponent<BoxCollider>();
+  bc->size = Vec3(20, 0.2f, 20);
+  bc->navWalkable = true;
+  app.FinishSceneSetup();
+  std::vector<NavAgent*> agents;
+  for (int i = 0; i < 12; ++i) {
+    auto* a = scene.CreateObject("A")->AddComponent<NavAgent>();
+    a->Warp(Vec3(-8 + static_cast<float>(i % 4), 0, -6 + static_cast<float>(i / 4) * 1.5f));
+    a->SetDestination(Vec3(6 - static_cast<float>(i % 3), 0, 6 - static_cast<float>(i % 5)));
+    agents.push_back(a);
+  }
+  app.RunFrames(240);
+  std::vector<Vec3> out;
+  for (auto* a : agents) out.push_back(a->transform()->position());
+  return out;
+}
+
+TEST(NavDeterminism, SameInputsGiveTheSameMotion) {
+  std::vector<Vec3> first = RunCrowd(), second = RunCrowd();
+  ASSERT_EQ(first.size(), second.size());
+  for (std::size_t i = 0; i < first.size(); ++i) EXPECT_EQ(first[i], second[i]) << i;
+}
+
+TEST_F(NavTest, BadPositionsAndMissingMeshNeverBreakAnything) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  LogCapture logs;
+  NavAgent* early = Agent(Vec3(0, 0, 0));
+  Build();  // nothing walkable in the scene
+  EXPECT_FALSE(nav.HasMesh());
+  EXPECT_FALSE(early->isOnNavMesh());
+  EXPECT_FALSE(early->SetDestination(Vec3(1, 0, 1)));
+  EXPECT_TRUE(early->PathCorners().empty());
+  EXPECT_EQ(early->pathStatus(), NavPathStatus::Invalid);
+  std::vector<Vec3> c;
+  Vec3 out;
+  EXPECT_EQ(nav.CalculatePath(Vec3(0), Vec3(1), c), NavPathStatus::Invalid);
+  EXPECT_FALSE(nav.SamplePosition(Vec3(0), 10, out));
+  EXPECT_TRUE(nav.Triangulation().indices.empty());
+  app.RunFrames(3);
+
+  Floor();
+  nav.Rebuild(scene);
+  ASSERT_TRUE(early->isOnNavMesh());
+  for (Vec3 bad : {Vec3(nan, 0, 0), Vec3(inf, 0, 0), Vec3(1e30f, 0, 1e30f), Vec3(-1e7f, 5e6f, 3)}) {
+    early->SetDestination(bad);
+    early->Move(bad);
+    nav.CalculatePath(bad, Vec3(0), c);
+    nav.CalculatePath(Vec3(0), bad, c);
+    nav.SamplePosition(bad, 1e30f, out);
+    nav.Raycast(bad, Vec3(0), &out);
+    nav.Raycast(Vec3(0), bad, &out);
+    app.Frame();
+    for (const Vec3& p : early->PathCorners()) ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.z));
+  }
+  // A far destination still leads to the nearest point of the floor.
+  ASSERT_TRUE(early->SetDestination(Vec3(1e30f, 0, 0)));
+  app.Frame();
+  EXPECT_EQ(early->pathStatus(), NavPathStatus::Partial);
+  EXPECT_NEAR(early->destination().x, 10.0f - nav.settings().agentRadius, 0.2f);
+
+  NavAgent* lost = Agent(Vec3(nan, 0, 0));
+  EXPECT_FALSE(lost->isOnNavMesh());
+  early->speed = nan;
+  early->radius = -3;
+  app.RunFrames(3);
+  EXPECT_TRUE(std::isfinite(early->transform()->position().x));
+}
+
+}  // namespace
