@@ -1009,14 +1009,18 @@ void NavWorld::Tick(Scene&, float dt) {
   if (!(dt > 0) || !std::isfinite(dt)) return;
   dt = std::min(dt, 0.25f);
   using Phase = NavAgent::Phase;
-  // Paths asked for since the last step, a bounded number per frame, in the order agents joined.
+  // Paths asked for since the last step, a bounded number per frame; the search starts where the
+  // last one stopped, so agents that ask every frame cannot starve the others.
   int budget = kPathsPerFrame;
-  for (std::size_t i = 0; i < agents_.size() && budget > 0; ++i)
-    if (NavAgent* a = agents_[i].Get())
-      if (a->phase_ == Phase::Pending && CrowdAgent(*a)) {
-        PlanPath(*a);
-        budget--;
-      }
+  const std::size_t n = agents_.size(), first = nextToPlan_;
+  for (std::size_t k = 0; k < n && budget > 0; ++k) {
+    std::size_t i = (first + k) % n;
+    NavAgent* a = agents_[i].Get();
+    if (!a || a->phase_ != Phase::Pending || !CrowdAgent(*a)) continue;
+    PlanPath(*a);
+    budget--;
+    nextToPlan_ = i + 1;
+  }
   holds_.clear();
   for (auto& r : agents_) {
     NavAgent* a = r.Get();

@@ -144,6 +144,7 @@ class NavWorld {
   std::vector<Hold> holds_;
   std::vector<std::uint32_t> pathBuffer_;
   std::uint64_t lastMeshVersion_ = 0;
+  std::size_t nextToPlan_ = 0;
   // Bumped whenever any agent or the mesh changes: cached corners are stale.
   std::uint64_t stamp_ = 1;
 };
