@@ -10,6 +10,8 @@
 #include "client/renderer.hpp"
 #include "client/window.hpp"
 #include "engine/engine.hpp"
+#include "sim/save_command.hpp"
+#include <iostream>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
@@ -149,6 +151,10 @@ int Run(const Options& o) {
       return 0;
     }
     return RunWindowed(o, false);
+  }
+  if (o.command == "save") {
+    std::string dir = o.dataDir.empty() ? DefaultDataDir() : o.dataDir;
+    return park::RunSaveCommand(dir, o.args, o.yes, std::cin, std::cout, std::cerr);
   }
   std::fprintf(stderr, "jackpot-park: the '%s' command is not available in this build\n", o.command.c_str());
   return 2;
