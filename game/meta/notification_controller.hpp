@@ -22,6 +22,8 @@ class NotificationController : public engine::Component {
 
   void Rate();
 
+  void Describe(engine::Fields& f) override;
+
   void OnWake() override;
   void OnStart() override;
 };

@@ -1,0 +1,10 @@
+#include "game/ui/character_tab_view.hpp"
+#include "game/ui/store_tab_view.hpp"
+#include "engine/reflect/registry.hpp"
+
+namespace park {
+
+JP_REGISTER_COMPONENT(StoreTabView);
+JP_REGISTER_COMPONENT(CharacterTabView);
+
+}  // namespace park
