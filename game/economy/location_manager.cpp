@@ -1,0 +1,32 @@
+#include "game/economy/location_manager.hpp"
+
+#include "engine/reflect/registry.hpp"
+#include "engine/render/material.hpp"
+#include "game/economy/location.hpp"
+
+namespace park {
+
+JP_REGISTER_COMPONENT(LocationManager, LocationManager::kExecutionOrder);
+
+void LocationManager::Describe(engine::Fields& f) {
+  f("_locations", _locations);
+  f("OpenLocationMaterial", OpenLocationMaterial);
+  f("RoadOpenLocationMaterial", RoadOpenLocationMaterial);
+}
+
+void LocationManager::OnWake() { instance = this; }
+
+void LocationManager::OnDestroyed() {
+  if (instance.LifeHandle() == LifeHandle()) instance.Reset();
+}
+
+void LocationManager::OnStart() {
+  for (const auto& ref : _locations) {
+    Location* area = ref.Get();
+    if (!area) continue;
+    area->LoadSaves();
+    if (area->IsSavesLoaded() && !area->IsClosed()) area->OpenLocation(true);
+  }
+}
+
+}  // namespace park
