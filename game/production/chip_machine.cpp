@@ -65,6 +65,9 @@ void ChipMachine::OnZoneExit(engine::Collider& other) {
   std::erase_if(collisionCharacters, [](const engine::Ref<Character>& c) { return !c; });
 }
 
+// A switched-off machine hears no zone exits; whoever is inside when it is back on enters anew.
+void ChipMachine::OnDisabled() { collisionCharacters.clear(); }
+
 void ChipMachine::OnFrame() {
   UpdateText();
   timeCount += engine::Time::deltaTime();

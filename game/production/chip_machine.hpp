@@ -62,6 +62,7 @@ class ChipMachine : public SlotBase {
   void OnZoneEnter(engine::Collider& other) override;
   void OnZoneExit(engine::Collider& other) override;
   void OnFrame() override;
+  void OnDisabled() override;
 
   const std::vector<std::shared_ptr<IngredientData>>& IngredientDatas() const { return ingredientDatas; }
   bool IsDone() const { return ingredientDatas.empty(); }
