@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "engine/app/time.hpp"
+#include "engine/platform/screen.hpp"
 #include "engine/reflect/registry.hpp"
+#include "engine/render/camera.hpp"
 #include "engine/scene/transform.hpp"
 
 namespace park {
@@ -26,8 +28,28 @@ float CameraController::OrthographicSizeFor(float w, float h) {
 }
 
 void CameraController::OnStart() { Resize(); }
-void CameraController::OnDestroyed() {}
-void CameraController::Resize() {}
+
+void CameraController::OnWake() {
+  if (resizeListener_ == 0) {
+    engine::Ref<CameraController> self(this);
+    resizeListener_ = engine::Screen::OnResized().Add([self](int, int) {
+      if (CameraController* c = self.Get()) c->Resize();
+    });
+  }
+}
+
+void CameraController::OnDestroyed() {
+  if (resizeListener_ != 0) engine::Screen::OnResized().Remove(resizeListener_);
+  resizeListener_ = 0;
+}
+
+void CameraController::Resize() {
+  engine::Camera* cam = engine::Camera::Main();
+  if (!cam) return;
+  const float size = OrthographicSizeFor(static_cast<float>(engine::Screen::width()),
+                                         static_cast<float>(engine::Screen::height()));
+  if (size > 0) cam->orthographicSize = size;
+}
 
 void CameraController::OnLateFrame() {
   engine::Transform* target = player.Get();

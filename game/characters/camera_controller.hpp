@@ -19,6 +19,8 @@ class CameraController : public engine::Component {
   float offsetZ = 10;
 
   void Describe(engine::Fields& f) override;
+  // Fits the camera at start and again whenever the window changes size.
+  void OnWake() override;
   void OnStart() override;
   void OnLateFrame() override;
   void OnDestroyed() override;
