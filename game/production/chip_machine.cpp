@@ -31,6 +31,9 @@ constexpr double kBillPeriod = 0.2;
 constexpr int kTutorialPlayStep = 4;
 constexpr const char* kPlayTrigger = "Play";
 constexpr const char* kSpacing = "  ";
+// Frame times summed in floats fall short of a whole period by a few billionths; without slack
+// six frames of 1/60 s would miss 0.1 s and every period would take a frame more.
+constexpr float kPeriodSlack = 1e-5f;
 }  // namespace
 
 void ChipMachine::Describe(engine::Fields& f) {
@@ -71,7 +74,7 @@ void ChipMachine::OnDisabled() { collisionCharacters.clear(); }
 void ChipMachine::OnFrame() {
   UpdateText();
   timeCount += engine::Time::deltaTime();
-  if (timeCount < timeRate) return;
+  if (timeCount + kPeriodSlack < timeRate) return;
   // Get never changes zone membership, but a copy keeps the walk safe whatever it calls.
   const std::vector<engine::Ref<Character>> inside = collisionCharacters;
   for (const engine::Ref<Character>& entry : inside)

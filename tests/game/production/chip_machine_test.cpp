@@ -84,8 +84,8 @@ TEST_F(ChipMachineTest, TakesThreeChipsAndTwoCardsInThreePeriodsOnlyWhileAVisito
   EXPECT_EQ(takes[0].second, 2);
   EXPECT_EQ(takes[1].second, 2);
   EXPECT_EQ(takes[2].second, 1);
-  EXPECT_NEAR(takes[1].first - takes[0].first, 0.1, 1.5 * kFrame);
-  EXPECT_NEAR(takes[2].first - takes[1].first, 0.1, 1.5 * kFrame);
+  EXPECT_NEAR(takes[1].first - takes[0].first, 0.1, 0.5 * kFrame);
+  EXPECT_NEAR(takes[2].first - takes[1].first, 0.1, 0.5 * kFrame);
   EXPECT_EQ(CountOf(carried, IngredientType::Chip), 2);
   EXPECT_EQ(CountOf(carried, IngredientType::Card), 3);
   EXPECT_EQ(visitor->sortSlot->ObjectCount(), 6) << "bills never match a requirement";

@@ -42,9 +42,7 @@ TEST_F(MoneyPlaceTest, TwelveBillsAreCollectedInTwelvePeriodsEachAddingItsValue)
     if (balances.empty() || balances.back() != Balance()) balances.push_back(Balance());
     return stack->ObjectCount() == 0;
   }));
-  // Twelve periods of 0.1 s of physics steps; a period ends on the step that reaches it.
-  EXPECT_GE(Now() - start, 1.2 - 0.05);
-  EXPECT_LE(Now() - start, 12 * 0.12 + 0.05);
+  EXPECT_NEAR(Now() - start, 1.2, 0.05) << "twelve periods of 0.1 s of physics steps";
   EXPECT_DOUBLE_EQ(Balance(), before + total);
   EXPECT_EQ(balances.size(), 13u) << "one bill per period";
   EXPECT_EQ(sounds, 12);
