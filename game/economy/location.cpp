@@ -36,6 +36,12 @@ void Location::Describe(engine::Fields& f) {
   f("_isClosed", _isClosed);
 }
 
+void Location::OnStart() {
+  if (!LocationManager::Instance())
+    engine::Log::Warning("[Location] Area " + std::to_string(ID) + " on " + gameObject()->Path() +
+                         " has no LocationManager in the park: buying its pad does not open it");
+}
+
 std::string Location::OpenKey() const { return kOpenKeyPrefix + std::to_string(ID); }
 
 bool Location::IsRoad(const std::string& objectName) { return Parser::ParseString(objectName) == kRoadName; }

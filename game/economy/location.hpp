@@ -34,6 +34,8 @@ class Location : public engine::Component {
   std::vector<engine::Ref<engine::NavRegion>> _navRegions;
 
   void Describe(engine::Fields& f) override;
+  // Warns when the park has no LocationManager: the area could never open.
+  void OnStart() override;
 
   // Opens the area; `Start` is true when a saved area reopens at game start, false when it is
   // bought during play (then a reserve visitor comes in and the quest of opened areas advances).

@@ -1,6 +1,8 @@
 #include "game/economy/location_manager.hpp"
 
 #include "engine/reflect/registry.hpp"
+#include "engine/scene/scene_object.hpp"
+#include "game/economy/park_links.hpp"
 #include "engine/render/material.hpp"
 #include "game/economy/location.hpp"
 
@@ -14,10 +16,18 @@ void LocationManager::Describe(engine::Fields& f) {
   f("RoadOpenLocationMaterial", RoadOpenLocationMaterial);
 }
 
-void LocationManager::OnWake() { instance = this; }
+void LocationManager::OnWake() {
+  instance = this;
+  // A pad's first purchase opens the area its object carries.
+  ParkLinks::openLocation = [](engine::SceneObject& pad) {
+    if (Location* area = pad.GetComponent<Location>()) area->OpenLocation(false);
+  };
+}
 
 void LocationManager::OnDestroyed() {
-  if (instance.LifeHandle() == LifeHandle()) instance.Reset();
+  if (instance.LifeHandle() != LifeHandle()) return;
+  instance.Reset();
+  ParkLinks::openLocation = nullptr;
 }
 
 void LocationManager::OnStart() {

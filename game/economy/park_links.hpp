@@ -5,7 +5,10 @@
 // not in this park, and the caller then behaves as if it were absent (a tutorial that is absent
 // counts as completed).
 #include <functional>
+#include <set>
+#include <string>
 
+#include "engine/core/log.hpp"
 #include "engine/core/math.hpp"
 
 namespace engine {
@@ -37,17 +40,26 @@ struct ParkLinks {
   inline static std::function<void(const engine::Vec3& position)> playUpgrade;
 
   // The tutorial as the stations see it: completed when there is none.
-  static bool TrainingCompleted() { return trainingCompleted ? trainingCompleted() : true; }
+  static bool TrainingCompleted() { return trainingCompleted ? trainingCompleted() : Missing("Training", true); }
   // -1 when there is no tutorial.
-  static int TrainingQuestNumber() { return trainingQuestNumber ? trainingQuestNumber() : -1; }
+  static int TrainingQuestNumber() { return trainingQuestNumber ? trainingQuestNumber() : (Missing("Training"), -1); }
   static void TrainingComplete() {
     if (trainingComplete) trainingComplete();
+    else Missing("Training");
   }
   static void ParkRevenueChanged(double delta) {
     if (parkRevenueChanged) parkRevenueChanged(delta);
+    else Missing("StateManager");
   }
   static void OpenLocation(engine::SceneObject& pad) {
     if (openLocation) openLocation(pad);
+  }
+  // A system the park should have had: logged once per system, the call skipped.
+  static bool Missing(const char* system, bool result = false) {
+    static std::set<std::string> reported;
+    if (reported.insert(system).second)
+      engine::Log::Warning(std::string("[ParkLinks] No ") + system + " in this park: its reports are skipped");
+    return result;
   }
   static void PlayGetObject(const engine::Vec3& p) {
     if (playGetObject) playGetObject(p);
