@@ -2,7 +2,6 @@
 
 #include <array>
 #include <string>
-#include <string_view>
 
 #include "engine/core/log.hpp"
 #include "engine/scene/scene.hpp"
@@ -161,9 +160,7 @@ void SlotView::CreateBody(bool atGameStart) {
 
   if (IsMachine(slotData().type)) {
     // The body itself is the machine: ChipMachine derives from SlotBase.
-    ChipMachine* machine = std::string_view(base->TypeName()) == ChipMachine::StaticTypeName
-                               ? static_cast<ChipMachine*>(base)
-                               : nullptr;
+    ChipMachine* machine = dynamic_cast<ChipMachine*>(base);
     Game* game = Game::Instance();
     if (!machine) {
       engine::Log::Error("[SlotView] " + gameObject()->Path() + ": the machine body has no ChipMachine");
