@@ -4,6 +4,7 @@
 
 #include "engine/app/app.hpp"
 #include "engine/input/input.hpp"
+#include "game/ui/rate_me_popup.hpp"
 #include "game/ui/setting_ui.hpp"
 #include "engine/reflect/registry.hpp"
 
@@ -73,6 +74,21 @@ void StackUI::Show(IFrame* frame, const std::any& data, bool dismissCurrent, boo
   frame->Show(data);
 }
 
+IFrame* StackUI::ShowNamed(const std::string& typeName, const std::any& data, bool dismissCurrent, bool pauseCurrent) {
+  engine::SceneObject* copy = CopyTemplate(typeName);
+  if (!copy) return nullptr;
+  IFrame* frame = nullptr;
+  for (const auto& c : copy->components())
+    if (c->IsAlive() && typeName == c->TypeName()) frame = dynamic_cast<IFrame*>(c.get());
+  if (!frame) {
+    engine::Log::Error(TemplatePath(typeName) + " holds no frame " + typeName + "!");
+    if (engine::Scene* s = scene()) s->Destroy(copy);
+    return nullptr;
+  }
+  Show(frame, data, dismissCurrent, pauseCurrent);
+  return frame;
+}
+
 void StackUI::Pop() {
   if (IFrame* current = Current()) current->Dismiss();
 }
@@ -106,8 +122,15 @@ void StackUI::Back() {
     Pop();
     return;
   }
-  if (backOpensSettings) Show<SettingUI>();
+  if (backOpensSettings) OpenSettings();
 }
+
+void StackUI::OpenSettings() {
+  if (dynamic_cast<SettingUI*>(Current())) return;
+  Show<SettingUI>();
+}
+
+void StackUI::OpenRateMe() { Show<RateMePopup>({}, false, true); }
 
 void StackUI::OnFrame() {
   if (!engine::App::HasCurrent()) return;
@@ -120,6 +143,8 @@ void StackUI::Describe(engine::Fields& f) {
   f.Action("Pop", &StackUI::Pop);
   f.Action("DismissAllFrames", &StackUI::DismissAllFrames);
   f.Action("Back", &StackUI::Back);
+  f.Action("OpenSettings", &StackUI::OpenSettings);
+  f.Action("OpenRateMe", &StackUI::OpenRateMe);
 }
 
 JP_REGISTER_COMPONENT(StackUI);

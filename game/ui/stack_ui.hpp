@@ -43,6 +43,14 @@ class StackUI : public engine::Component, public IFrameListener {
 
   // The back action, as Escape triggers it.
   void Back();
+  // The same for a frame type named at run time (content): the template's component of that
+  // type must be a frame.
+  IFrame* ShowNamed(const std::string& typeName, const std::any& data = {}, bool dismissCurrent = false,
+                    bool pauseCurrent = false);
+  // For buttons: the settings panel (unless it is on top already), and the rating popup over the
+  // current frame, which waits paused.
+  void OpenSettings();
+  void OpenRateMe();
 
   void OnShown(IFrame* frame) override;
   void OnDismissed(IFrame* frame) override;
