@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/log.hpp"
+#include "engine/nav/nav_region.hpp"
 #include "engine/reflect/registry.hpp"
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/scene/scene.hpp"
@@ -34,6 +35,7 @@ void Location::Describe(engine::Fields& f) {
   f("ID", ID);
   f("_isSavesLoaded", _isSavesLoaded);
   f("_isClosed", _isClosed);
+  f("_navRegions", _navRegions);
 }
 
 void Location::OnStart() {
@@ -104,6 +106,8 @@ void Location::OpenLocation(bool Start) {
   ApplyOpenMaterials();
   if (engine::SceneObject* cover = _closedPlane.Get()) cover->SetActive(false);
   _isClosed = false;
+  for (const auto& region : _navRegions)
+    if (engine::NavRegion* r = region.Get()) r->Open();
   if (RedLines* lines = GetComponent<RedLines>()) lines->RedLinesEnable();
   if (!Start) {
     SendReserveVisitor();

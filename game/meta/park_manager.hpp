@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/routine/routine.hpp"
@@ -45,6 +46,8 @@ class ParkManager : public engine::Component {
   void Describe(engine::Fields& f) override;
   void OnWake() override;
   void OnStart() override;
+  // Timed boosts stop with this object: what they applied is undone at once.
+  void OnDisabled() override;
   void OnDestroyed() override;
 
   // Grants the permanent boost; nothing more once it is owned.
@@ -58,7 +61,7 @@ class ParkManager : public engine::Component {
 
   bool Purchased() const { return purchased_; }
   // Timed boosts running now.
-  int TemporalBoostCount() const { return temporalCount_; }
+  int TemporalBoostCount() const { return static_cast<int>(running_.size()); }
 
  private:
   // What one boost changed, so that its end undoes exactly that.
@@ -73,7 +76,7 @@ class ParkManager : public engine::Component {
   void RefreshButtons();
 
   bool purchased_ = false;
-  int temporalCount_ = 0;
+  std::vector<std::shared_ptr<Applied>> running_;  // the timed boosts now running
   int hideListener_ = 0;
   inline static engine::Ref<ParkManager> instance;
 };
