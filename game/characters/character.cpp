@@ -10,6 +10,7 @@
 #include "game/characters/character_animation.hpp"
 #include "game/characters/customer_manager.hpp"
 #include "game/core/game_resource.hpp"
+#include "game/economy/park_links.hpp"
 #include "game/stacks/sort_slot.hpp"
 
 namespace park {
@@ -85,6 +86,7 @@ void Character::OnFrame() {
 bool Character::AddObject(SortObject* item) {
   if (!item || !sortSlot || IsObjectMax()) return false;
   sortSlot->AddObject(item);
+  ParkLinks::PlayGetObject(transform()->position());
   return true;
 }
 
