@@ -30,6 +30,8 @@ struct MetaTest : ::testing::Test {
   std::shared_ptr<park::GameResource> catalogue;
   park::Game* game = nullptr;
   double startMoney = 1000;
+  // Fills in the catalogue of each new run (templates live only as long as their run).
+  std::function<void(park::GameResource&)> catalogueSetup;
 
   MetaTest() {
     static std::atomic<int> serial{0};
@@ -70,6 +72,7 @@ struct MetaTest : ::testing::Test {
     app = std::make_unique<engine::App>(engine::AppOptions{"", dir.string(), 1});
     catalogue = std::make_shared<park::GameResource>();
     catalogue->gameDataBase.money = startMoney;
+    if (catalogueSetup) catalogueSetup(*catalogue);
     park::GameResource::SetInstance(catalogue);
     engine::Scene& s = app->scene();
     s.BeginBuild();
