@@ -49,7 +49,28 @@ SortObject* HighestFirst(const std::vector<SortObject*>& items) {
   return best;
 }
 
-SortObject* SortSlot::EndObject() const { return HighestFirst(SortObjects()); }
+// The highest-first rule in one pass: an item's target height is the running sum of the items
+// below it in its column, added in the order Position() adds them. An item listed here whose own
+// column is another one (half-way through a hand-over) is measured in its own column.
+SortObject* SortSlot::EndObject() const {
+  SortObject* best = nullptr;
+  float bestY = 0;
+  for (const auto& column : sortManagers) {
+    if (!column) continue;
+    float below = 0;
+    for (const auto& ref : column->sortObjects) {
+      SortObject* item = ref.Get();
+      if (!item) continue;
+      const float y = item->sortManager.Get() == column.Get() ? below : item->Position().y;
+      if (!best || y > bestY) {
+        best = item;
+        bestY = y;
+      }
+      below += item->height;
+    }
+  }
+  return best;
+}
 
 SortManager* SortSlot::ChooseColumn() {
   std::erase_if(sortManagers, [](const engine::Ref<SortManager>& c) { return !c; });

@@ -120,6 +120,35 @@ TEST_F(SortSlotTest, EndObjectIsTheHighestBaseEarlierColumnFirst) {
   EXPECT_EQ(mixed->EndObject(), thinHigh);
 }
 
+TEST_F(SortSlotTest, EndObjectAgreesWithTheHighestFirstOrderOfAllItems) {
+  engine::Random::Seed(99);
+  for (int round = 0; round < 40; ++round) {
+    SortSlot* slot = MakeStack(1 + round % 4);
+    const int n = engine::Random::Range(1, 12);
+    for (int i = 0; i < n; ++i) {
+      // Whole tenths, so equal heights really tie.
+      SortObject* item = MakeItem(static_cast<float>(engine::Random::Range(1, 5)) / 10.0f);
+      auto& column = slot->sortManagers[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(slot->sortManagers.size())))];
+      column->AddObjectNotEffect(item);
+    }
+    std::vector<SortObject*> all = slot->SortObjects();
+    SortHighestFirst(all);
+    ASSERT_EQ(slot->EndObject(), all.front()) << "round " << round;
+    EXPECT_EQ(HighestFirst(slot->SortObjects()), all.front());
+  }
+  // Half-way through a hand-over the item is measured in the column it went to.
+  SortSlot* station = MakeStack(1);
+  SortSlot* character = MakeStack(1);
+  SortObject* moving = MakeItem(1.0f);
+  station->AddObjectNotEffect(MakeItem(1.0f));
+  station->AddObjectNotEffect(moving);
+  station->AddObjectNotEffect(MakeItem(1.0f));  // its base is at 2 in the station
+  character->AddObjectNotEffect(MakeItem(5.0f));
+  character->AddObjectNotEffect(moving);  // its base is now at 5, in the character's column
+  EXPECT_EQ(station->EndObject(), moving);
+  EXPECT_EQ(HighestFirst(station->SortObjects()), moving);
+}
+
 TEST_F(SortSlotTest, RemoveSearchesColumnsNotTheItemsOwnReference) {
   SortSlot* source = MakeStack(1);
   SortSlot* target = MakeStack(2);
