@@ -8,6 +8,7 @@
 #include "engine/engine.hpp"
 #include "engine/input/scripted_input_source.hpp"
 #include "engine/nav/nav_agent.hpp"
+#include "engine/ui/joystick.hpp"
 #include "game/characters/character_animation.hpp"
 #include "game/core/game_manager.hpp"
 
@@ -174,6 +175,23 @@ TEST_F(PlayerMoverTest, DisabledAgentMakesSteeringANoOp) {
   app.Frame();
   EXPECT_EQ(mover->moveDirection, Vec3(0));
   EXPECT_LT(glm::distance(Where(), start), 1e-5);
+}
+
+TEST_F(PlayerMoverTest, JoystickStepMovesOnlyWhenCalled) {
+  auto* stick = scene.CreateObject("Stick")->AddComponent<engine::Joystick>();
+  mover->joystick = stick;
+  stick->SetDirection({0.6f, -0.8f});
+  const Vec3 start = Where();
+  app.RunFrames(10);  // play never runs the joystick step
+  EXPECT_LT(glm::distance(Where(), start), 1e-5);
+
+  mover->OnUpdate();
+  EXPECT_EQ(mover->direction, Vec3(0.6f, 0, -0.8f));
+  EXPECT_NEAR(glm::distance(Where() - start, Vec3(0.6f, 0, -0.8f) * kSpeed / 60.0f), 0, 1e-3);
+  EXPECT_EQ(State(), 0);
+  stick->SetDirection({0, 0});
+  mover->OnUpdate();
+  EXPECT_EQ(State(), 1);
 }
 
 }  // namespace
