@@ -4,6 +4,7 @@
 #include "engine/core/log.hpp"
 #include "engine/scene/scene.hpp"
 #include "game/core/game_manager.hpp"
+#include "game/core/pref_store.hpp"
 #include "game/ui/stack_ui.hpp"
 #include "game/ui/yes_no_popup.hpp"
 #include "engine/reflect/registry.hpp"
@@ -26,8 +27,10 @@ void GamePlayUI::Back() {
 
 void GamePlayUI::ConfirmedBack() {
   // A reload never runs the quit-time writers (player position, quest progress...), so they run
-  // here first, and the store is flushed with them.
+  // here first; the frame's own quit flush may run before some of them, so the store is flushed
+  // again once all have written.
   if (engine::Scene* s = scene()) s->CallQuit();
+  PrefStore::Save();
   if (GameManager* frame = GameManager::Instance()) frame->Reload();
 }
 
