@@ -131,12 +131,13 @@ def click():
 
 
 def coin():
-    """Money: two quick bell notes, a fifth apart."""
-    length = 0.45
+    """Money: a short, bright coin tick. Pads pay ten times a second while the player stands on
+    them, so it is brief and decays fast: repeated, it becomes a light counting patter."""
+    length = 0.2
     buf = [0.0] * int(length * EFFECT_RATE)
-    tone(buf, EFFECT_RATE, 0.0, note("E6"), 0.12, 0.7, attack=0.002, decay=0.05, partials=BELL)
-    tone(buf, EFFECT_RATE, 0.06, note("A6"), 0.39, 0.8, attack=0.002, decay=0.12, partials=BELL)
-    return normalise(buf, 0.4)
+    tone(buf, EFFECT_RATE, 0.0, note("E6"), 0.05, 0.45, attack=0.0015, decay=0.012, partials=BELL)
+    tone(buf, EFFECT_RATE, 0.025, note("A6"), 0.175, 0.8, attack=0.0015, decay=0.04, partials=BELL)
+    return normalise(buf, 0.36)
 
 
 def collect():
