@@ -10,6 +10,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 #include "engine/core/object.hpp"
@@ -127,8 +128,18 @@ struct Seconds {
 };
 
 // Tested when reached, then once per frame.
+//
+// A predicate written in place must capture by reference (or `this`) only. GCC 12 destroys a closure that is a
+// temporary of a co_await expression twice, so a closure holding a shared_ptr or a string by
+// value would be freed twice; a closure of references has nothing to free. The frame keeps the
+// referenced locals alive for as long as the routine waits here.
 struct Until {
-  explicit Until(std::function<bool()> p) : predicate(std::move(p)) {}
+  template <class F>
+  explicit Until(F&& p) : predicate(std::forward<F>(p)) {
+    // A named predicate (an lvalue) is not a temporary of the expression and is safe as it is.
+    static_assert(std::is_lvalue_reference_v<F> || std::is_trivially_destructible_v<std::decay_t<F>>,
+                  "Until: a temporary predicate must capture by reference or this only (see the note above Until)");
+  }
   std::function<bool()> predicate;
   bool held = false;
   bool await_ready();
