@@ -129,17 +129,15 @@ struct Seconds {
 
 // Tested when reached, then once per frame.
 //
-// A predicate written in place must capture by reference (or `this`) only. GCC 12 destroys a closure that is a
-// temporary of a co_await expression twice, so a closure holding a shared_ptr or a string by
-// value would be freed twice; a closure of references has nothing to free. The frame keeps the
-// referenced locals alive for as long as the routine waits here.
+// A predicate written inside the co_await expression must capture by reference (or `this`)
+// only: GCC 12 destroys a closure that is a temporary of a co_await expression twice, so one
+// holding a shared_ptr or a string by value is freed twice. A closure of references has nothing
+// to free, and the frame keeps the referenced locals alive while the routine waits. A predicate
+// that must own what it captures goes in a named awaiter first: `Until ready([p] {...});
+// co_await ready;`.
 struct Until {
   template <class F>
-  explicit Until(F&& p) : predicate(std::forward<F>(p)) {
-    // A named predicate (an lvalue) is not a temporary of the expression and is safe as it is.
-    static_assert(std::is_lvalue_reference_v<F> || std::is_trivially_destructible_v<std::decay_t<F>>,
-                  "Until: a temporary predicate must capture by reference or this only (see the note above Until)");
-  }
+  explicit Until(F&& p) : predicate(std::forward<F>(p)) {}
   std::function<bool()> predicate;
   bool held = false;
   bool await_ready();
