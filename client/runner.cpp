@@ -11,6 +11,7 @@
 #include "client/window.hpp"
 #include "engine/engine.hpp"
 #include "sim/save_command.hpp"
+#include "sim/simulation.hpp"
 #include <iostream>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -151,6 +152,17 @@ int Run(const Options& o) {
       return 0;
     }
     return RunWindowed(o, false);
+  }
+  if (o.command == "sim") {
+    park::SimOptions so;
+    so.minutes = o.minutes;
+    so.seed = o.seed;
+    so.dataDir = o.dataDir;
+    so.contentDir = ContentDir(o);
+    if (!o.scene.empty()) so.scene = o.scene;
+    so.reportPath = o.report;
+    so.chartPath = o.chart;
+    return park::RunSimCommand(so, std::cout, std::cerr);
   }
   if (o.command == "save") {
     std::string dir = o.dataDir.empty() ? DefaultDataDir() : o.dataDir;
