@@ -52,8 +52,9 @@ void BuildBox(std::vector<Vertex>& v, std::vector<unsigned>& i) {
 
 void BuildCylinder(std::vector<Vertex>& v, std::vector<unsigned>& i, int segments) {
   Lathe(v, i, {{0.5f, -1, 1, 0}, {0.5f, 1, 1, 0}}, segments);
-  Lathe(v, i, {{0, 1, 0, 1}, {0.5f, 1, 0, 1}}, segments);
-  Lathe(v, i, {{0.5f, -1, 0, -1}, {0, -1, 0, -1}}, segments);
+  // Caps run from the rim inwards on top and outwards below, so both face away from the body.
+  Lathe(v, i, {{0.5f, 1, 0, 1}, {0, 1, 0, 1}}, segments);
+  Lathe(v, i, {{0, -1, 0, -1}, {0.5f, -1, 0, -1}}, segments);
 }
 
 void BuildSphere(std::vector<Vertex>& v, std::vector<unsigned>& i, int rings, int segments) {

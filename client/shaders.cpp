@@ -1,0 +1,343 @@
+#include "client/shaders.hpp"
+
+namespace client::shaders {
+
+const char* const kMeshVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 iModel0;
+layout(location = 4) in vec4 iModel1;
+layout(location = 5) in vec4 iModel2;
+layout(location = 6) in vec4 iModel3;
+layout(location = 7) in vec4 iColor;
+layout(location = 8) in vec4 iUv;
+layout(location = 9) in vec4 iEmission;
+uniform mat4 uViewProj;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+out vec4 vEmission;
+void main() {
+  mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+  vec4 world = model * vec4(aPos, 1.0);
+  vWorld = world.xyz;
+  // Scaled boxes keep their normals square to their faces.
+  vNormal = transpose(inverse(mat3(model))) * aNormal;
+  vUv = aUv * iUv.xy + iUv.zw;
+  vColor = iColor;
+  vEmission = iEmission;
+  gl_Position = uViewProj * world;
+}
+)";
+
+const char* const kMeshFragment = R"(#version 330 core
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+in vec4 vEmission;
+uniform sampler2D uTexture;
+uniform int uHasTexture;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+uniform vec3 uCameraPos;
+uniform vec3 uViewDir;
+uniform int uOrthographic;
+uniform vec3 uFogColor;
+uniform float uFogStart;
+uniform float uFogDensity;
+out vec4 oColor;
+vec3 ToLinear(vec3 c) { return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(0.04045, c)); }
+void main() {
+  vec4 albedo = vColor;
+  if (uHasTexture == 1) {
+    // Pictures are stored with their top row first.
+    vec4 t = texture(uTexture, vec2(vUv.x, 1.0 - vUv.y));
+    albedo.rgb *= ToLinear(t.rgb);
+    albedo.a *= t.a;
+  }
+  vec3 n = normalize(vNormal);
+  if (!gl_FrontFacing) n = -n;
+  vec3 l = -uLightDir;
+  float ndl = dot(n, l);
+  vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+  // Orthographic views look the same way from every pixel.
+  vec3 v = uOrthographic == 1 ? -uViewDir : normalize(uCameraPos - vWorld);
+  vec3 h = normalize(l + v);
+  float spec = pow(max(dot(n, h), 0.0), 40.0) * 0.04 * step(0.0, ndl);
+  // Clamped: a dot product a hair above 1 would make pow() undefined.
+  float rim = pow(clamp(1.0 - dot(n, v), 0.0, 1.0), 3.0) * 0.10;
+  vec3 c = albedo.rgb * (ambient + uLightColor * max(ndl, 0.0)) + uLightColor * spec + uAmbientSky * rim * albedo.rgb;
+  c += vEmission.rgb * vEmission.w;
+  float d = length(vWorld - uCameraPos);
+  float fog = 1.0 - exp(-max(d - uFogStart, 0.0) * uFogDensity);
+  oColor = vec4(mix(c, uFogColor, clamp(fog, 0.0, 1.0)), albedo.a);
+}
+)";
+
+const char* const kFullscreenVertex = R"(#version 330 core
+out vec2 vUv;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+  vUv = p;
+  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* const kSkyFragment = R"(#version 330 core
+in vec2 vUv;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+out vec4 oColor;
+void main() {
+  float t = smoothstep(0.0, 1.0, vUv.y);
+  oColor = vec4(mix(uHorizon, uTop, t), 1.0);
+}
+)";
+
+const char* const kShadowVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aLocal;
+layout(location = 2) in float aStrength;
+uniform mat4 uViewProj;
+out vec2 vLocal;
+out float vStrength;
+void main() {
+  vLocal = aLocal;
+  vStrength = aStrength;
+  gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+const char* const kShadowFragment = R"(#version 330 core
+in vec2 vLocal;
+in float vStrength;
+out vec4 oColor;
+void main() {
+  float r = length(vLocal);
+  float a = vStrength * (1.0 - smoothstep(0.45, 1.0, r));
+  oColor = vec4(0.0, 0.0, 0.0, a);
+}
+)";
+
+const char* const kQuadVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 aOutline;
+layout(location = 4) in vec2 aParams;
+uniform mat4 uMatrix;
+out vec2 vUv;
+out vec4 vColor;
+out vec4 vOutline;
+out vec2 vParams;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  vOutline = aOutline;
+  vParams = aParams;
+  gl_Position = uMatrix * vec4(aPos, 1.0);
+}
+)";
+
+// Mode 0 draws the picture times the colour; mode 1 is distance-field text with an optional
+// outline (params.y: the outline's width in distance units).
+const char* const kQuadFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+in vec4 vOutline;
+in vec2 vParams;
+uniform sampler2D uImage;
+uniform sampler2D uAtlas;
+uniform int uLinearOutput;
+out vec4 oColor;
+vec3 ToLinear(vec3 c) { return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(0.04045, c)); }
+void main() {
+  vec4 c;
+  if (vParams.x < 0.5) {
+    c = texture(uImage, vUv) * vColor;
+  } else {
+    float d = texture(uAtlas, vUv).r;
+    float w = max(fwidth(d) * 0.75, 0.004);
+    float fill = smoothstep(0.5 - w, 0.5 + w, d);
+    if (vParams.y > 0.0) {
+      float edge = 0.5 - vParams.y;
+      float o = smoothstep(edge - w, edge + w, d);
+      c.rgb = mix(vOutline.rgb, vColor.rgb, fill);
+      c.a = mix(vOutline.a * o, vColor.a, fill);
+    } else {
+      c = vec4(vColor.rgb, vColor.a * fill);
+    }
+  }
+  if (c.a <= 0.002) discard;
+  if (uLinearOutput == 1) c.rgb = ToLinear(c.rgb);
+  oColor = c;
+}
+)";
+
+const char* const kBloomPrefilterFragment = R"(#version 330 core
+in vec2 vUv;
+uniform sampler2D uSource;
+uniform vec2 uTexel;
+uniform float uThreshold;
+uniform float uKnee;
+out vec4 oColor;
+void main() {
+  vec3 c = texture(uSource, vUv + uTexel * vec2(-0.5, -0.5)).rgb;
+  c += texture(uSource, vUv + uTexel * vec2(0.5, -0.5)).rgb;
+  c += texture(uSource, vUv + uTexel * vec2(-0.5, 0.5)).rgb;
+  c += texture(uSource, vUv + uTexel * vec2(0.5, 0.5)).rgb;
+  c *= 0.25;
+  float bright = max(c.r, max(c.g, c.b));
+  float knee = uThreshold * uKnee + 1e-5;
+  float soft = clamp(bright - uThreshold + knee, 0.0, 2.0 * knee);
+  soft = soft * soft / (4.0 * knee);
+  float contribution = max(soft, bright - uThreshold) / max(bright, 1e-5);
+  oColor = vec4(c * contribution, 1.0);
+}
+)";
+
+const char* const kBloomDownFragment = R"(#version 330 core
+in vec2 vUv;
+uniform sampler2D uSource;
+uniform vec2 uTexel;
+out vec4 oColor;
+void main() {
+  vec3 c = texture(uSource, vUv + uTexel * vec2(-1.0, -1.0)).rgb;
+  c += texture(uSource, vUv + uTexel * vec2(1.0, -1.0)).rgb;
+  c += texture(uSource, vUv + uTexel * vec2(-1.0, 1.0)).rgb;
+  c += texture(uSource, vUv + uTexel * vec2(1.0, 1.0)).rgb;
+  oColor = vec4(c * 0.25, 1.0);
+}
+)";
+
+const char* const kBloomUpFragment = R"(#version 330 core
+in vec2 vUv;
+uniform sampler2D uSource;
+uniform vec2 uTexel;
+out vec4 oColor;
+void main() {
+  vec3 c = texture(uSource, vUv).rgb * 4.0;
+  c += texture(uSource, vUv + uTexel * vec2(-1.0, 0.0)).rgb * 2.0;
+  c += texture(uSource, vUv + uTexel * vec2(1.0, 0.0)).rgb * 2.0;
+  c += texture(uSource, vUv + uTexel * vec2(0.0, -1.0)).rgb * 2.0;
+  c += texture(uSource, vUv + uTexel * vec2(0.0, 1.0)).rgb * 2.0;
+  c += texture(uSource, vUv + uTexel * vec2(-1.0, -1.0)).rgb;
+  c += texture(uSource, vUv + uTexel * vec2(1.0, -1.0)).rgb;
+  c += texture(uSource, vUv + uTexel * vec2(-1.0, 1.0)).rgb;
+  c += texture(uSource, vUv + uTexel * vec2(1.0, 1.0)).rgb;
+  oColor = vec4(c / 16.0, 1.0);
+}
+)";
+
+// The scene arrives in linear light; the colour matrix folds white balance, exposure, the
+// channel mixer and the hue shift into one multiply.
+const char* const kCompositeFragment = R"(#version 330 core
+in vec2 vUv;
+uniform sampler2D uScene;
+uniform sampler2D uBloom;
+uniform vec2 uResolution;
+uniform float uTime;
+uniform int uBloomOn;
+uniform float uBloomIntensity;
+uniform int uGrading;
+uniform mat3 uColorMatrix;
+uniform float uContrast;
+uniform float uSaturation;
+uniform int uTonemapper;
+uniform float uWhiteLevel;
+uniform int uVignette;
+uniform vec3 uVignetteColor;
+uniform vec2 uVignetteCenter;
+uniform float uVignetteIntensity;
+uniform float uVignetteSmoothness;
+uniform float uVignetteRoundness;
+uniform int uVignetteRounded;
+uniform int uGrain;
+uniform int uGrainColored;
+uniform float uGrainIntensity;
+uniform float uGrainSize;
+uniform float uGrainLuminance;
+uniform int uAberration;
+uniform float uAberrationIntensity;
+uniform int uDither;
+out vec4 oColor;
+
+float Hash(vec2 p) {
+  vec3 p3 = fract(vec3(p.xyx) * 0.1031);
+  p3 += dot(p3, p3.yzx + 33.33);
+  return fract((p3.x + p3.y) * p3.z);
+}
+float Noise(vec2 p) {
+  vec2 i = floor(p);
+  vec2 f = fract(p);
+  f = f * f * (3.0 - 2.0 * f);
+  float a = Hash(i), b = Hash(i + vec2(1.0, 0.0)), c = Hash(i + vec2(0.0, 1.0)), d = Hash(i + vec2(1.0, 1.0));
+  return mix(mix(a, b, f.x), mix(c, d, f.x), f.y);
+}
+vec3 Hable(vec3 x) {
+  const float A = 0.2, B = 0.29, C = 0.24, D = 0.272, E = 0.02, F = 0.3;
+  return ((x * (A * x + C * B) + D * E) / (x * (A * x + B) + D * F)) - E / F;
+}
+vec3 ToSrgb(vec3 c) {
+  c = clamp(c, 0.0, 1.0);
+  return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(0.0031308, c));
+}
+const vec3 kLuma = vec3(0.2126, 0.7152, 0.0722);
+
+void main() {
+  vec3 c;
+  if (uAberration == 1) {
+    vec2 off = (vUv - 0.5) * uAberrationIntensity * 0.03;
+    c.r = texture(uScene, vUv - off).r;
+    c.g = texture(uScene, vUv).g;
+    c.b = texture(uScene, vUv + off).b;
+  } else {
+    c = texture(uScene, vUv).rgb;
+  }
+  if (uBloomOn == 1) c += texture(uBloom, vUv).rgb * uBloomIntensity;
+  if (uVignette == 1) {
+    vec2 d = abs(vUv - uVignetteCenter) * uVignetteIntensity * 2.0;
+    if (uVignetteRounded == 1) d.x *= uResolution.x / uResolution.y;
+    float power = (1.0 - uVignetteRoundness) * 6.0 + uVignetteRoundness;
+    d = pow(clamp(d, 0.0, 1.0), vec2(power));
+    float f = pow(clamp(1.0 - dot(d, d), 0.0, 1.0), max(uVignetteSmoothness * 5.0, 0.01));
+    c *= mix(uVignetteColor, vec3(1.0), f);
+  }
+  if (uGrading == 1) {
+    c = uColorMatrix * max(c, vec3(0.0));
+    if (uContrast != 1.0) {
+      const float mid = -2.47393;  // log2(0.18)
+      c = exp2((log2(max(c, vec3(1e-6))) - mid) * uContrast + mid);
+    }
+    float l = dot(c, kLuma);
+    c = max(vec3(l) + (c - vec3(l)) * uSaturation, vec3(0.0));
+    if (uTonemapper == 1) {
+      c *= 0.6;
+      c = clamp((c * (2.51 * c + 0.03)) / (c * (2.43 * c + 0.59) + 0.14), 0.0, 1.0);
+    } else if (uTonemapper == 2) {
+      c = Hable(c * 2.0) / Hable(vec3(uWhiteLevel));
+    }
+  }
+  vec3 s = ToSrgb(c);
+  if (uGrain == 1) {
+    vec2 p = gl_FragCoord.xy / max(uGrainSize * 3.0, 0.3) + vec2(fract(uTime * 7.31) * 311.0, fract(uTime * 3.17) * 173.0);
+    vec3 n = vec3(Noise(p));
+    if (uGrainColored == 1) n = vec3(n.r, Noise(p + 71.3), Noise(p + 143.9));
+    float lum = dot(s, kLuma);
+    float weight = mix(1.0, 1.0 - lum, uGrainLuminance);
+    s += (n - 0.5) * uGrainIntensity * 0.35 * weight;
+  }
+  if (uDither == 1) {
+    float t = Hash(gl_FragCoord.xy + fract(uTime) * 97.0) + Hash(gl_FragCoord.yx * 1.37 + 11.0) - 1.0;
+    s += t / 255.0;
+  }
+  oColor = vec4(clamp(s, 0.0, 1.0), 1.0);
+}
+)";
+
+}  // namespace client::shaders
