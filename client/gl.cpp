@@ -205,8 +205,9 @@ void Framebuffer::Resize(int w, int h, bool depth, GLenum internalFormat) {
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
   glGenTextures(1, &color_);
   glBindTexture(GL_TEXTURE_2D, color_);
-  GLenum type = internalFormat == GL_RGBA16F ? GL_HALF_FLOAT : GL_UNSIGNED_BYTE;
-  glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), w, h, 0, GL_RGBA, type, nullptr);
+  GLenum type = internalFormat == GL_RGBA16F || internalFormat == GL_R11F_G11F_B10F ? GL_HALF_FLOAT : GL_UNSIGNED_BYTE;
+  GLenum layout = internalFormat == GL_R11F_G11F_B10F ? GL_RGB : GL_RGBA;
+  glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), w, h, 0, layout, type, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

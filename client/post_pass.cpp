@@ -63,8 +63,9 @@ bool PostPass::Init(std::string& error) {
 }
 
 void PostPass::Bloom(const Framebuffer& scene, const engine::BloomSettings& s) {
-  int levels = std::clamp(static_cast<int>(std::lround(Finite(s.radius, 4))) + 1, 2, 7);
-  int w = std::max(scene.width / 2, 1), h = std::max(scene.height / 2, 1);
+  // The glow is soft anyway: the chain starts at a quarter of the screen's size.
+  int levels = std::clamp(static_cast<int>(std::lround(Finite(s.radius, 4))), 2, 6);
+  int w = std::max(scene.width / 4, 1), h = std::max(scene.height / 4, 1);
   usedLevels_ = 0;
   for (int i = 0; i < levels && w >= 2 && h >= 2; ++i) {
     if (static_cast<int>(levels_.size()) <= i) levels_.push_back(std::make_unique<Framebuffer>());
@@ -180,6 +181,8 @@ void PostPass::Draw(const Framebuffer& scene, int width, int height, const engin
   c.Set("uAberration", aberration ? 1 : 0);
   if (aberration) c.Set("uAberrationIntensity", std::clamp(Finite(p->chromaticAberration.settings.intensity, 0), 0.0f, 1.0f));
   c.Set("uDither", p && p->dithering.active ? 1 : 0);
+  // Either antialiasing method gets the one-pass edge smoothing; there is no temporal one.
+  c.Set("uFxaa", p && p->antialiasing.active ? 1 : 0);
   triangle_.Draw();
   passes_++;
   glActiveTexture(GL_TEXTURE0);

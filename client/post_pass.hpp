@@ -16,8 +16,9 @@ engine::Vec3 WhiteBalanceGains(float temperature, float tint);
 
 // Turns the linear scene into the picture on screen with the effects of the camera's profile
 // it supports: colour grading (temperature, tint, saturation, contrast, post exposure, hue
-// shift, channel mixer, tonemapping), bloom, the classic vignette, grain, chromatic aberration
-// and dithering. Without a profile the scene is only encoded for the screen.
+// shift, channel mixer, tonemapping), bloom, the classic vignette, grain, chromatic aberration,
+// dithering and antialiasing (one-pass edge smoothing). Without a profile the scene is only
+// encoded for the screen.
 class PostPass {
  public:
   bool Init(std::string& error);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <glm/gtc/matrix_transform.hpp>
@@ -9,6 +10,7 @@
 #include "client/canvas_drawer.hpp"
 #include "client/font.hpp"
 #include "client/gl.hpp"
+#include "client/pass_timer.hpp"
 #include "client/post_pass.hpp"
 #include "client/quad_batch.hpp"
 #include "client/scene_pass.hpp"
@@ -61,7 +63,8 @@ struct Renderer::Impl {
   TextureCache textures;
   QuadBatch quads;
   CanvasDrawer canvas{font, textures};
-  ScenePass scenePass{canvas, textures, font, quads};
+  PassTimer timer;
+  ScenePass scenePass{canvas, textures, font, quads, timer};
   PostPass post;
   Framebuffer sceneTarget;
   GlTexture corner;
@@ -103,6 +106,27 @@ bool Renderer::Init(const std::string& contentDir, std::string& error) {
 }
 
 const RenderStats& Renderer::stats() const { return impl_->stats; }
+
+void Renderer::SetPassTiming(bool on) {
+  impl_->timer.SetEnabled(on);
+  impl_->timer.Reset();
+}
+
+std::string Renderer::PassTimings() const {
+  const PassTimer& t = impl_->timer;
+  if (!t.enabled() || t.frames() == 0) return "";
+  std::string out = "GPU time per frame:";
+  double total = 0;
+  char buf[64];
+  for (int p = 0; p < static_cast<int>(Pass::Count); ++p) {
+    double ms = t.AverageMs(static_cast<Pass>(p));
+    total += ms;
+    std::snprintf(buf, sizeof buf, " %s %.2f ms,", PassName(static_cast<Pass>(p)), ms);
+    out += buf;
+  }
+  std::snprintf(buf, sizeof buf, " total %.2f ms", total);
+  return out + buf;
+}
 
 void Renderer::ShowToast(const std::string& title, const std::string& text) {
   if (impl_->toasts.size() >= 8) impl_->toasts.pop_back();  // a burst keeps its first few
@@ -177,15 +201,20 @@ void Renderer::Draw(engine::Scene& scene, int width, int height) {
   // The scene in linear light, with room above 1 for bloom.
   m.sceneTarget.Resize(width, height, true, GL_RGBA16F);
   m.sceneTarget.Bind();
-  glClearColor(0, 0, 0, 1);
-  glDepthMask(GL_TRUE);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   std::vector<engine::Camera*> cameras = engine::Camera::AllCameras();
   std::stable_sort(cameras.begin(), cameras.end(), [](const engine::Camera* a, const engine::Camera* b) { return a->depth < b->depth; });
-  std::vector<const engine::Camera*> views(cameras.begin(), cameras.end());
-  if (views.empty()) views.push_back(nullptr);
+  std::vector<View> views;
+  for (const engine::Camera* cam : cameras) views.push_back(MakeView(cam, width, height));
+  if (views.empty()) views.push_back(MakeView(nullptr, width, height));
+  // Every camera paints its whole viewport (sky included); only a screen that no camera
+  // covers whole needs clearing first.
+  const engine::Rect& first = views.front().viewport;
+  bool covered = first.x <= 0 && first.y <= 0 && first.xMax() >= static_cast<float>(width) && first.yMax() >= static_cast<float>(height);
+  glDepthMask(GL_TRUE);
+  glClearColor(0, 0, 0, 1);
+  glClear(covered ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   m.scenePass.ResetStats();
-  for (const engine::Camera* cam : views) m.scenePass.Draw(scene, MakeView(cam, width, height), dt, ui);
+  for (const View& view : views) m.scenePass.Draw(scene, view, dt, ui);
   const ScenePassStats& sp = m.scenePass.stats();
   m.stats.meshes = sp.meshes;
   m.stats.meshDraws = sp.meshDraws;
@@ -198,10 +227,12 @@ void Renderer::Draw(engine::Scene& scene, int width, int height) {
   const engine::PostProcessStack* stack = main ? main->GetComponent<engine::PostProcessStack>() : nullptr;
   const engine::PostProcessProfile* profile = stack && stack->isActiveAndEnabled() ? stack->profile.get() : nullptr;
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  m.timer.Begin(Pass::Post);
   m.post.Draw(m.sceneTarget, width, height, profile, static_cast<float>(std::fmod(m.clock, 1000.0)));
   m.stats.postPasses = m.post.passes();
 
   // Screen canvases and toasts, straight onto the picture.
+  m.timer.Begin(Pass::Ui);
   glViewport(0, 0, width, height);
   m.quads.ResetStats();
   m.quads.Begin(glm::ortho(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height), -10000.0f, 10000.0f), false);
@@ -220,6 +251,7 @@ void Renderer::Draw(engine::Scene& scene, int width, int height) {
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   m.quads.End(m.font.atlas().id());
   glDisable(GL_BLEND);
+  m.timer.EndFrame();
   m.stats.uiDraws = m.quads.drawCalls();
   m.stats.glyphs = m.font.glyphCount();
   if (engine::Time::frameCount() % 120 == 0) m.textures.Collect();

@@ -41,6 +41,10 @@ class Renderer {
   // A message shown over the game for a few seconds (due notifications).
   void ShowToast(const std::string& title, const std::string& text);
   const RenderStats& stats() const;
+  // Times each pass on the GPU (timer queries; each frame then waits for its picture).
+  void SetPassTiming(bool on);
+  // Average GPU milliseconds per pass since timing was switched on; "" when off.
+  std::string PassTimings() const;
 
  private:
   struct Impl;

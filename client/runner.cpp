@@ -70,6 +70,7 @@ struct FrameStats {
 };
 
 void PrintRenderStats(const Renderer& r) {
+  if (std::string t = r.PassTimings(); !t.empty()) std::printf("%s\n", t.c_str());
   const RenderStats& s = r.stats();
   std::printf("last frame: %d meshes in %d draw calls (%d culled), %d rigs, %d shadows, %d world labels, %d UI draw calls, "
               "%d post passes, %d glyphs\n",
@@ -159,6 +160,7 @@ bool Session::Start() {
     std::fprintf(stderr, "jackpot-park: %s\n", error.c_str());
     return false;
   }
+  renderer_->SetPassTiming(o_.stats);
   app_->onRender = [this] {
     SetListener();
     renderer_->Draw(app_->scene(), drawW_, drawH_);

@@ -103,7 +103,7 @@ bool ScenePass::Init(std::string& error) {
     meshRadius_[static_cast<std::size_t>(m)] = glm::length(e);
   }
   if (!meshShader_.Build(shaders::kMeshVertex, shaders::kMeshFragment, error)) return false;
-  if (!skyShader_.Build(shaders::kFullscreenVertex, shaders::kSkyFragment, error)) return false;
+  if (!skyShader_.Build(shaders::kSkyVertex, shaders::kSkyFragment, error)) return false;
   if (!shadowShader_.Build(shaders::kShadowVertex, shaders::kShadowFragment, error)) return false;
   meshShader_.Use();
   meshShader_.Set("uTexture", 0);
@@ -276,14 +276,16 @@ float ScenePass::GroundUnder(float x, float z, float bottom) const {
 void ScenePass::DrawSky(const View& view) {
   Vec3 top = Linear(view.background);
   Vec3 horizon = glm::mix(top, Vec3(1.0f, 0.98f, 0.95f), 0.45f);
-  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
   skyShader_.Use();
   skyShader_.Set("uTop", top);
   skyShader_.Set("uHorizon", horizon);
   fullscreen_.Draw();
   glDepthMask(GL_TRUE);
-  glEnable(GL_DEPTH_TEST);
+  glEnable(GL_CULL_FACE);
 }
 
 void ScenePass::DrawItems(std::vector<Item>& items, const View& view, const Lighting& light, bool transparent) {
@@ -494,17 +496,23 @@ void ScenePass::Draw(engine::Scene& scene, const View& view, float dt, const std
   glDepthMask(GL_TRUE);
   glClear(GL_DEPTH_BUFFER_BIT);
   glDisable(GL_SCISSOR_TEST);
-  DrawSky(view);  // every camera paints its own background over its viewport
 
   Gather(scene, view, dt);
+  timer_.Begin(Pass::Meshes);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glEnable(GL_CULL_FACE);
   glFrontFace(GL_CW);  // scene space is left-handed: x right, y up, z forward
   glCullFace(GL_BACK);
   DrawItems(opaque_, view, light, false);
+  // The sky goes in behind what is drawn, so only the pixels nothing covers pay for it.
+  timer_.Begin(Pass::Sky);
+  DrawSky(view);
+  timer_.Begin(Pass::Shadows);
   DrawShadows(view, light);
+  timer_.Begin(Pass::Meshes);
   DrawItems(transparent_, view, light, true);
+  timer_.Begin(Pass::WorldText);
   DrawOverlays(scene, view, ui);
   glDisable(GL_CULL_FACE);
   glDisable(GL_DEPTH_TEST);

@@ -8,6 +8,7 @@
 #include "client/canvas_drawer.hpp"
 #include "client/character_rig.hpp"
 #include "client/gl.hpp"
+#include "client/pass_timer.hpp"
 #include "client/quad_batch.hpp"
 #include "engine/core/rect.hpp"
 #include "engine/render/mesh_renderer.hpp"
@@ -48,8 +49,8 @@ struct ScenePassStats {
 // world-space canvases.
 class ScenePass {
  public:
-  ScenePass(CanvasDrawer& canvas, TextureCache& textures, Font& font, QuadBatch& quads)
-      : canvas_(canvas), textures_(textures), font_(font), quads_(quads) {}
+  ScenePass(CanvasDrawer& canvas, TextureCache& textures, Font& font, QuadBatch& quads, PassTimer& timer)
+      : canvas_(canvas), textures_(textures), font_(font), quads_(quads), timer_(timer) {}
   bool Init(std::string& error);
   // `ui`: this frame's canvas draw list; the items of world-space canvases are drawn here.
   void Draw(engine::Scene& scene, const View& view, float dt, const std::vector<engine::UiDrawItem>& ui);
@@ -94,6 +95,7 @@ class ScenePass {
   TextureCache& textures_;
   Font& font_;
   QuadBatch& quads_;
+  PassTimer& timer_;
   std::array<Mesh, 6> meshes_;
   std::array<float, 6> meshRadius_{};
   std::array<engine::Vec3, 6> meshExtent_{};

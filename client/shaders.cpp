@@ -88,6 +88,16 @@ void main() {
 }
 )";
 
+// At the far plane: drawn after the opaque meshes, it fills only what they left empty.
+const char* const kSkyVertex = R"(#version 330 core
+out vec2 vUv;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+  vUv = p;
+  gl_Position = vec4(p * 2.0 - 1.0, 1.0, 1.0);
+}
+)";
+
 const char* const kSkyFragment = R"(#version 330 core
 in vec2 vUv;
 uniform vec3 uTop;
@@ -187,10 +197,10 @@ uniform float uThreshold;
 uniform float uKnee;
 out vec4 oColor;
 void main() {
-  vec3 c = texture(uSource, vUv + uTexel * vec2(-0.5, -0.5)).rgb;
-  c += texture(uSource, vUv + uTexel * vec2(0.5, -0.5)).rgb;
-  c += texture(uSource, vUv + uTexel * vec2(-0.5, 0.5)).rgb;
-  c += texture(uSource, vUv + uTexel * vec2(0.5, 0.5)).rgb;
+  vec3 c = texture(uSource, vUv + uTexel * vec2(-1.0, -1.0)).rgb;
+  c += texture(uSource, vUv + uTexel * vec2(1.0, -1.0)).rgb;
+  c += texture(uSource, vUv + uTexel * vec2(-1.0, 1.0)).rgb;
+  c += texture(uSource, vUv + uTexel * vec2(1.0, 1.0)).rgb;
   c *= 0.25;
   float bright = max(c.r, max(c.g, c.b));
   float knee = uThreshold * uKnee + 1e-5;
@@ -265,19 +275,13 @@ uniform float uGrainLuminance;
 uniform int uAberration;
 uniform float uAberrationIntensity;
 uniform int uDither;
+uniform int uFxaa;
 out vec4 oColor;
 
 float Hash(vec2 p) {
   vec3 p3 = fract(vec3(p.xyx) * 0.1031);
   p3 += dot(p3, p3.yzx + 33.33);
   return fract((p3.x + p3.y) * p3.z);
-}
-float Noise(vec2 p) {
-  vec2 i = floor(p);
-  vec2 f = fract(p);
-  f = f * f * (3.0 - 2.0 * f);
-  float a = Hash(i), b = Hash(i + vec2(1.0, 0.0)), c = Hash(i + vec2(0.0, 1.0)), d = Hash(i + vec2(1.0, 1.0));
-  return mix(mix(a, b, f.x), mix(c, d, f.x), f.y);
 }
 vec3 Hable(vec3 x) {
   const float A = 0.2, B = 0.29, C = 0.24, D = 0.272, E = 0.02, F = 0.3;
@@ -289,15 +293,36 @@ vec3 ToSrgb(vec3 c) {
 }
 const vec3 kLuma = vec3(0.2126, 0.7152, 0.0722);
 
+// Edge smoothing in one pass: where the brightness changes sharply, blend along the edge.
+float EdgeLuma(vec3 c) { float l = dot(c, kLuma); return sqrt(l / (1.0 + l)); }
+vec3 SmoothEdges(vec2 uv) {
+  vec2 px = 1.0 / uResolution;
+  vec3 m = texture(uScene, uv).rgb;
+  float lNW = EdgeLuma(texture(uScene, uv + vec2(-1.0, -1.0) * px).rgb);
+  float lNE = EdgeLuma(texture(uScene, uv + vec2(1.0, -1.0) * px).rgb);
+  float lSW = EdgeLuma(texture(uScene, uv + vec2(-1.0, 1.0) * px).rgb);
+  float lSE = EdgeLuma(texture(uScene, uv + vec2(1.0, 1.0) * px).rgb);
+  float lM = EdgeLuma(m);
+  float lMin = min(lM, min(min(lNW, lNE), min(lSW, lSE)));
+  float lMax = max(lM, max(max(lNW, lNE), max(lSW, lSE)));
+  if (lMax - lMin < max(0.04, lMax * 0.12)) return m;
+  vec2 dir = vec2(-((lNW + lNE) - (lSW + lSE)), (lNW + lSW) - (lNE + lSE));
+  float reduce = max((lNW + lNE + lSW + lSE) * 0.03125, 1.0 / 128.0);
+  dir = clamp(dir / (min(abs(dir.x), abs(dir.y)) + reduce), vec2(-8.0), vec2(8.0)) * px;
+  vec3 a = 0.5 * (texture(uScene, uv - dir / 6.0).rgb + texture(uScene, uv + dir / 6.0).rgb);
+  vec3 b = 0.5 * a + 0.25 * (texture(uScene, uv - dir * 0.5).rgb + texture(uScene, uv + dir * 0.5).rgb);
+  float lb = EdgeLuma(b);
+  return (lb < lMin || lb > lMax) ? a : b;
+}
+
 void main() {
-  vec3 c;
+  vec3 c = uFxaa == 1 ? SmoothEdges(vUv) : texture(uScene, vUv).rgb;
   if (uAberration == 1) {
-    vec2 off = (vUv - 0.5) * uAberrationIntensity * 0.03;
+    // Grows toward the edges of the picture, as a lens does; the middle stays clean.
+    vec2 d = vUv - 0.5;
+    vec2 off = d * dot(d, d) * uAberrationIntensity * 0.12;
     c.r = texture(uScene, vUv - off).r;
-    c.g = texture(uScene, vUv).g;
     c.b = texture(uScene, vUv + off).b;
-  } else {
-    c = texture(uScene, vUv).rgb;
   }
   if (uBloomOn == 1) c += texture(uBloom, vUv).rgb * uBloomIntensity;
   if (uVignette == 1) {
@@ -325,9 +350,10 @@ void main() {
   }
   vec3 s = ToSrgb(c);
   if (uGrain == 1) {
-    vec2 p = gl_FragCoord.xy / max(uGrainSize * 3.0, 0.3) + vec2(fract(uTime * 7.31) * 311.0, fract(uTime * 3.17) * 173.0);
-    vec3 n = vec3(Noise(p));
-    if (uGrainColored == 1) n = vec3(n.r, Noise(p + 71.3), Noise(p + 143.9));
+    // Film grain: one random value per grain cell, new every frame.
+    vec2 p = floor(gl_FragCoord.xy / max(uGrainSize * 1.5, 1.0)) + vec2(fract(uTime * 7.31) * 311.0, fract(uTime * 3.17) * 173.0);
+    vec3 n = vec3(Hash(p));
+    if (uGrainColored == 1) n = vec3(n.r, Hash(p + 71.3), Hash(p + 143.9));
     float lum = dot(s, kLuma);
     float weight = mix(1.0, 1.0 - lum, uGrainLuminance);
     s += (n - 0.5) * uGrainIntensity * 0.35 * weight;
