@@ -10,6 +10,7 @@
 #include "client/window.hpp"
 #include "engine/engine.hpp"
 #include "engine/platform/screen.hpp"
+#include "engine/render/mesh_renderer.hpp"
 #include "engine/render/post_process_stack.hpp"
 
 namespace {
@@ -140,6 +141,47 @@ TEST_F(RenderTest, PostProcessingFollowsTheCameraProfile) {
   stack->SetEnabled(false);
   Render();
   EXPECT_NEAR(At(128, 128).r, plainBox.r, 3);
+}
+
+TEST_F(RenderTest, TexturesAndTheirOffsetsReachTheSurface) {
+  // Four texels across: red, red, blue, blue. The floor's texture spans its 20 units, so the
+  // view (x from -5 to 5) shows u from 0.25 to 0.75: x = -2.5 reads the second texel.
+  auto texture = std::make_shared<engine::Texture>();
+  texture->width = 4;
+  texture->height = 1;
+  texture->pixels = {230, 20, 20, 255, 230, 20, 20, 255, 20, 20, 230, 255, 20, 20, 230, 255};
+  texture->revision = 1;
+  auto* floor = Find("Floor")->GetComponent<engine::MeshRenderer>();
+  auto material = floor->material();
+  material->color = engine::Color{1, 1, 1, 1};
+  material->mainTexture = texture;
+  Render();
+  Pixel left = At(64, 100), right = At(192, 100);
+  EXPECT_GT(left.r, left.b + 100) << "red half";
+  EXPECT_GT(right.b, right.r + 100) << "blue half";
+  // Half a texture of offset on "_MainTex" swaps the halves.
+  material->SetTextureOffset(engine::Material::kMainTexture, {0.5f, 0});
+  Render();
+  EXPECT_GT(At(64, 100).b, At(64, 100).r + 100);
+  EXPECT_GT(At(192, 100).r, At(192, 100).b + 100);
+  // New pixels in the same texture show once its revision moves on.
+  for (std::size_t i = 0; i < texture->pixels.size(); i += 4) texture->pixels[i + 1] = 230;
+  texture->revision++;
+  Render();
+  EXPECT_GT(At(64, 100).g, 150);
+}
+
+TEST_F(RenderTest, ToastsShowOverTheTopOfThePictureAndGoAway) {
+  Render();
+  std::vector<unsigned char> before = pixels_;
+  renderer_->ShowToast("Daily reward", "Come back for your chips");
+  app_->RunFrames(40);  // it slides in
+  pixels_ = renderer_->ReadPixels(kSize, kSize);
+  EXPECT_GT(Changed(before, pixels_, 20, 10, 236, 60), 2000);
+  EXPECT_EQ(Changed(before, pixels_, 20, 150, 236, 250), 0) << "the rest of the picture stays";
+  for (int i = 0; i < 50; ++i) app_->Frame(0.1);  // five seconds in long frames
+  pixels_ = renderer_->ReadPixels(kSize, kSize);
+  EXPECT_EQ(Changed(before, pixels_, 20, 10, 236, 60), 0) << "gone after its few seconds";
 }
 
 TEST_F(RenderTest, ResizingFollowsTheDrawableSize) {
