@@ -115,6 +115,15 @@ void Mesh::DrawInstanced(GLuint buffer, std::size_t byteOffset, int count) const
     }
     glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(byteOffset + extra[k]));
   }
+  for (int col = 0; col < 3; ++col) {
+    GLuint loc = static_cast<GLuint>(10 + col);
+    if (!instancingSet_) {
+      glEnableVertexAttribArray(loc);
+      glVertexAttribDivisor(loc, 1);
+    }
+    glVertexAttribPointer(loc, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(byteOffset + offsetof(MeshInstance, normal) + sizeof(glm::vec3) * static_cast<std::size_t>(col)));
+  }
   instancingSet_ = true;
   glDrawElementsInstanced(GL_TRIANGLES, count_, GL_UNSIGNED_INT, nullptr, count);
 }

@@ -42,12 +42,13 @@ struct Vertex {
   engine::Vec2 uv;
 };
 
-// Per-instance data of the lit mesh shader (attribute locations 3..9).
+// Per-instance data of the lit mesh shader (attribute locations 3..12).
 struct MeshInstance {
   engine::Mat4 model;
-  engine::Vec4 color;     // linear rgb, alpha
+  engine::Vec4 color;        // linear rgb, alpha
   engine::Vec4 uvTransform;  // scale xy, offset zw
-  engine::Vec4 emission;  // linear rgb, w = 1 when the material glows
+  engine::Vec4 emission;     // linear rgb, w = 1 when the material glows
+  glm::mat3 normal;          // inverse transpose of the model's 3x3 part
 };
 
 // A static indexed triangle mesh; can be drawn once or many times from an instance buffer.

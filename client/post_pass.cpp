@@ -56,10 +56,43 @@ glm::mat3 GradingMatrix(const engine::BasicGradingSettings& b, const engine::Cha
   return hue * mixer * (balance * exposure);
 }
 
+namespace {
+enum Effect : std::uint32_t {
+  kFxaa = 1u << 0,
+  kAberration = 1u << 1,
+  kBloom = 1u << 2,
+  kVignette = 1u << 3,
+  kGrading = 1u << 4,
+  kContrast = 1u << 5,
+  kAces = 1u << 6,
+  kNeutral = 1u << 7,
+  kGrain = 1u << 8,
+  kGrainColored = 1u << 9,
+  kDither = 1u << 10,
+};
+const char* const kEffectNames[] = {"FX_FXAA", "FX_ABERRATION", "FX_BLOOM", "FX_VIGNETTE", "FX_GRADING", "FX_CONTRAST",
+                                    "FX_ACES", "FX_NEUTRAL", "FX_GRAIN", "FX_GRAIN_COLORED", "FX_DITHER"};
+}  // namespace
+
 bool PostPass::Init(std::string& error) {
   using namespace shaders;
+  // The plain composite is built now, so a broken driver shows at start-up.
   return prefilter_.Build(kFullscreenVertex, kBloomPrefilterFragment, error) && down_.Build(kFullscreenVertex, kBloomDownFragment, error) &&
-         up_.Build(kFullscreenVertex, kBloomUpFragment, error) && composite_.Build(kFullscreenVertex, kCompositeFragment, error);
+         up_.Build(kFullscreenVertex, kBloomUpFragment, error) && Composite(0, error) != nullptr;
+}
+
+Shader* PostPass::Composite(std::uint32_t effects, std::string& error) {
+  auto it = composites_.find(effects);
+  if (it != composites_.end()) return it->second.get();
+  std::string source = "#version 330 core\n";
+  for (std::size_t i = 0; i < std::size(kEffectNames); ++i)
+    if (effects & (1u << i)) source += std::string("#define ") + kEffectNames[i] + " 1\n";
+  source += shaders::kCompositeFragment;
+  auto shader = std::make_unique<Shader>();
+  if (!shader->Build(shaders::kFullscreenVertex, source.c_str(), error)) return nullptr;
+  Shader* s = shader.get();
+  composites_.emplace(effects, std::move(shader));
+  return s;
 }
 
 void PostPass::Bloom(const Framebuffer& scene, const engine::BloomSettings& s) {
@@ -123,34 +156,19 @@ void PostPass::Draw(const Framebuffer& scene, int width, int height, const engin
   glDepthMask(GL_FALSE);
 
   const bool bloom = p && p->bloom.active && Finite(p->bloom.settings.intensity, 0) > 0;
+  usedLevels_ = 0;
   if (bloom) Bloom(scene, p->bloom.settings);
 
-  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
-  glViewport(0, 0, width, height);
-  glDisable(GL_BLEND);
-  Shader& c = composite_;
-  c.Use();
-  c.Set("uScene", 0);
-  c.Set("uBloom", 1);
-  c.Set("uResolution", engine::Vec2(static_cast<float>(width), static_cast<float>(height)));
-  c.Set("uTime", time);
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, scene.color());
-  c.Set("uBloomOn", bloom && usedLevels_ > 0 ? 1 : 0);
-  if (bloom && usedLevels_ > 0) {
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, levels_[0]->color());
-    c.Set("uBloomIntensity", std::min(p->bloom.settings.intensity, 20.0f));
-  }
+  // Which effects this frame draws, and their settings held to sane ranges.
+  std::uint32_t fx = 0;
+  if (bloom && usedLevels_ > 0) fx |= kBloom;
   const bool grading = p && p->colorGrading.active;
-  c.Set("uGrading", grading ? 1 : 0);
   if (grading) {
+    fx |= kGrading;
     const auto& g = p->colorGrading.settings;
-    c.Set("uColorMatrix", GradingMatrix(g.basic, g.channelMixer));
-    c.Set("uContrast", std::clamp(Finite(g.basic.contrast, 1), 0.0f, 4.0f));
-    c.Set("uSaturation", std::clamp(Finite(g.basic.saturation, 1), 0.0f, 4.0f));
-    c.Set("uTonemapper", static_cast<int>(g.tonemapping.tonemapper));
-    c.Set("uWhiteLevel", std::max(Finite(g.tonemapping.neutralWhiteLevel, 5.3f), 0.1f));
+    if (std::fabs(Finite(g.basic.contrast, 1) - 1.0f) > 1e-4f) fx |= kContrast;
+    if (g.tonemapping.tonemapper == engine::Tonemapper::Aces) fx |= kAces;
+    if (g.tonemapping.tonemapper == engine::Tonemapper::Neutral) fx |= kNeutral;
   }
   bool vignette = p && p->vignette.active;
   if (vignette && p->vignette.settings.mode == engine::VignetteMode::Masked) {
@@ -158,31 +176,62 @@ void PostPass::Draw(const Framebuffer& scene, int width, int height, const engin
     warnedMask_ = true;
     vignette = false;
   }
-  c.Set("uVignette", vignette ? 1 : 0);
-  if (vignette) {
+  if (vignette) fx |= kVignette;
+  if (p && p->grain.active && p->grain.settings.intensity > 0) fx |= kGrain | (p->grain.settings.colored ? kGrainColored : 0u);
+  if (p && p->chromaticAberration.active && p->chromaticAberration.settings.intensity > 0) fx |= kAberration;
+  if (p && p->dithering.active) fx |= kDither;
+  // Either antialiasing method gets the one-pass edge smoothing; there is no temporal one.
+  if (p && p->antialiasing.active) fx |= kFxaa;
+
+  std::string error;
+  Shader* shader = Composite(fx, error);
+  if (!shader) {
+    if (!warnedBuild_) engine::Log::Error("Post-processing: cannot build the effects shader (" + error + "); drawing without effects");
+    warnedBuild_ = true;
+    shader = Composite(0, error);
+    fx = 0;
+    if (!shader) return;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+  glViewport(0, 0, width, height);
+  glDisable(GL_BLEND);
+  Shader& c = *shader;
+  c.Use();
+  c.Set("uScene", 0);
+  c.Set("uBloom", 1);
+  c.Set("uResolution", engine::Vec2(static_cast<float>(width), static_cast<float>(height)));
+  c.Set("uTime", time);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, scene.color());
+  if (fx & kBloom) {
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, levels_[0]->color());
+    c.Set("uBloomIntensity", std::min(p->bloom.settings.intensity, 20.0f));
+  }
+  if (fx & kGrading) {
+    const auto& g = p->colorGrading.settings;
+    c.Set("uColorMatrix", GradingMatrix(g.basic, g.channelMixer));
+    c.Set("uContrast", std::clamp(Finite(g.basic.contrast, 1), 0.0f, 4.0f));
+    c.Set("uSaturation", std::clamp(Finite(g.basic.saturation, 1), 0.0f, 4.0f));
+    c.Set("uWhiteLevel", std::max(Finite(g.tonemapping.neutralWhiteLevel, 5.3f), 0.1f));
+  }
+  if (fx & kVignette) {
     const auto& v = p->vignette.settings;
-    c.Set("uVignetteColor", Vec3(engine::GammaToLinear(v.color).r, engine::GammaToLinear(v.color).g, engine::GammaToLinear(v.color).b));
+    engine::Color lc = engine::GammaToLinear(v.color);
+    c.Set("uVignetteColor", Vec3(lc.r, lc.g, lc.b));
     c.Set("uVignetteCenter", v.center);
     c.Set("uVignetteIntensity", std::clamp(Finite(v.intensity, 0), 0.0f, 3.0f));
     c.Set("uVignetteSmoothness", std::clamp(Finite(v.smoothness, 0.2f), 0.01f, 1.0f));
     c.Set("uVignetteRoundness", std::clamp(Finite(v.roundness, 1), 0.0f, 1.0f));
-    c.Set("uVignetteRounded", v.rounded ? 1 : 0);
+    c.Set("uVignetteAspect", v.rounded ? static_cast<float>(width) / static_cast<float>(std::max(height, 1)) : 1.0f);
   }
-  const bool grain = p && p->grain.active && p->grain.settings.intensity > 0;
-  c.Set("uGrain", grain ? 1 : 0);
-  if (grain) {
+  if (fx & kGrain) {
     const auto& g = p->grain.settings;
-    c.Set("uGrainColored", g.colored ? 1 : 0);
     c.Set("uGrainIntensity", std::clamp(Finite(g.intensity, 0), 0.0f, 1.0f));
     c.Set("uGrainSize", std::clamp(Finite(g.size, 0.3f), 0.3f, 3.0f));
     c.Set("uGrainLuminance", std::clamp(Finite(g.luminanceContribution, 0.8f), 0.0f, 1.0f));
   }
-  const bool aberration = p && p->chromaticAberration.active && p->chromaticAberration.settings.intensity > 0;
-  c.Set("uAberration", aberration ? 1 : 0);
-  if (aberration) c.Set("uAberrationIntensity", std::clamp(Finite(p->chromaticAberration.settings.intensity, 0), 0.0f, 1.0f));
-  c.Set("uDither", p && p->dithering.active ? 1 : 0);
-  // Either antialiasing method gets the one-pass edge smoothing; there is no temporal one.
-  c.Set("uFxaa", p && p->antialiasing.active ? 1 : 0);
+  if (fx & kAberration) c.Set("uAberrationIntensity", std::clamp(Finite(p->chromaticAberration.settings.intensity, 0), 0.0f, 1.0f));
   triangle_.Draw();
   passes_++;
   glActiveTexture(GL_TEXTURE0);

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,7 +30,11 @@ class PostPass {
 
  private:
   void Bloom(const Framebuffer& scene, const engine::BloomSettings& s);
-  Shader prefilter_, down_, up_, composite_;
+  // The composite shader for a set of effects (bits of FX_ defines), built on first use.
+  Shader* Composite(std::uint32_t effects, std::string& error);
+  Shader prefilter_, down_, up_;
+  std::map<std::uint32_t, std::unique_ptr<Shader>> composites_;
+  bool warnedBuild_ = false;
   FullscreenTriangle triangle_;
   std::vector<std::unique_ptr<Framebuffer>> levels_;
   int usedLevels_ = 0;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <time.h>
 #include <filesystem>
 #include <thread>
 
@@ -31,6 +32,14 @@ using Clock = std::chrono::steady_clock;
 const Clock::time_point kProcessStart = Clock::now();
 
 double MsSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+
+// Processor time of every thread of the process (the software rasteriser's included), in ms:
+// on a busy machine it shows the work a frame costs better than the wall clock does.
+double ProcessCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
 
 std::string ContentDir(const Options& o) {
   if (!o.contentDir.empty()) return o.contentDir;
@@ -93,6 +102,10 @@ std::string ScreenshotPath(const std::string& dataDir) {
 class Session {
  public:
   explicit Session(const Options& o, bool offscreen) : o_(o), offscreen_(offscreen) {}
+  // The process-wide notifications must not call into a session that is gone.
+  ~Session() { engine::Notifications::Default().onShow = nullptr; }
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
   int Run();
 
  private:
@@ -112,6 +125,18 @@ class Session {
   SdlInputSource* input_ = nullptr;
   SdlAudioBackend* audio_ = nullptr;
   int drawW_ = 0, drawH_ = 0;
+  // Start-up milestones (ms since the program started), for --stats.
+  std::vector<std::pair<const char*, double>> milestones_;
+  void Milestone(const char* what) { milestones_.push_back({what, MsSince(kProcessStart)}); }
+  void PrintStartup() const {
+    std::printf("start-up:");
+    double previous = 0;
+    for (const auto& [what, at] : milestones_) {
+      std::printf(" %s %.0f ms,", what, at - previous);
+      previous = at;
+    }
+    std::printf(" first frame shown at %.0f ms\n", previous);
+  }
 };
 
 bool Session::Start() {
@@ -126,6 +151,7 @@ bool Session::Start() {
     std::fprintf(stderr, "jackpot-park: %s\n", error.c_str());
     return false;
   }
+  Milestone("window");
   app_ = std::make_unique<engine::App>(appOptions_);
   if (!appOptions_.dataDir.empty() && !app_->prefs().IsPersistent()) {
     std::fprintf(stderr, "jackpot-park: the save folder %s cannot be used (see the log above)\n", appOptions_.dataDir.c_str());
@@ -136,6 +162,7 @@ bool Session::Start() {
     std::fprintf(stderr, "jackpot-park: the renderer cannot start: %s\n", error.c_str());
     return false;
   }
+  Milestone("engine and renderer");
   engine::Notifications::Default().onShow = [this](const engine::ScheduledNotification& n) {
     engine::Log::Info("Notification: " + n.title + (n.text.empty() ? "" : " - " + n.text));
     renderer_->ShowToast(n.title, n.text);
@@ -160,6 +187,7 @@ bool Session::Start() {
     std::fprintf(stderr, "jackpot-park: %s\n", error.c_str());
     return false;
   }
+  Milestone("scene");
   renderer_->SetPassTiming(o_.stats);
   app_->onRender = [this] {
     SetListener();
@@ -204,19 +232,23 @@ void Session::TakeScreenshot() {
 }
 
 int Session::Shot() {
-  FrameStats stats;
+  FrameStats stats, cpu;
   for (int i = 0; i < o_.frames; ++i) {
     auto f0 = Clock::now();
+    double c0 = ProcessCpuMs();
     SyncScreen();
     app_->Frame();
     glFinish();  // nothing is presented offscreen: wait for the picture so the figure is honest
     stats.ms.push_back(MsSince(f0));
-    if (i == 0 && o_.stats) std::printf("first frame after %.1f ms\n", MsSince(kProcessStart));
+    cpu.ms.push_back(ProcessCpuMs() - c0);
+    if (i == 0) Milestone("first frame");
   }
   auto px = renderer_->ReadPixels(drawW_, drawH_);
   app_->Quit();
   if (o_.stats) {
+    PrintStartup();
     stats.Print("frame time");
+    cpu.Print("processor time, all threads");
     PrintRenderStats(*renderer_);
   }
   if (!WritePng(o_.out, drawW_, drawH_, px)) {
@@ -281,7 +313,7 @@ int Session::Play() {
     window_.Swap();
     if (!firstShown) {
       firstShown = true;
-      if (o_.stats) std::printf("first frame after %.1f ms\n", MsSince(kProcessStart));
+      Milestone("first frame");
     }
     // Vsync paces to the display; a lower target rate (or no vsync) waits out the rest.
     int target = engine::Time::targetFrameRate();
@@ -298,6 +330,7 @@ int Session::Play() {
   }
   app_->Quit();
   if (o_.stats) {
+    PrintStartup();
     work.Print("frame work (update and draw)");
     frames.Print("frame time (presented)");
     PrintRenderStats(*renderer_);

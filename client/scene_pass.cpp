@@ -43,6 +43,13 @@ Vec3 WorldExtents(const Mat4& m, const Vec3& e) {
 
 bool Mirrored(const Mat4& m) { return glm::determinant(glm::mat3(m)) < 0; }
 
+glm::mat3 NormalMatrix(const Mat4& m) {
+  glm::mat3 a(m);
+  // A squashed object (a scale of zero) has no inverse; its normals do not matter.
+  if (std::fabs(glm::determinant(a)) < 1e-12f) return a;
+  return glm::transpose(glm::inverse(a));
+}
+
 float Luminance(const engine::Color& c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
 
 struct ShadowVertex {
@@ -102,11 +109,9 @@ bool ScenePass::Init(std::string& error) {
     meshExtent_[static_cast<std::size_t>(m)] = e;
     meshRadius_[static_cast<std::size_t>(m)] = glm::length(e);
   }
-  if (!meshShader_.Build(shaders::kMeshVertex, shaders::kMeshFragment, error)) return false;
-  if (!skyShader_.Build(shaders::kSkyVertex, shaders::kSkyFragment, error)) return false;
+  if (!MeshShader(0, error)) return false;
+  if (!skyShader_.Build(shaders::kFullscreenVertex, shaders::kSkyFragment, error)) return false;
   if (!shadowShader_.Build(shaders::kShadowVertex, shaders::kShadowFragment, error)) return false;
-  meshShader_.Use();
-  meshShader_.Set("uTexture", 0);
   shadowBuffer_.Fill(nullptr, 0);
   glGenVertexArrays(1, &shadowVao_);
   glBindVertexArray(shadowVao_);
@@ -119,6 +124,18 @@ bool ScenePass::Init(std::string& error) {
   glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(ShadowVertex), reinterpret_cast<void*>(offsetof(ShadowVertex, strength)));
   glBindVertexArray(0);
   return true;
+}
+
+Shader* ScenePass::MeshShader(int variant, std::string& error) {
+  auto& slot = meshShaders_[static_cast<std::size_t>(variant & 3)];
+  if (slot) return slot.get();
+  std::string defines = "#version 330 core\n";
+  if (variant & 1) defines += "#define MESH_TEXTURED 1\n";
+  if (variant & 2) defines += "#define MESH_FOG 1\n";
+  auto shader = std::make_unique<Shader>();
+  if (!shader->Build((defines + shaders::kMeshVertex).c_str(), (defines + shaders::kMeshFragment).c_str(), error)) return nullptr;
+  slot = std::move(shader);
+  return slot.get();
 }
 
 ScenePass::Lighting ScenePass::ReadLight(engine::Scene& scene) const {
@@ -183,6 +200,7 @@ void ScenePass::AddRig(const engine::SceneObject& obj, const CharacterRig* rig, 
     Item item;
     item.mesh = static_cast<int>(part.mesh);
     item.instance.model = world * part.local;
+    item.instance.normal = NormalMatrix(item.instance.model);
     item.instance.color = colors[static_cast<int>(part.slot)];
     item.instance.uvTransform = Vec4(1, 1, 0, 0);
     item.instance.emission = Vec4(0);
@@ -227,6 +245,7 @@ void ScenePass::Gather(engine::Scene& scene, const View& view, float dt) {
     item.transparent = transparent;
     item.depth = glm::dot(centre - view.position, view.forward);
     item.instance.model = model;
+    item.instance.normal = NormalMatrix(model);
     engine::Color c = material ? material->color : engine::Color{1, 1, 1, 1};
     item.instance.color = Vec4(Linear(c), c.a);
     item.instance.uvTransform = Vec4(1, 1, 0, 0);
@@ -276,16 +295,13 @@ float ScenePass::GroundUnder(float x, float z, float bottom) const {
 void ScenePass::DrawSky(const View& view) {
   Vec3 top = Linear(view.background);
   Vec3 horizon = glm::mix(top, Vec3(1.0f, 0.98f, 0.95f), 0.45f);
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
-  glDepthMask(GL_FALSE);
+  glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
   skyShader_.Use();
   skyShader_.Set("uTop", top);
   skyShader_.Set("uHorizon", horizon);
   fullscreen_.Draw();
-  glDepthMask(GL_TRUE);
-  glEnable(GL_CULL_FACE);
 }
 
 void ScenePass::DrawItems(std::vector<Item>& items, const View& view, const Lighting& light, bool transparent) {
@@ -309,18 +325,36 @@ void ScenePass::DrawItems(std::vector<Item>& items, const View& view, const Ligh
   for (const Item& i : items) instances_.push_back(i.instance);
   instanceBuffer_.Fill(instances_.data(), instances_.size() * sizeof(MeshInstance));
 
-  meshShader_.Use();
-  meshShader_.Set("uViewProj", view.viewProjection);
-  meshShader_.Set("uLightDir", light.direction);
-  meshShader_.Set("uLightColor", light.color);
-  meshShader_.Set("uAmbientSky", light.ambientSky);
-  meshShader_.Set("uAmbientGround", light.ambientGround);
-  meshShader_.Set("uCameraPos", view.position);
-  meshShader_.Set("uViewDir", view.forward);
-  meshShader_.Set("uOrthographic", view.orthographic ? 1 : 0);
-  meshShader_.Set("uFogColor", glm::mix(Linear(view.background), Vec3(1.0f, 0.98f, 0.95f), 0.45f));
-  meshShader_.Set("uFogStart", 28.0f);
-  meshShader_.Set("uFogDensity", view.orthographic ? 0.0f : 0.018f);
+  const bool fog = !view.orthographic;
+  int current = -1;
+  std::array<bool, 4> prepared{};
+  auto use = [&](int variant) {
+    if (variant == current) return;
+    std::string error;
+    Shader* shader = MeshShader(variant, error);
+    if (!shader) {
+      engine::Log::Error("Renderer: " + error);
+      shader = MeshShader(0, error);
+      variant = 0;
+      if (!shader) return;
+    }
+    current = variant;
+    shader->Use();
+    if (prepared[static_cast<std::size_t>(variant)]) return;
+    prepared[static_cast<std::size_t>(variant)] = true;
+    shader->Set("uViewProj", view.viewProjection);
+    shader->Set("uLightDir", light.direction);
+    shader->Set("uLightColor", light.color);
+    shader->Set("uAmbientSky", light.ambientSky);
+    shader->Set("uAmbientGround", light.ambientGround);
+    shader->Set("uCameraPos", view.position);
+    shader->Set("uViewDir", view.forward);
+    shader->Set("uOrthographic", view.orthographic ? 1.0f : 0.0f);
+    shader->Set("uFogColor", glm::mix(Linear(view.background), Vec3(1.0f, 0.98f, 0.95f), 0.45f));
+    shader->Set("uFogStart", 28.0f);
+    shader->Set("uFogDensity", 0.018f);
+    shader->Set("uTexture", 0);
+  };
   if (transparent) {
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -335,9 +369,9 @@ void ScenePass::DrawItems(std::vector<Item>& items, const View& view, const Ligh
       ++end;
     if (ds) glDisable(GL_CULL_FACE);
     else glEnable(GL_CULL_FACE);
+    use((items[start].texture ? 1 : 0) | (fog ? 2 : 0));
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, items[start].texture);
-    meshShader_.Set("uHasTexture", items[start].texture ? 1 : 0);
     meshes_[static_cast<std::size_t>(items[start].mesh)].DrawInstanced(instanceBuffer_.id(), start * sizeof(MeshInstance),
                                                                        static_cast<int>(end - start));
     stats_.meshDraws++;
@@ -497,6 +531,10 @@ void ScenePass::Draw(engine::Scene& scene, const View& view, float dt, const std
   glClear(GL_DEPTH_BUFFER_BIT);
   glDisable(GL_SCISSOR_TEST);
 
+  // The sky first, without a depth test: on a software rasteriser a depth test costs more
+  // than the sky's own few instructions.
+  timer_.Begin(Pass::Sky);
+  DrawSky(view);
   Gather(scene, view, dt);
   timer_.Begin(Pass::Meshes);
   glEnable(GL_DEPTH_TEST);
@@ -505,9 +543,6 @@ void ScenePass::Draw(engine::Scene& scene, const View& view, float dt, const std
   glFrontFace(GL_CW);  // scene space is left-handed: x right, y up, z forward
   glCullFace(GL_BACK);
   DrawItems(opaque_, view, light, false);
-  // The sky goes in behind what is drawn, so only the pixels nothing covers pay for it.
-  timer_.Begin(Pass::Sky);
-  DrawSky(view);
   timer_.Begin(Pass::Shadows);
   DrawShadows(view, light);
   timer_.Begin(Pass::Meshes);

@@ -99,7 +99,10 @@ class ScenePass {
   std::array<Mesh, 6> meshes_;
   std::array<float, 6> meshRadius_{};
   std::array<engine::Vec3, 6> meshExtent_{};
-  Shader meshShader_, skyShader_, shadowShader_;
+  // The lit mesh shader in its variants: bit 0 textured, bit 1 fog.
+  Shader* MeshShader(int variant, std::string& error);
+  std::array<std::unique_ptr<Shader>, 4> meshShaders_;
+  Shader skyShader_, shadowShader_;
   FullscreenTriangle fullscreen_;
   StreamBuffer instanceBuffer_;
   StreamBuffer shadowBuffer_;

@@ -2,7 +2,8 @@
 
 namespace client::shaders {
 
-const char* const kMeshVertex = R"(#version 330 core
+// Variants: MESH_TEXTURED (a main texture), MESH_FOG (perspective views fade into the sky).
+const char* const kMeshVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -13,40 +14,47 @@ layout(location = 6) in vec4 iModel3;
 layout(location = 7) in vec4 iColor;
 layout(location = 8) in vec4 iUv;
 layout(location = 9) in vec4 iEmission;
+layout(location = 10) in vec3 iNormal0;
+layout(location = 11) in vec3 iNormal1;
+layout(location = 12) in vec3 iNormal2;
 uniform mat4 uViewProj;
 out vec3 vWorld;
 out vec3 vNormal;
-out vec2 vUv;
 out vec4 vColor;
-out vec4 vEmission;
+out vec3 vEmission;
+#ifdef MESH_TEXTURED
+out vec2 vUv;
+#endif
 void main() {
-  mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
-  vec4 world = model * vec4(aPos, 1.0);
+  vec4 world = mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPos, 1.0);
   vWorld = world.xyz;
-  // Scaled boxes keep their normals square to their faces.
-  vNormal = transpose(inverse(mat3(model))) * aNormal;
-  vUv = aUv * iUv.xy + iUv.zw;
+  // The normal matrix comes with the instance, so scaled boxes keep square normals.
+  vNormal = mat3(iNormal0, iNormal1, iNormal2) * aNormal;
   vColor = iColor;
-  vEmission = iEmission;
+  vEmission = iEmission.rgb * iEmission.w;
+#ifdef MESH_TEXTURED
+  vUv = aUv * iUv.xy + iUv.zw;
+#endif
   gl_Position = uViewProj * world;
 }
 )";
 
-const char* const kMeshFragment = R"(#version 330 core
+const char* const kMeshFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
-in vec2 vUv;
 in vec4 vColor;
-in vec4 vEmission;
+in vec3 vEmission;
+#ifdef MESH_TEXTURED
+in vec2 vUv;
 uniform sampler2D uTexture;
-uniform int uHasTexture;
+#endif
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
 uniform vec3 uCameraPos;
 uniform vec3 uViewDir;
-uniform int uOrthographic;
+uniform float uOrthographic;
 uniform vec3 uFogColor;
 uniform float uFogStart;
 uniform float uFogDensity;
@@ -54,28 +62,33 @@ out vec4 oColor;
 vec3 ToLinear(vec3 c) { return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(0.04045, c)); }
 void main() {
   vec4 albedo = vColor;
-  if (uHasTexture == 1) {
-    // Pictures are stored with their top row first.
-    vec4 t = texture(uTexture, vec2(vUv.x, 1.0 - vUv.y));
-    albedo.rgb *= ToLinear(t.rgb);
-    albedo.a *= t.a;
-  }
+#ifdef MESH_TEXTURED
+  // Pictures are stored with their top row first.
+  vec4 t = texture(uTexture, vec2(vUv.x, 1.0 - vUv.y));
+  albedo.rgb *= ToLinear(t.rgb);
+  albedo.a *= t.a;
+#endif
   vec3 n = normalize(vNormal);
   if (!gl_FrontFacing) n = -n;
   vec3 l = -uLightDir;
   float ndl = dot(n, l);
   vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
   // Orthographic views look the same way from every pixel.
-  vec3 v = uOrthographic == 1 ? -uViewDir : normalize(uCameraPos - vWorld);
+  vec3 v = normalize(mix(uCameraPos - vWorld, -uViewDir, uOrthographic));
   vec3 h = normalize(l + v);
-  float spec = pow(max(dot(n, h), 0.0), 40.0) * 0.04 * step(0.0, ndl);
-  // Clamped: a dot product a hair above 1 would make pow() undefined.
-  float rim = pow(clamp(1.0 - dot(n, v), 0.0, 1.0), 3.0) * 0.10;
-  vec3 c = albedo.rgb * (ambient + uLightColor * max(ndl, 0.0)) + uLightColor * spec + uAmbientSky * rim * albedo.rgb;
-  c += vEmission.rgb * vEmission.w;
+  // A soft highlight: the half-vector term to the 32nd power, by squaring.
+  float s = max(dot(n, h), 0.0);
+  s *= s; s *= s; s *= s; s *= s; s *= s;
+  float spec = s * 0.04 * step(0.0, ndl);
+  // Clamped: a dot product a hair above 1 must not turn the rim negative.
+  float edge = clamp(1.0 - dot(n, v), 0.0, 1.0);
+  float rim = edge * edge * edge * 0.10;
+  vec3 c = albedo.rgb * (ambient + uLightColor * max(ndl, 0.0) + uAmbientSky * rim) + uLightColor * spec + vEmission;
+#ifdef MESH_FOG
   float d = length(vWorld - uCameraPos);
-  float fog = 1.0 - exp(-max(d - uFogStart, 0.0) * uFogDensity);
-  oColor = vec4(mix(c, uFogColor, clamp(fog, 0.0, 1.0)), albedo.a);
+  c = mix(c, uFogColor, clamp(1.0 - exp(-max(d - uFogStart, 0.0) * uFogDensity), 0.0, 1.0));
+#endif
+  oColor = vec4(c, albedo.a);
 }
 )";
 
@@ -85,16 +98,6 @@ void main() {
   vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
   vUv = p;
   gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
-}
-)";
-
-// At the far plane: drawn after the opaque meshes, it fills only what they left empty.
-const char* const kSkyVertex = R"(#version 330 core
-out vec2 vUv;
-void main() {
-  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
-  vUv = p;
-  gl_Position = vec4(p * 2.0 - 1.0, 1.0, 1.0);
 }
 )";
 
@@ -245,39 +248,33 @@ void main() {
 )";
 
 // The scene arrives in linear light; the colour matrix folds white balance, exposure, the
-// channel mixer and the hue shift into one multiply.
-const char* const kCompositeFragment = R"(#version 330 core
+// channel mixer and the hue shift into one multiply. Compiled once per set of effects in use
+// (the renderer prepends the FX_ defines): a software rasteriser pays for every instruction a
+// shader has, taken or not.
+const char* const kCompositeFragment = R"(
 in vec2 vUv;
 uniform sampler2D uScene;
 uniform sampler2D uBloom;
 uniform vec2 uResolution;
 uniform float uTime;
-uniform int uBloomOn;
 uniform float uBloomIntensity;
-uniform int uGrading;
 uniform mat3 uColorMatrix;
 uniform float uContrast;
 uniform float uSaturation;
-uniform int uTonemapper;
 uniform float uWhiteLevel;
-uniform int uVignette;
 uniform vec3 uVignetteColor;
 uniform vec2 uVignetteCenter;
 uniform float uVignetteIntensity;
 uniform float uVignetteSmoothness;
 uniform float uVignetteRoundness;
-uniform int uVignetteRounded;
-uniform int uGrain;
-uniform int uGrainColored;
+uniform float uVignetteAspect;
 uniform float uGrainIntensity;
 uniform float uGrainSize;
 uniform float uGrainLuminance;
-uniform int uAberration;
 uniform float uAberrationIntensity;
-uniform int uDither;
-uniform int uFxaa;
 out vec4 oColor;
 
+const vec3 kLuma = vec3(0.2126, 0.7152, 0.0722);
 float Hash(vec2 p) {
   vec3 p3 = fract(vec3(p.xyx) * 0.1031);
   p3 += dot(p3, p3.yzx + 33.33);
@@ -291,8 +288,8 @@ vec3 ToSrgb(vec3 c) {
   c = clamp(c, 0.0, 1.0);
   return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(0.0031308, c));
 }
-const vec3 kLuma = vec3(0.2126, 0.7152, 0.0722);
 
+#ifdef FX_FXAA
 // Edge smoothing in one pass: where the brightness changes sharply, blend along the edge.
 float EdgeLuma(vec3 c) { float l = dot(c, kLuma); return sqrt(l / (1.0 + l)); }
 vec3 SmoothEdges(vec2 uv) {
@@ -305,6 +302,7 @@ vec3 SmoothEdges(vec2 uv) {
   float lM = EdgeLuma(m);
   float lMin = min(lM, min(min(lNW, lNE), min(lSW, lSE)));
   float lMax = max(lM, max(max(lNW, lNE), max(lSW, lSE)));
+  // Most pixels are no edge: whole blocks of them leave here.
   if (lMax - lMin < max(0.04, lMax * 0.12)) return m;
   vec2 dir = vec2(-((lNW + lNE) - (lSW + lSE)), (lNW + lSW) - (lNE + lSE));
   float reduce = max((lNW + lNE + lSW + lSE) * 0.03125, 1.0 / 128.0);
@@ -314,54 +312,66 @@ vec3 SmoothEdges(vec2 uv) {
   float lb = EdgeLuma(b);
   return (lb < lMin || lb > lMax) ? a : b;
 }
+#endif
 
 void main() {
-  vec3 c = uFxaa == 1 ? SmoothEdges(vUv) : texture(uScene, vUv).rgb;
-  if (uAberration == 1) {
-    // Grows toward the edges of the picture, as a lens does; the middle stays clean.
-    vec2 d = vUv - 0.5;
-    vec2 off = d * dot(d, d) * uAberrationIntensity * 0.12;
-    c.r = texture(uScene, vUv - off).r;
-    c.b = texture(uScene, vUv + off).b;
-  }
-  if (uBloomOn == 1) c += texture(uBloom, vUv).rgb * uBloomIntensity;
-  if (uVignette == 1) {
-    vec2 d = abs(vUv - uVignetteCenter) * uVignetteIntensity * 2.0;
-    if (uVignetteRounded == 1) d.x *= uResolution.x / uResolution.y;
-    float power = (1.0 - uVignetteRoundness) * 6.0 + uVignetteRoundness;
-    d = pow(clamp(d, 0.0, 1.0), vec2(power));
-    float f = pow(clamp(1.0 - dot(d, d), 0.0, 1.0), max(uVignetteSmoothness * 5.0, 0.01));
-    c *= mix(uVignetteColor, vec3(1.0), f);
-  }
-  if (uGrading == 1) {
-    c = uColorMatrix * max(c, vec3(0.0));
-    if (uContrast != 1.0) {
-      const float mid = -2.47393;  // log2(0.18)
-      c = exp2((log2(max(c, vec3(1e-6))) - mid) * uContrast + mid);
-    }
-    float l = dot(c, kLuma);
-    c = max(vec3(l) + (c - vec3(l)) * uSaturation, vec3(0.0));
-    if (uTonemapper == 1) {
-      c *= 0.6;
-      c = clamp((c * (2.51 * c + 0.03)) / (c * (2.43 * c + 0.59) + 0.14), 0.0, 1.0);
-    } else if (uTonemapper == 2) {
-      c = Hable(c * 2.0) / Hable(vec3(uWhiteLevel));
-    }
-  }
+#ifdef FX_FXAA
+  vec3 c = SmoothEdges(vUv);
+#else
+  vec3 c = texture(uScene, vUv).rgb;
+#endif
+#ifdef FX_ABERRATION
+  // Grows toward the edges of the picture, as a lens does; the middle stays clean.
+  vec2 ca = vUv - 0.5;
+  vec2 off = ca * dot(ca, ca) * uAberrationIntensity * 0.12;
+  c.r = texture(uScene, vUv - off).r;
+  c.b = texture(uScene, vUv + off).b;
+#endif
+#ifdef FX_BLOOM
+  c += texture(uBloom, vUv).rgb * uBloomIntensity;
+#endif
+#ifdef FX_VIGNETTE
+  // Distance from the centre: round, or squarer as roundness drops; the falloff's curve grows
+  // softer with smoothness.
+  vec2 vd = abs(vUv - uVignetteCenter) * uVignetteIntensity * 2.0;
+  vd.x *= uVignetteAspect;
+  float r = mix(max(vd.x, vd.y), length(vd), uVignetteRoundness);
+  float vf = clamp(1.0 - r * r, 0.0, 1.0);
+  vf = mix(vf * vf, vf * vf * (3.0 - 2.0 * vf), uVignetteSmoothness);
+  c *= mix(uVignetteColor, vec3(1.0), vf);
+#endif
+#ifdef FX_GRADING
+  c = uColorMatrix * max(c, vec3(0.0));
+#ifdef FX_CONTRAST
+  const float mid = -2.47393;  // log2(0.18)
+  c = exp2((log2(max(c, vec3(1e-6))) - mid) * uContrast + mid);
+#endif
+  float l = dot(c, kLuma);
+  c = max(vec3(l) + (c - vec3(l)) * uSaturation, vec3(0.0));
+#endif
+#ifdef FX_ACES
+  c *= 0.6;
+  c = clamp((c * (2.51 * c + 0.03)) / (c * (2.43 * c + 0.59) + 0.14), 0.0, 1.0);
+#endif
+#ifdef FX_NEUTRAL
+  c = Hable(c * 2.0) / Hable(vec3(uWhiteLevel));
+#endif
   vec3 s = ToSrgb(c);
-  if (uGrain == 1) {
-    // Film grain: one random value per grain cell, new every frame.
-    vec2 p = floor(gl_FragCoord.xy / max(uGrainSize * 1.5, 1.0)) + vec2(fract(uTime * 7.31) * 311.0, fract(uTime * 3.17) * 173.0);
-    vec3 n = vec3(Hash(p));
-    if (uGrainColored == 1) n = vec3(n.r, Hash(p + 71.3), Hash(p + 143.9));
-    float lum = dot(s, kLuma);
-    float weight = mix(1.0, 1.0 - lum, uGrainLuminance);
-    s += (n - 0.5) * uGrainIntensity * 0.35 * weight;
-  }
-  if (uDither == 1) {
-    float t = Hash(gl_FragCoord.xy + fract(uTime) * 97.0) + Hash(gl_FragCoord.yx * 1.37 + 11.0) - 1.0;
-    s += t / 255.0;
-  }
+#ifdef FX_GRAIN
+  // Film grain: one random value per grain cell, new every frame.
+  vec2 gp = floor(gl_FragCoord.xy / max(uGrainSize * 1.5, 1.0)) + vec2(fract(uTime * 7.31) * 311.0, fract(uTime * 3.17) * 173.0);
+#ifdef FX_GRAIN_COLORED
+  vec3 n = vec3(Hash(gp), Hash(gp + 71.3), Hash(gp + 143.9));
+#else
+  vec3 n = vec3(Hash(gp));
+#endif
+  float weight = mix(1.0, 1.0 - dot(s, kLuma), uGrainLuminance);
+  s += (n - 0.5) * uGrainIntensity * 0.35 * weight;
+#endif
+#ifdef FX_DITHER
+  float t = Hash(gl_FragCoord.xy + fract(uTime) * 97.0) + Hash(gl_FragCoord.yx * 1.37 + 11.0) - 1.0;
+  s += t / 255.0;
+#endif
   oColor = vec4(clamp(s, 0.0, 1.0), 1.0);
 }
 )";

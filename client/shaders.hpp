@@ -8,7 +8,6 @@ extern const char* const kMeshVertex;
 extern const char* const kMeshFragment;
 extern const char* const kFullscreenVertex;
 // The sky behind everything: a soft vertical gradient.
-extern const char* const kSkyVertex;
 extern const char* const kSkyFragment;
 // Blob shadows: soft discs that darken what is under them.
 extern const char* const kShadowVertex;
