@@ -350,10 +350,10 @@ void ScenePass::DrawItems(std::vector<Item>& items, const View& view, const Ligh
     shader->Set("uCameraPos", view.position);
     shader->Set("uViewDir", view.forward);
     shader->Set("uOrthographic", view.orthographic ? 1.0f : 0.0f);
-    shader->Set("uFogColor", glm::mix(Linear(view.background), Vec3(1.0f, 0.98f, 0.95f), 0.45f));
+    if (variant & 2) shader->Set("uFogColor", glm::mix(Linear(view.background), Vec3(1.0f, 0.98f, 0.95f), 0.45f));
     shader->Set("uFogStart", 28.0f);
     shader->Set("uFogDensity", 0.018f);
-    shader->Set("uTexture", 0);
+    if (variant & 1) shader->Set("uTexture", 0);
   };
   if (transparent) {
     glEnable(GL_BLEND);

@@ -2,6 +2,8 @@
 
 namespace client::shaders {
 
+// Lit per vertex: the primitives are low-poly flat-coloured shapes whose faces light exactly
+// this way, and a software rasteriser then spends almost nothing per pixel.
 // Variants: MESH_TEXTURED (a main texture), MESH_FOG (perspective views fade into the sky).
 const char* const kMeshVertex = R"(
 layout(location = 0) in vec3 aPos;
@@ -18,36 +20,6 @@ layout(location = 10) in vec3 iNormal0;
 layout(location = 11) in vec3 iNormal1;
 layout(location = 12) in vec3 iNormal2;
 uniform mat4 uViewProj;
-out vec3 vWorld;
-out vec3 vNormal;
-out vec4 vColor;
-out vec3 vEmission;
-#ifdef MESH_TEXTURED
-out vec2 vUv;
-#endif
-void main() {
-  vec4 world = mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPos, 1.0);
-  vWorld = world.xyz;
-  // The normal matrix comes with the instance, so scaled boxes keep square normals.
-  vNormal = mat3(iNormal0, iNormal1, iNormal2) * aNormal;
-  vColor = iColor;
-  vEmission = iEmission.rgb * iEmission.w;
-#ifdef MESH_TEXTURED
-  vUv = aUv * iUv.xy + iUv.zw;
-#endif
-  gl_Position = uViewProj * world;
-}
-)";
-
-const char* const kMeshFragment = R"(
-in vec3 vWorld;
-in vec3 vNormal;
-in vec4 vColor;
-in vec3 vEmission;
-#ifdef MESH_TEXTURED
-in vec2 vUv;
-uniform sampler2D uTexture;
-#endif
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbientSky;
@@ -55,40 +27,81 @@ uniform vec3 uAmbientGround;
 uniform vec3 uCameraPos;
 uniform vec3 uViewDir;
 uniform float uOrthographic;
-uniform vec3 uFogColor;
 uniform float uFogStart;
 uniform float uFogDensity;
-out vec4 oColor;
-vec3 ToLinear(vec3 c) { return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(0.04045, c)); }
-void main() {
-  vec4 albedo = vColor;
 #ifdef MESH_TEXTURED
-  // Pictures are stored with their top row first.
-  vec4 t = texture(uTexture, vec2(vUv.x, 1.0 - vUv.y));
-  albedo.rgb *= ToLinear(t.rgb);
-  albedo.a *= t.a;
+out vec2 vUv;
+out vec3 vLight;     // multiplies the surface colour
+out vec3 vAdd;       // highlight and glow, added on top
+out vec4 vColor;
+#else
+out vec4 vLit;       // the finished colour
 #endif
-  vec3 n = normalize(vNormal);
-  if (!gl_FrontFacing) n = -n;
+#ifdef MESH_FOG
+out float vFog;
+#endif
+void main() {
+  vec4 world = mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPos, 1.0);
+  // The normal matrix comes with the instance, so scaled boxes keep square normals. Both sides
+  // of a surface are lit as its front; closed shapes only ever show that one.
+  vec3 n = normalize(mat3(iNormal0, iNormal1, iNormal2) * aNormal);
   vec3 l = -uLightDir;
   float ndl = dot(n, l);
   vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-  // Orthographic views look the same way from every pixel.
-  vec3 v = normalize(mix(uCameraPos - vWorld, -uViewDir, uOrthographic));
+  // Orthographic views look the same way from every point.
+  vec3 v = normalize(mix(uCameraPos - world.xyz, -uViewDir, uOrthographic));
   vec3 h = normalize(l + v);
   // A soft highlight: the half-vector term to the 32nd power, by squaring.
   float s = max(dot(n, h), 0.0);
   s *= s; s *= s; s *= s; s *= s; s *= s;
-  float spec = s * 0.04 * step(0.0, ndl);
   // Clamped: a dot product a hair above 1 must not turn the rim negative.
   float edge = clamp(1.0 - dot(n, v), 0.0, 1.0);
-  float rim = edge * edge * edge * 0.10;
-  vec3 c = albedo.rgb * (ambient + uLightColor * max(ndl, 0.0) + uAmbientSky * rim) + uLightColor * spec + vEmission;
-#ifdef MESH_FOG
-  float d = length(vWorld - uCameraPos);
-  c = mix(c, uFogColor, clamp(1.0 - exp(-max(d - uFogStart, 0.0) * uFogDensity), 0.0, 1.0));
+  vec3 light = ambient + uLightColor * max(ndl, 0.0) + uAmbientSky * (edge * edge * edge * 0.10);
+  vec3 add = uLightColor * (s * 0.04 * step(0.0, ndl)) + iEmission.rgb * iEmission.w;
+#ifdef MESH_TEXTURED
+  vUv = aUv * iUv.xy + iUv.zw;
+  vLight = light;
+  vAdd = add;
+  vColor = iColor;
+#else
+  vLit = vec4(iColor.rgb * light + add, iColor.a);
 #endif
-  oColor = vec4(c, albedo.a);
+#ifdef MESH_FOG
+  float d = length(world.xyz - uCameraPos);
+  vFog = clamp(1.0 - exp(-max(d - uFogStart, 0.0) * uFogDensity), 0.0, 1.0);
+#endif
+  gl_Position = uViewProj * world;
+}
+)";
+
+const char* const kMeshFragment = R"(
+#ifdef MESH_TEXTURED
+in vec2 vUv;
+in vec3 vLight;
+in vec3 vAdd;
+in vec4 vColor;
+uniform sampler2D uTexture;
+#else
+in vec4 vLit;
+#endif
+#ifdef MESH_FOG
+in float vFog;
+uniform vec3 uFogColor;
+#endif
+out vec4 oColor;
+vec3 ToLinear(vec3 c) { return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(0.04045, c)); }
+void main() {
+#ifdef MESH_TEXTURED
+  // Pictures are stored with their top row first.
+  vec4 t = texture(uTexture, vec2(vUv.x, 1.0 - vUv.y));
+  vec4 c = vec4(vColor.rgb * ToLinear(t.rgb) * vLight + vAdd, vColor.a * t.a);
+#else
+  vec4 c = vLit;
+#endif
+#ifdef MESH_FOG
+  c.rgb = mix(c.rgb, uFogColor, vFog);
+#endif
+  oColor = c;
 }
 )";
 
