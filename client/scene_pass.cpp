@@ -25,6 +25,11 @@ using engine::Vec4;
 namespace {
 constexpr int kMeshCount = 6;
 
+bool HasLods(int kind) {
+  using P = engine::PrimitiveMesh;
+  return kind == static_cast<int>(P::Cylinder) || kind == static_cast<int>(P::Capsule) || kind == static_cast<int>(P::Sphere);
+}
+
 Vec3 Linear(const engine::Color& c) {
   engine::Color l = engine::GammaToLinear(c);
   return Vec3(l.r, l.g, l.b);
@@ -89,26 +94,31 @@ View MakeView(const engine::Camera* camera, int width, int height) {
 bool ScenePass::Init(std::string& error) {
   std::vector<Vertex> vertices;
   std::vector<unsigned> indices;
-  using Builder = void (*)(std::vector<Vertex>&, std::vector<unsigned>&);
-  // Order of engine::PrimitiveMesh.
-  const Builder builders[kMeshCount] = {
-      [](std::vector<Vertex>& v, std::vector<unsigned>& i) { BuildBox(v, i); },
-      [](std::vector<Vertex>& v, std::vector<unsigned>& i) { BuildCylinder(v, i); },
-      [](std::vector<Vertex>& v, std::vector<unsigned>& i) { BuildCapsule(v, i); },
-      [](std::vector<Vertex>& v, std::vector<unsigned>& i) { BuildSphere(v, i); },
-      [](std::vector<Vertex>& v, std::vector<unsigned>& i) { BuildPlane(v, i); },
-      [](std::vector<Vertex>& v, std::vector<unsigned>& i) { BuildQuad(v, i); },
+  // Round shapes in three levels of detail, finest first; flat ones need one.
+  auto build = [&](int kind, int lod) {
+    using P = engine::PrimitiveMesh;
+    switch (static_cast<P>(kind)) {
+      case P::Box: BuildBox(vertices, indices); break;
+      case P::Cylinder: BuildCylinder(vertices, indices, lod == 0 ? 24 : lod == 1 ? 14 : 8); break;
+      case P::Capsule: BuildCapsule(vertices, indices, lod == 0 ? 8 : lod == 1 ? 5 : 3, lod == 0 ? 20 : lod == 1 ? 14 : 8); break;
+      case P::Sphere: BuildSphere(vertices, indices, lod == 0 ? 12 : lod == 1 ? 8 : 5, lod == 0 ? 24 : lod == 1 ? 16 : 10); break;
+      case P::Plane: BuildPlane(vertices, indices); break;
+      case P::Quad: BuildQuad(vertices, indices); break;
+    }
   };
-  for (int m = 0; m < kMeshCount; ++m) {
-    vertices.clear();
-    indices.clear();
-    builders[m](vertices, indices);
-    meshes_[static_cast<std::size_t>(m)].Upload(vertices, indices);
-    Vec3 e(0);
-    for (const Vertex& v : vertices) e = glm::max(e, glm::abs(v.position));
-    meshExtent_[static_cast<std::size_t>(m)] = e;
-    meshRadius_[static_cast<std::size_t>(m)] = glm::length(e);
-  }
+  for (int kind = 0; kind < kMeshCount; ++kind)
+    for (int lod = 0; lod < kLods; ++lod) {
+      if (lod > 0 && !HasLods(kind)) continue;
+      vertices.clear();
+      indices.clear();
+      build(kind, lod);
+      meshes_[static_cast<std::size_t>(kind * kLods + lod)].Upload(vertices, indices);
+      if (lod > 0) continue;
+      Vec3 e(0);
+      for (const Vertex& v : vertices) e = glm::max(e, glm::abs(v.position));
+      meshExtent_[static_cast<std::size_t>(kind)] = e;
+      meshRadius_[static_cast<std::size_t>(kind)] = glm::length(e);
+    }
   if (!MeshShader(0, error)) return false;
   if (!skyShader_.Build(shaders::kFullscreenVertex, shaders::kSkyFragment, error)) return false;
   if (!shadowShader_.Build(shaders::kShadowVertex, shaders::kShadowFragment, error)) return false;
@@ -154,6 +164,15 @@ ScenePass::Lighting ScenePass::ReadLight(engine::Scene& scene) const {
   return l;
 }
 
+int ScenePass::MeshIndex(int kind, const View& view, const Vec3& centre, float radius) const {
+  if (!HasLods(kind)) return kind * kLods;
+  // Radius on screen in pixels: small round shapes need few facets.
+  float depth = view.orthographic ? 1.0f : std::max(glm::dot(centre - view.position, view.forward), 0.1f);
+  float pixels = radius * view.projection[1][1] * view.viewport.height * 0.5f / depth;
+  int lod = pixels > 60 ? 0 : pixels > 22 ? 1 : 2;
+  return kind * kLods + lod;
+}
+
 bool ScenePass::Visible(const Vec3& c, float r) const {
   for (const Vec4& p : frustum_)
     if (glm::dot(Vec3(p), c) + p.w < -r) return false;
@@ -176,7 +195,7 @@ void ScenePass::AddCaster(const engine::SceneObject& obj, const Vec3& min, const
 }
 
 void ScenePass::AddRig(const engine::SceneObject& obj, const CharacterRig* rig, RigState& state,
-                       const engine::AnimationController* ctrl, float dt, const View&) {
+                       const engine::AnimationController* ctrl, float dt, const View& view) {
   float scale = rig && std::isfinite(rig->scale) && rig->scale > 0 ? rig->scale : 1.0f;
   float strideRate = rig ? rig->strideRate : 1.6f;
   AdvanceRig(state, ReadRigInputs(ctrl), dt, strideRate);
@@ -192,13 +211,16 @@ void ScenePass::AddRig(const engine::SceneObject& obj, const CharacterRig* rig, 
     return;
   }
   stats_.rigs++;
+  // One level of detail for the whole character, from its height on screen.
+  const int rigLod = MeshIndex(static_cast<int>(engine::PrimitiveMesh::Sphere), view, feet, height * 0.25f) % kLods;
   CharacterRig defaults;
   const CharacterRig& look = rig ? *rig : defaults;
   const Vec4 colors[4] = {Vec4(Linear(look.bodyColor), look.bodyColor.a), Vec4(Linear(look.skinColor), look.skinColor.a),
                           Vec4(Linear(look.legColor), look.legColor.a), Vec4(Linear(look.eyeColor), look.eyeColor.a)};
   for (const RigPart& part : PoseRig(state)) {
     Item item;
-    item.mesh = static_cast<int>(part.mesh);
+    item.kind = static_cast<int>(part.mesh);
+    item.mesh = item.kind * kLods + (HasLods(item.kind) ? rigLod : 0);
     item.instance.model = world * part.local;
     item.instance.normal = NormalMatrix(item.instance.model);
     item.instance.color = colors[static_cast<int>(part.slot)];
@@ -236,12 +258,14 @@ void ScenePass::Gather(engine::Scene& scene, const View& view, float dt) {
                                 (mesh == static_cast<int>(engine::PrimitiveMesh::Box) && ext.y < 0.35f * std::min(ext.x, ext.z)))) {
       receivers_.push_back({centre.x - ext.x, centre.z - ext.z, centre.x + ext.x, centre.z + ext.z, centre.y + ext.y});
     }
-    if (!Visible(centre, meshRadius_[static_cast<std::size_t>(mesh)] * MaxScale(model))) {
+    const float radius = meshRadius_[static_cast<std::size_t>(mesh)] * MaxScale(model);
+    if (!Visible(centre, radius)) {
       stats_.culled++;
       continue;
     }
     Item item;
-    item.mesh = mesh;
+    item.kind = mesh;
+    item.mesh = MeshIndex(mesh, view, centre, radius);
     item.transparent = transparent;
     item.depth = glm::dot(centre - view.position, view.forward);
     item.instance.model = model;
@@ -307,7 +331,7 @@ void ScenePass::DrawSky(const View& view) {
 void ScenePass::DrawItems(std::vector<Item>& items, const View& view, const Lighting& light, bool transparent) {
   if (items.empty()) return;
   auto doubleSided = [](const Item& i) {
-    return i.mesh == static_cast<int>(engine::PrimitiveMesh::Quad) || Mirrored(i.instance.model);
+    return i.kind == static_cast<int>(engine::PrimitiveMesh::Quad) || Mirrored(i.instance.model);
   };
   if (transparent) {
     std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });

@@ -58,8 +58,10 @@ class ScenePass {
   void ResetStats() { stats_ = ScenePassStats{}; }
 
  private:
+  static constexpr int kLods = 3;
   struct Item {
-    int mesh = 0;
+    int kind = 0;  // engine::PrimitiveMesh
+    int mesh = 0;  // index into meshes_: kind and level of detail
     GLuint texture = 0;
     bool transparent = false;
     float depth = 0;
@@ -96,7 +98,8 @@ class ScenePass {
   Font& font_;
   QuadBatch& quads_;
   PassTimer& timer_;
-  std::array<Mesh, 6> meshes_;
+  int MeshIndex(int kind, const View& view, const engine::Vec3& centre, float radius) const;
+  std::array<Mesh, 6 * kLods> meshes_;
   std::array<float, 6> meshRadius_{};
   std::array<engine::Vec3, 6> meshExtent_{};
   // The lit mesh shader in its variants: bit 0 textured, bit 1 fog.
