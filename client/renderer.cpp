@@ -69,6 +69,7 @@ struct Renderer::Impl {
   Framebuffer sceneTarget;
   GlTexture corner;
   RenderStats stats;
+  bool warnedNoCamera = false;
   struct Toast {
     std::string title, text;
     double shownAt = -1;
@@ -205,7 +206,11 @@ void Renderer::Draw(engine::Scene& scene, int width, int height) {
   std::stable_sort(cameras.begin(), cameras.end(), [](const engine::Camera* a, const engine::Camera* b) { return a->depth < b->depth; });
   std::vector<View> views;
   for (const engine::Camera* cam : cameras) views.push_back(MakeView(cam, width, height));
-  if (views.empty()) views.push_back(MakeView(nullptr, width, height));
+  if (views.empty()) {
+    if (!m.warnedNoCamera) engine::Log::Warning("Renderer: the scene has no enabled camera; it is shown from a default viewpoint");
+    m.warnedNoCamera = true;
+    views.push_back(MakeView(nullptr, width, height));
+  }
   // Every camera paints its whole viewport (sky included); only a screen that no camera
   // covers whole needs clearing first.
   const engine::Rect& first = views.front().viewport;
