@@ -305,9 +305,9 @@ vec3 ToSrgb(vec3 c) {
 #ifdef FX_FXAA
 // Edge smoothing in one pass: where the brightness changes sharply, blend along the edge.
 float EdgeLuma(vec3 c) { float l = dot(c, kLuma); return sqrt(l / (1.0 + l)); }
-vec3 SmoothEdges(vec2 uv) {
+vec3 SmoothEdges(vec2 uv, out vec3 m) {
   vec2 px = 1.0 / uResolution;
-  vec3 m = texture(uScene, uv).rgb;
+  m = texture(uScene, uv).rgb;
   float lNW = EdgeLuma(texture(uScene, uv + vec2(-1.0, -1.0) * px).rgb);
   float lNE = EdgeLuma(texture(uScene, uv + vec2(1.0, -1.0) * px).rgb);
   float lSW = EdgeLuma(texture(uScene, uv + vec2(-1.0, 1.0) * px).rgb);
@@ -328,17 +328,20 @@ vec3 SmoothEdges(vec2 uv) {
 #endif
 
 void main() {
+  vec3 centre;
 #ifdef FX_FXAA
-  vec3 c = SmoothEdges(vUv);
+  vec3 c = SmoothEdges(vUv, centre);
 #else
   vec3 c = texture(uScene, vUv).rgb;
+  centre = c;
 #endif
 #ifdef FX_ABERRATION
-  // Grows toward the edges of the picture, as a lens does; the middle stays clean.
+  // Grows toward the edges of the picture, as a lens does; the middle stays clean. Added as a
+  // change to the smoothed colour, so smoothing and shifting do not fight at edges.
   vec2 ca = vUv - 0.5;
   vec2 off = ca * dot(ca, ca) * uAberrationIntensity * 0.12;
-  c.r = texture(uScene, vUv - off).r;
-  c.b = texture(uScene, vUv + off).b;
+  c.r += texture(uScene, vUv - off).r - centre.r;
+  c.b += texture(uScene, vUv + off).b - centre.b;
 #endif
 #ifdef FX_BLOOM
   c += texture(uBloom, vUv).rgb * uBloomIntensity;
