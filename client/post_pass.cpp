@@ -96,8 +96,10 @@ Shader* PostPass::Composite(std::uint32_t effects, std::string& error) {
 }
 
 void PostPass::Bloom(const Framebuffer& scene, const engine::BloomSettings& s) {
-  // The glow is soft anyway: the chain starts at a quarter of the screen's size.
-  int levels = std::clamp(static_cast<int>(std::lround(Finite(s.radius, 4))), 2, 6);
+  // The glow is soft anyway: the chain starts at a quarter of the screen's size, and a wider
+  // radius reaches further down it.
+  const float radius = Finite(s.radius, 4);
+  int levels = 2 + (radius >= 3 ? 1 : 0) + (radius >= 6 ? 1 : 0);
   int w = std::max(scene.width / 4, 1), h = std::max(scene.height / 4, 1);
   usedLevels_ = 0;
   for (int i = 0; i < levels && w >= 2 && h >= 2; ++i) {
