@@ -219,7 +219,7 @@ void Renderer::Draw(engine::Scene& scene, int width, int height) {
   glClearColor(0, 0, 0, 1);
   glClear(covered ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   m.scenePass.ResetStats();
-  for (const View& view : views) m.scenePass.Draw(scene, view, dt, ui);
+  for (std::size_t i = 0; i < views.size(); ++i) m.scenePass.Draw(scene, views[i], i == 0 ? dt : 0.0f, ui);
   const ScenePassStats& sp = m.scenePass.stats();
   m.stats.meshes = sp.meshes;
   m.stats.meshDraws = sp.meshDraws;

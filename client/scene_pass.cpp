@@ -213,8 +213,8 @@ void ScenePass::AddRig(const engine::SceneObject& obj, const CharacterRig* rig, 
   stats_.rigs++;
   // One level of detail for the whole character, from its height on screen.
   const int rigLod = MeshIndex(static_cast<int>(engine::PrimitiveMesh::Sphere), view, feet, height * 0.25f) % kLods;
-  CharacterRig defaults;
-  const CharacterRig& look = rig ? *rig : defaults;
+  static const CharacterRig kDefaultLook;  // detached: only its colours are read
+  const CharacterRig& look = rig ? *rig : kDefaultLook;
   const Vec4 colors[4] = {Vec4(Linear(look.bodyColor), look.bodyColor.a), Vec4(Linear(look.skinColor), look.skinColor.a),
                           Vec4(Linear(look.legColor), look.legColor.a), Vec4(Linear(look.eyeColor), look.eyeColor.a)};
   for (const RigPart& part : PoseRig(state)) {

@@ -53,6 +53,8 @@ class ScenePass {
       : canvas_(canvas), textures_(textures), font_(font), quads_(quads), timer_(timer) {}
   bool Init(std::string& error);
   // `ui`: this frame's canvas draw list; the items of world-space canvases are drawn here.
+  // `dt` moves the characters' poses on: the first view of a frame gets the frame's time, the
+  // others none, so a second camera does not speed them up.
   void Draw(engine::Scene& scene, const View& view, float dt, const std::vector<engine::UiDrawItem>& ui);
   const ScenePassStats& stats() const { return stats_; }
   void ResetStats() { stats_ = ScenePassStats{}; }
