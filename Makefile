@@ -38,5 +38,15 @@ test: build
 bench: build
 	$(BUILD_DIR)/bench/jp_bench
 
+# The park (or the sample scene when there is no park yet); SCENE=scenes/x.scene.json picks one.
+SCENE ?=
+SCENE_ARG = $(if $(SCENE),--scene $(SCENE))
+
+play: build
+	$(BUILD_DIR)/jackpot-park play $(SCENE_ARG)
+
+shot: build
+	$(BUILD_DIR)/jackpot-park shot --out $(BUILD_DIR)/shot.png $(SCENE_ARG)
+
 clean:
 	rm -rf $(BUILD_DIR)

@@ -1,125 +1,165 @@
 #include "client/font.hpp"
 
-#include <cstdio>
+#include <algorithm>
 #include <fstream>
 #include <iterator>
+
+#include "engine/core/log.hpp"
 
 #define STB_TRUETYPE_IMPLEMENTATION
 #include <stb_truetype.h>
 
 namespace client {
 namespace {
-constexpr unsigned kCount = 0x2200;  // Latin, Greek, punctuation, arrows and a few symbols
-bool Wanted(unsigned cp) {
-  return (cp >= 32 && cp < 0x250) || (cp >= 0x2000 && cp < 0x2200);
-}
+// Glyphs are rasterised at this height; the distance field carries them to any size.
+constexpr float kBasePixels = 40.0f;
+constexpr int kPadding = 6;
+constexpr unsigned char kOnEdge = 128;
+constexpr float kDistScale = 128.0f / kPadding;  // field value per atlas pixel
+
+std::uint64_t Key(char32_t cp, bool bold) { return (static_cast<std::uint64_t>(bold) << 32) | cp; }
 }  // namespace
 
-unsigned NextCodepoint(const std::string& s, std::size_t& i) {
-  unsigned char c = static_cast<unsigned char>(s[i++]);
-  if (c < 0x80) return c;
-  int extra = (c >= 0xF0) ? 3 : (c >= 0xE0) ? 2 : (c >= 0xC0) ? 1 : -1;
-  if (extra < 0) return 0xFFFD;
-  unsigned cp = c & (0x3F >> extra);
-  for (int k = 0; k < extra; ++k) {
-    if (i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return 0xFFFD;
-    cp = (cp << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
-  }
-  return cp;
-}
+struct Font::Face {
+  std::vector<unsigned char> data;
+  stbtt_fontinfo info{};
+  float scale = 1;  // font units to base pixels
+};
 
-bool Font::Load(const std::string& path, float basePixelHeight, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot open font " + path;
-    return false;
-  }
-  std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  stbtt_fontinfo info;
-  if (!stbtt_InitFont(&info, data.data(), stbtt_GetFontOffsetForIndex(data.data(), 0))) {
-    error = "not a font: " + path;
-    return false;
-  }
-  base_ = basePixelHeight;
-  float scale = stbtt_ScaleForPixelHeight(&info, base_);
-  int asc, desc, gap;
-  stbtt_GetFontVMetrics(&info, &asc, &desc, &gap);
-  ascent_ = static_cast<float>(asc) * scale;
-  descent_ = static_cast<float>(desc) * scale;
-  lineGap_ = static_cast<float>(gap) * scale;
+Font::Font() = default;
+Font::~Font() = default;
 
-  const int W = 2048;
-  int H = 2048;
-  std::vector<unsigned char> pixels(static_cast<std::size_t>(W) * H, 0);
-  glyphs_.assign(kCount, Glyph{});
-  int penX = 1, penY = 1, rowH = 0;
-  for (unsigned cp = 0; cp < kCount; ++cp) {
-    if (!Wanted(cp)) continue;
-    int g = stbtt_FindGlyphIndex(&info, static_cast<int>(cp));
-    if (g == 0 && cp != 32) continue;
-    int adv, lsb;
-    stbtt_GetGlyphHMetrics(&info, g, &adv, &lsb);
-    int x0, y0, x1, y1;
-    stbtt_GetGlyphBitmapBox(&info, g, scale, scale, &x0, &y0, &x1, &y1);
-    int gw = x1 - x0, gh = y1 - y0;
-    if (penX + gw + 2 >= W) {
-      penX = 1;
-      penY += rowH + 2;
-      rowH = 0;
+bool Font::Load(const std::string& regularPath, const std::string& boldPath, std::string& error) {
+  auto open = [&](const std::string& path, std::string& err) -> std::unique_ptr<Face> {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+      err = "cannot open the font " + path;
+      return nullptr;
     }
-    if (penY + gh + 2 >= H) break;
-    if (gw > 0 && gh > 0)
-      stbtt_MakeGlyphBitmap(&info, &pixels[static_cast<std::size_t>(penY) * W + penX], gw, gh, W, scale, scale, g);
-    Glyph& gl = glyphs_[cp];
-    gl.present = true;
-    gl.x0 = static_cast<float>(x0);
-    gl.y0 = static_cast<float>(y0);
-    gl.x1 = static_cast<float>(x1);
-    gl.y1 = static_cast<float>(y1);
-    gl.u0 = static_cast<float>(penX) / W;
-    gl.v0 = static_cast<float>(penY) / static_cast<float>(H);
-    gl.u1 = static_cast<float>(penX + gw) / W;
-    gl.v1 = static_cast<float>(penY + gh) / static_cast<float>(H);
-    gl.advance = static_cast<float>(adv) * scale;
-    penX += gw + 2;
-    rowH = std::max(rowH, gh);
-  }
-  H = std::min(H, penY + rowH + 2);
-  for (auto& g : glyphs_) {
-    g.v0 *= 2048.0f / static_cast<float>(H);
-    g.v1 *= 2048.0f / static_cast<float>(H);
-  }
-  atlas_.UploadAlpha(W, H, pixels.data());
+    auto face = std::make_unique<Face>();
+    face->data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    int offset = face->data.empty() ? -1 : stbtt_GetFontOffsetForIndex(face->data.data(), 0);
+    if (offset < 0 || !stbtt_InitFont(&face->info, face->data.data(), offset)) {
+      err = "not a TrueType font: " + path;
+      return nullptr;
+    }
+    face->scale = stbtt_ScaleForPixelHeight(&face->info, kBasePixels);
+    return face;
+  };
+  auto regular = open(regularPath, error);
+  if (!regular) return false;
+  int asc = 0, desc = 0, gap = 0;
+  stbtt_GetFontVMetrics(&regular->info, &asc, &desc, &gap);
+  ascent_ = static_cast<float>(asc) * regular->scale / kBasePixels;
+  descent_ = static_cast<float>(desc) * regular->scale / kBasePixels;
+  faces_.clear();
+  faces_.push_back(std::move(regular));
+  std::string boldError;
+  if (auto bold = boldPath.empty() ? nullptr : open(boldPath, boldError)) faces_.push_back(std::move(bold));
+  else if (!boldPath.empty()) engine::Log::Warning("Font: " + boldError + "; bold text uses the regular face");
+
+  pixels_.assign(static_cast<std::size_t>(atlasSize_) * static_cast<std::size_t>(atlasSize_), 0);
+  atlas_.UploadSingle(atlasSize_, atlasSize_, pixels_.data());
+  glyphs_.clear();
+  advances_.clear();
+  penX_ = penY_ = 1;
+  shelfH_ = 0;
+  full_ = false;
   return true;
 }
 
-const Font::Glyph* Font::Find(unsigned cp) const {
-  if (cp < glyphs_.size() && glyphs_[cp].present) return &glyphs_[cp];
-  if ('?' < glyphs_.size() && glyphs_['?'].present) return &glyphs_['?'];
-  return nullptr;
+Font::Face* Font::FaceFor(bool bold) {
+  if (faces_.empty()) return nullptr;
+  return bold && faces_.size() > 1 ? faces_[1].get() : faces_[0].get();
 }
 
-float Font::Layout(const std::string& s, float size, float x, float baseline, std::vector<GlyphQuad>& out) const {
-  float k = size / base_;
-  float start = x;
-  for (std::size_t i = 0; i < s.size();) {
-    unsigned cp = NextCodepoint(s, i);
-    const Glyph* g = Find(cp);
-    if (!g) continue;
-    if (g->x1 > g->x0)
-      out.push_back({x + g->x0 * k, baseline + g->y0 * k, x + g->x1 * k, baseline + g->y1 * k, g->u0, g->v0, g->u1, g->v1});
-    x += g->advance * k;
+float Font::Advance(char32_t cp, bool bold) {
+  auto key = Key(cp, bold);
+  if (auto it = advances_.find(key); it != advances_.end()) return it->second;
+  Face* face = FaceFor(bold);
+  float adv = 0;
+  if (face) {
+    int g = stbtt_FindGlyphIndex(&face->info, static_cast<int>(cp));
+    if (g == 0 && cp != U' ') g = stbtt_FindGlyphIndex(&face->info, '?');
+    int a = 0, lsb = 0;
+    stbtt_GetGlyphHMetrics(&face->info, g, &a, &lsb);
+    adv = static_cast<float>(a) * face->scale / kBasePixels;
   }
-  return x - start;
+  if (cp < 0x20 && cp != U'\t') adv = 0;
+  advances_.emplace(key, adv);
+  return adv;
 }
 
-float Font::Measure(const std::string& s, float size) const {
-  float k = size / base_, w = 0;
-  for (std::size_t i = 0; i < s.size();) {
-    const Glyph* g = Find(NextCodepoint(s, i));
-    if (g) w += g->advance * k;
+Font::Glyph Font::Rasterise(Face& face, char32_t cp) {
+  Glyph g;
+  int index = stbtt_FindGlyphIndex(&face.info, static_cast<int>(cp));
+  if (index == 0) index = stbtt_FindGlyphIndex(&face.info, '?');
+  int adv = 0, lsb = 0;
+  stbtt_GetGlyphHMetrics(&face.info, index, &adv, &lsb);
+  g.advance = static_cast<float>(adv) * face.scale / kBasePixels;
+  if (cp < 0x20 || cp == U' ' || stbtt_IsGlyphEmpty(&face.info, index)) return g;
+  int w = 0, h = 0, xoff = 0, yoff = 0;
+  unsigned char* sdf = stbtt_GetGlyphSDF(&face.info, face.scale, index, kPadding, kOnEdge, kDistScale, &w, &h, &xoff, &yoff);
+  if (!sdf || w <= 0 || h <= 0) {
+    if (sdf) stbtt_FreeSDF(sdf, nullptr);
+    return g;
   }
-  return w;
+  if (penX_ + w + 1 >= atlasSize_) {
+    penX_ = 1;
+    penY_ += shelfH_ + 1;
+    shelfH_ = 0;
+  }
+  if (penY_ + h + 1 >= atlasSize_) {
+    if (!full_) engine::Log::Warning("Font: the glyph atlas is full; further characters are not drawn");
+    full_ = true;
+    stbtt_FreeSDF(sdf, nullptr);
+    return g;
+  }
+  for (int row = 0; row < h; ++row)
+    std::copy(sdf + static_cast<std::ptrdiff_t>(row) * w, sdf + static_cast<std::ptrdiff_t>(row + 1) * w,
+              pixels_.begin() + static_cast<std::ptrdiff_t>(penY_ + row) * atlasSize_ + penX_);
+  stbtt_FreeSDF(sdf, nullptr);
+  dirty_.push_back({penX_, penY_, w, h});
+  const float inv = 1.0f / kBasePixels, atlas = static_cast<float>(atlasSize_);
+  g.x0 = static_cast<float>(xoff) * inv;
+  g.y0 = static_cast<float>(yoff) * inv;
+  g.x1 = static_cast<float>(xoff + w) * inv;
+  g.y1 = static_cast<float>(yoff + h) * inv;
+  g.u0 = static_cast<float>(penX_) / atlas;
+  g.v0 = static_cast<float>(penY_) / atlas;
+  g.u1 = static_cast<float>(penX_ + w) / atlas;
+  g.v1 = static_cast<float>(penY_ + h) / atlas;
+  g.visible = true;
+  penX_ += w + 1;
+  shelfH_ = std::max(shelfH_, h);
+  return g;
+}
+
+const Font::Glyph& Font::Get(char32_t cp, bool bold) {
+  static const Glyph kNone{};
+  auto key = Key(cp, bold);
+  if (auto it = glyphs_.find(key); it != glyphs_.end()) return it->second;
+  Face* face = FaceFor(bold);
+  if (!face) return kNone;
+  return glyphs_.emplace(key, Rasterise(*face, cp)).first->second;
+}
+
+float Font::OutlineWidth(float pixels, float size) const {
+  if (!(size > 0)) return 0;
+  float atlasPixels = pixels * kBasePixels / size;
+  return std::min(0.45f, atlasPixels * kDistScale / 255.0f);
+}
+
+void Font::Upload() {
+  if (dirty_.empty()) return;
+  // Rows of one shelf are contiguous in the CPU copy: upload the band they cover at once.
+  int y0 = atlasSize_, y1 = 0;
+  for (const Dirty& d : dirty_) {
+    y0 = std::min(y0, d.y);
+    y1 = std::max(y1, d.y + d.h);
+  }
+  atlas_.UpdateSingle(0, y0, atlasSize_, y1 - y0, pixels_.data() + static_cast<std::ptrdiff_t>(y0) * atlasSize_);
+  dirty_.clear();
 }
 
 }  // namespace client

@@ -1,41 +1,69 @@
 #pragma once
-#include <array>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "client/gl.hpp"
 
 namespace client {
 
-struct GlyphQuad {
-  float x0, y0, x1, y1;  // pixels, y down from the pen's baseline
-  float u0, v0, u1, v1;
-};
-
-// One font rasterised at a base size into an atlas; drawn scaled to any size.
+// The game's text face (regular and bold) as signed-distance glyphs in one atlas, so text stays
+// sharp at any size and can carry an outline. Glyphs are rasterised on first use, which keeps
+// start-up short; metrics for layout never touch the atlas.
 class Font {
  public:
-  bool Load(const std::string& path, float basePixelHeight, std::string& error);
-  // Quads for a UTF-8 run at `size` pixels, pen starting at (x, baseline). Returns the advance.
-  float Layout(const std::string& utf8, float size, float x, float baseline, std::vector<GlyphQuad>& out) const;
-  float Measure(const std::string& utf8, float size) const;
-  float Ascent(float size) const { return ascent_ * size / base_; }
-  float Descent(float size) const { return descent_ * size / base_; }
-  float LineHeight(float size) const { return (ascent_ - descent_ + lineGap_) * size / base_; }
+  // Metrics and atlas coordinates of one glyph. Positions are per unit of font size, relative to
+  // the pen on the baseline, y down.
+  struct Glyph {
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+    float advance = 0;
+    bool visible = false;  // has pixels (a space has none)
+  };
+
+  Font();
+  ~Font();
+  Font(const Font&) = delete;
+  Font& operator=(const Font&) = delete;
+
+  // The bold face may be missing: bold text then uses the regular one.
+  bool Load(const std::string& regularPath, const std::string& boldPath, std::string& error);
+  bool loaded() const { return !faces_.empty(); }
+
+  // Horizontal advance at font size 1.
+  float Advance(char32_t codepoint, bool bold);
+  // The glyph with its atlas place (rasterised now if it was not yet).
+  const Glyph& Get(char32_t codepoint, bool bold);
+  float ascent() const { return ascent_; }    // per unit size, positive
+  float descent() const { return descent_; }  // per unit size, negative
+  // Width of the outline for text of `size` pixels that wants `pixels` of outline, in the
+  // distance units the shader reads.
+  float OutlineWidth(float pixels, float size) const;
+
+  // Sends glyphs rasterised since the last call to the GPU.
+  void Upload();
   const GlTexture& atlas() const { return atlas_; }
+  int glyphCount() const { return static_cast<int>(glyphs_.size()); }
 
  private:
-  struct Glyph {
-    float x0, y0, x1, y1, u0, v0, u1, v1, advance;
-    bool present = false;
+  struct Face;
+  Face* FaceFor(bool bold);
+  Glyph Rasterise(Face& face, char32_t codepoint);
+  std::vector<std::unique_ptr<Face>> faces_;
+  std::unordered_map<std::uint64_t, Glyph> glyphs_;
+  std::unordered_map<std::uint64_t, float> advances_;
+  float ascent_ = 0.8f, descent_ = -0.2f;
+  // Atlas packing (shelves).
+  int atlasSize_ = 2048;
+  int penX_ = 1, penY_ = 1, shelfH_ = 0;
+  bool full_ = false;
+  std::vector<unsigned char> pixels_;
+  struct Dirty {
+    int x, y, w, h;
   };
-  const Glyph* Find(unsigned codepoint) const;
-  std::vector<Glyph> glyphs_;  // codepoints 0..kCount-1
-  float base_ = 48, ascent_ = 0, descent_ = 0, lineGap_ = 0;
+  std::vector<Dirty> dirty_;
   GlTexture atlas_;
 };
-
-// Decodes the next UTF-8 code point, advancing `i`; invalid bytes give U+FFFD.
-unsigned NextCodepoint(const std::string& s, std::size_t& i);
 
 }  // namespace client

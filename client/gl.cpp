@@ -1,5 +1,7 @@
 #include "client/gl.hpp"
 
+#include <cstdint>
+
 namespace client {
 
 namespace {
@@ -12,7 +14,7 @@ GLuint Compile(GLenum kind, const char* src, std::string& error) {
   if (!ok) {
     char log[2048];
     glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    error = log;
+    error = std::string(kind == GL_VERTEX_SHADER ? "vertex shader: " : "fragment shader: ") + log;
     glDeleteShader(s);
     return 0;
   }
@@ -43,10 +45,18 @@ bool Shader::Build(const char* vs, const char* fs, std::string& error) {
   if (!ok) {
     char log[2048];
     glGetProgramInfoLog(program_, sizeof log, nullptr, log);
-    error = log;
+    error = std::string("shader link: ") + log;
     return false;
   }
   return true;
+}
+
+GLint Shader::Uniform(const char* name) const {
+  auto it = locations_.find(name);
+  if (it != locations_.end()) return it->second;
+  GLint loc = glGetUniformLocation(program_, name);
+  locations_.emplace(name, loc);
+  return loc;
 }
 
 Mesh::~Mesh() {
@@ -81,11 +91,64 @@ void Mesh::Draw() const {
   glDrawElements(GL_TRIANGLES, count_, GL_UNSIGNED_INT, nullptr);
 }
 
+void Mesh::DrawInstanced(GLuint buffer, std::size_t byteOffset, int count) const {
+  if (count <= 0) return;
+  glBindVertexArray(vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, buffer);
+  // Without base-instance drawing (GL 4.2) the instance attributes point at the batch's range.
+  const GLsizei stride = sizeof(MeshInstance);
+  for (int col = 0; col < 4; ++col) {
+    GLuint loc = static_cast<GLuint>(3 + col);
+    if (!instancingSet_) {
+      glEnableVertexAttribArray(loc);
+      glVertexAttribDivisor(loc, 1);
+    }
+    glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(byteOffset + offsetof(MeshInstance, model) + sizeof(engine::Vec4) * static_cast<std::size_t>(col)));
+  }
+  const std::size_t extra[3] = {offsetof(MeshInstance, color), offsetof(MeshInstance, uvTransform), offsetof(MeshInstance, emission)};
+  for (int k = 0; k < 3; ++k) {
+    GLuint loc = static_cast<GLuint>(7 + k);
+    if (!instancingSet_) {
+      glEnableVertexAttribArray(loc);
+      glVertexAttribDivisor(loc, 1);
+    }
+    glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(byteOffset + extra[k]));
+  }
+  for (int col = 0; col < 3; ++col) {
+    GLuint loc = static_cast<GLuint>(10 + col);
+    if (!instancingSet_) {
+      glEnableVertexAttribArray(loc);
+      glVertexAttribDivisor(loc, 1);
+    }
+    glVertexAttribPointer(loc, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(byteOffset + offsetof(MeshInstance, normal) + sizeof(glm::vec3) * static_cast<std::size_t>(col)));
+  }
+  instancingSet_ = true;
+  glDrawElementsInstanced(GL_TRIANGLES, count_, GL_UNSIGNED_INT, nullptr, count);
+}
+
+StreamBuffer::~StreamBuffer() {
+  if (buffer_) glDeleteBuffers(1, &buffer_);
+}
+
+void StreamBuffer::Fill(const void* data, std::size_t bytes) {
+  if (!buffer_) glGenBuffers(1, &buffer_);
+  glBindBuffer(GL_ARRAY_BUFFER, buffer_);
+  if (bytes > capacity_) {
+    capacity_ = bytes + bytes / 2 + 1024;
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity_), nullptr, GL_STREAM_DRAW);
+  } else {
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity_), nullptr, GL_STREAM_DRAW);  // orphan
+  }
+  if (bytes > 0) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data);
+}
+
 GlTexture::~GlTexture() {
   if (tex_) glDeleteTextures(1, &tex_);
 }
 
-void GlTexture::Upload(int w, int h, const unsigned char* rgba, bool linearFilter, bool repeat) {
+void GlTexture::Upload(int w, int h, const unsigned char* rgba, bool linearFilter, bool repeat, bool mipmaps) {
   if (!tex_) glGenTextures(1, &tex_);
   width = w;
   height = h;
@@ -93,22 +156,37 @@ void GlTexture::Upload(int w, int h, const unsigned char* rgba, bool linearFilte
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
   GLint filter = linearFilter ? GL_LINEAR : GL_NEAREST;
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : filter);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+  SetRepeat(repeat);
+}
+
+void GlTexture::UploadSingle(int w, int h, const unsigned char* data) {
+  if (!tex_) glGenTextures(1, &tex_);
+  width = w;
+  height = h;
+  glBindTexture(GL_TEXTURE_2D, tex_);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, data);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  repeat_ = true;  // forces the wrap mode to be written
+  SetRepeat(false);
+}
+
+void GlTexture::UpdateSingle(int x, int y, int w, int h, const unsigned char* data) {
+  glBindTexture(GL_TEXTURE_2D, tex_);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RED, GL_UNSIGNED_BYTE, data);
+}
+
+void GlTexture::SetRepeat(bool repeat) {
+  glBindTexture(GL_TEXTURE_2D, tex_);
   GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-}
-
-void GlTexture::UploadAlpha(int w, int h, const unsigned char* alpha) {
-  std::vector<unsigned char> rgba(static_cast<std::size_t>(w) * h * 4);
-  for (int i = 0; i < w * h; ++i) {
-    rgba[i * 4 + 0] = 255;
-    rgba[i * 4 + 1] = 255;
-    rgba[i * 4 + 2] = 255;
-    rgba[i * 4 + 3] = alpha[i];
-  }
-  Upload(w, h, rgba.data(), true, false);
+  repeat_ = repeat;
 }
 
 void GlTexture::Bind(int unit) const {
@@ -125,16 +203,20 @@ void Framebuffer::Release() {
   fbo_ = color_ = depth_ = 0;
 }
 
-void Framebuffer::Resize(int w, int h, bool depth) {
-  if (w == width && h == height && fbo_) return;
+void Framebuffer::Resize(int w, int h, bool depth, GLenum internalFormat) {
+  if (w == width && h == height && fbo_ && format_ == internalFormat && hasDepth_ == depth) return;
   Release();
   width = w;
   height = h;
+  format_ = internalFormat;
+  hasDepth_ = depth;
   glGenFramebuffers(1, &fbo_);
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
   glGenTextures(1, &color_);
   glBindTexture(GL_TEXTURE_2D, color_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  GLenum type = internalFormat == GL_RGBA16F || internalFormat == GL_R11F_G11F_B10F ? GL_HALF_FLOAT : GL_UNSIGNED_BYTE;
+  GLenum layout = internalFormat == GL_R11F_G11F_B10F ? GL_RGB : GL_RGBA;
+  glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), w, h, 0, layout, type, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -152,6 +234,16 @@ void Framebuffer::Resize(int w, int h, bool depth) {
 void Framebuffer::Bind() const {
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
   glViewport(0, 0, width, height);
+}
+
+FullscreenTriangle::~FullscreenTriangle() {
+  if (vao_) glDeleteVertexArrays(1, &vao_);
+}
+
+void FullscreenTriangle::Draw() {
+  if (!vao_) glGenVertexArrays(1, &vao_);
+  glBindVertexArray(vao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
 }
 
 }  // namespace client

@@ -52,8 +52,9 @@ void BuildBox(std::vector<Vertex>& v, std::vector<unsigned>& i) {
 
 void BuildCylinder(std::vector<Vertex>& v, std::vector<unsigned>& i, int segments) {
   Lathe(v, i, {{0.5f, -1, 1, 0}, {0.5f, 1, 1, 0}}, segments);
-  Lathe(v, i, {{0, 1, 0, 1}, {0.5f, 1, 0, 1}}, segments);
-  Lathe(v, i, {{0.5f, -1, 0, -1}, {0, -1, 0, -1}}, segments);
+  // Caps run from the rim inwards on top and outwards below, so both face away from the body.
+  Lathe(v, i, {{0.5f, 1, 0, 1}, {0, 1, 0, 1}}, segments);
+  Lathe(v, i, {{0, -1, 0, -1}, {0.5f, -1, 0, -1}}, segments);
 }
 
 void BuildSphere(std::vector<Vertex>& v, std::vector<unsigned>& i, int rings, int segments) {
@@ -80,13 +81,21 @@ void BuildCapsule(std::vector<Vertex>& v, std::vector<unsigned>& i, int rings, i
 }
 
 void BuildPlane(std::vector<Vertex>& v, std::vector<unsigned>& i) {
+  // A grid rather than two triangles: lighting and fog are worked out at the corners, and a
+  // wide floor needs corners across it for them to follow the view.
+  constexpr int kCells = 10;
   unsigned b = static_cast<unsigned>(v.size());
   Vec3 n(0, 1, 0);
-  v.push_back({{-5, 0, -5}, n, {0, 0}});
-  v.push_back({{5, 0, -5}, n, {1, 0}});
-  v.push_back({{5, 0, 5}, n, {1, 1}});
-  v.push_back({{-5, 0, 5}, n, {0, 1}});
-  i.insert(i.end(), {b, b + 2, b + 1, b, b + 3, b + 2});
+  for (int z = 0; z <= kCells; ++z)
+    for (int x = 0; x <= kCells; ++x) {
+      float u = static_cast<float>(x) / kCells, w = static_cast<float>(z) / kCells;
+      v.push_back({{u * 10 - 5, 0, w * 10 - 5}, n, {u, w}});
+    }
+  for (int z = 0; z < kCells; ++z)
+    for (int x = 0; x < kCells; ++x) {
+      unsigned a = b + static_cast<unsigned>(z * (kCells + 1) + x), c = a + kCells + 1;
+      i.insert(i.end(), {a, c + 1, a + 1, a, c, c + 1});
+    }
 }
 
 void BuildQuad(std::vector<Vertex>& v, std::vector<unsigned>& i) {

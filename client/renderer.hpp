@@ -9,16 +9,42 @@ class Scene;
 
 namespace client {
 
-// Draws the engine's scene data: meshes, sprites, world labels, the UI canvas and the camera's
-// post-processing look.
+struct RenderStats {
+  int meshes = 0;       // mesh instances drawn, rig parts included
+  int meshDraws = 0;    // instanced draw calls for them
+  int culled = 0;       // renderers outside every view
+  int shadows = 0;
+  int rigs = 0;
+  int worldLabels = 0;
+  int uiDraws = 0;      // draw calls of text, pictures and canvases
+  int postPasses = 0;
+  int glyphs = 0;       // glyphs in the font atlas so far
+};
+
+// Draws the engine's scene data: meshes, character rigs, blob shadows, sprites, world labels,
+// the UI canvases and the camera's post-processing look, plus short messages (toasts).
 class Renderer {
  public:
   Renderer();
   ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // Needs the GL context current. Fonts come from the content folder's fonts/ when present, else
+  // from the system's DejaVu fonts; without any font, text is not drawn (and that is logged).
   bool Init(const std::string& contentDir, std::string& error);
+  // One frame into the default framebuffer, `width` x `height` pixels. The engine's Screen is
+  // kept at that size so cameras and canvases follow.
   void Draw(engine::Scene& scene, int width, int height);
-  // The last drawn frame as RGBA rows from the top.
+  // The last drawn frame as opaque RGBA rows from the top.
   std::vector<unsigned char> ReadPixels(int width, int height) const;
+  // A message shown over the game for a few seconds (due notifications).
+  void ShowToast(const std::string& title, const std::string& text);
+  const RenderStats& stats() const;
+  // Times each pass on the GPU (timer queries; each frame then waits for its picture).
+  void SetPassTiming(bool on);
+  // Average GPU milliseconds per pass since timing was switched on; "" when off.
+  std::string PassTimings() const;
 
  private:
   struct Impl;

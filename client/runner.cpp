@@ -5,11 +5,22 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
+#include <time.h>
 #include <filesystem>
+#include <thread>
 
+#include "client/gl.hpp"
 #include "client/renderer.hpp"
+#include "client/sdl_audio_backend.hpp"
+#include "client/sdl_input_source.hpp"
 #include "client/window.hpp"
+#include "engine/audio/audio.hpp"
 #include "engine/engine.hpp"
+#include "engine/platform/notifications.hpp"
+#include "engine/platform/platform.hpp"
+#include "engine/platform/screen.hpp"
+#include "engine/render/camera.hpp"
 #include "sim/save_command.hpp"
 #include "sim/simulation.hpp"
 #include <iostream>
@@ -19,12 +30,18 @@
 
 namespace client {
 namespace {
+using Clock = std::chrono::steady_clock;
+// Taken when the program starts, so the first-frame figure includes loading everything.
+const Clock::time_point kProcessStart = Clock::now();
 
-std::string DefaultScene(const Options& o) {
-  if (!o.scene.empty()) return o.scene;
-  std::string park = engine::Resources::Resolve("scenes/park.scene.json");
-  if (std::filesystem::exists(park)) return "scenes/park.scene.json";
-  return "scenes/sample.scene.json";
+double MsSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+
+// Processor time of every thread of the process (the software rasteriser's included), in ms:
+// on a busy machine it shows the work a frame costs better than the wall clock does.
+double ProcessCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
 std::string ContentDir(const Options& o) {
@@ -34,9 +51,16 @@ std::string ContentDir(const Options& o) {
   auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (!ec) {
     auto beside = exe.parent_path() / "content";
-    if (std::filesystem::exists(beside / "scenes")) return beside.string();
+    if (std::filesystem::exists(beside / "scenes", ec)) return beside.string();
   }
   return JP_CONTENT_DIR;
+}
+
+std::string DefaultScene(const Options& o) {
+  if (!o.scene.empty()) return o.scene;
+  std::error_code ec;
+  if (std::filesystem::exists(engine::Resources::Resolve("scenes/park.scene.json"), ec)) return "scenes/park.scene.json";
+  return "scenes/sample.scene.json";
 }
 
 bool WritePng(const std::string& path, int w, int h, const std::vector<unsigned char>& rgba) {
@@ -45,113 +69,295 @@ bool WritePng(const std::string& path, int w, int h, const std::vector<unsigned 
 
 struct FrameStats {
   std::vector<double> ms;
-  void Print() const {
+  void Print(const char* what) const {
     if (ms.empty()) return;
     auto v = ms;
     std::sort(v.begin(), v.end());
-    auto pct = [&](double p) { return v[std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size())))]; };
-    std::printf("frames %zu  median %.2f ms  p90 %.2f ms  p99 %.2f ms  max %.2f ms\n", v.size(), pct(0.5), pct(0.9), pct(0.99),
-                v.back());
+    auto pct = [&](double p) {
+      return v[std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size())))];
+    };
+    std::printf("%s: frames %zu  median %.2f ms  p90 %.2f ms  p99 %.2f ms  max %.2f ms\n", what, v.size(), pct(0.5), pct(0.9),
+                pct(0.99), v.back());
   }
 };
 
-int RunWindowed(const Options& o, bool offscreen) {
-  auto t0 = std::chrono::steady_clock::now();
-  engine::AppOptions ao;
-  ao.contentDir = ContentDir(o);
-  ao.seed = o.seed;
-  if (o.command == "play") {
-    ao.dataDir = o.dataDir.empty() ? DefaultDataDir() : o.dataDir;
-  } else if (!o.dataDir.empty()) {
-    ao.dataDir = o.dataDir;
+void PrintRenderStats(const Renderer& r) {
+  if (std::string t = r.PassTimings(); !t.empty()) std::printf("%s\n", t.c_str());
+  const RenderStats& s = r.stats();
+  std::printf("last frame: %d meshes in %d draw calls (%d culled), %d rigs, %d shadows, %d world labels, %d UI draw calls, "
+              "%d post passes, %d glyphs\n",
+              s.meshes, s.meshDraws, s.culled, s.rigs, s.shadows, s.worldLabels, s.uiDraws, s.postPasses, s.glyphs);
+}
+
+std::string ScreenshotPath(const std::string& dataDir) {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  std::filesystem::path base = std::filesystem::path(dataDir) / (std::string("screenshot-") + stamp);
+  std::string path = base.string() + ".png";
+  std::error_code ec;
+  for (int i = 2; std::filesystem::exists(path, ec) && i < 100; ++i) path = base.string() + "-" + std::to_string(i) + ".png";
+  return path;
+}
+
+class Session {
+ public:
+  explicit Session(const Options& o, bool offscreen) : o_(o), offscreen_(offscreen) {}
+  // The process-wide notifications must not call into a session that is gone.
+  ~Session() { engine::Notifications::Default().onShow = nullptr; }
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+  int Run();
+
+ private:
+  bool Start();
+  int Shot();
+  int Play();
+  void SyncScreen();
+  void SetListener();
+  void TakeScreenshot();
+
+  const Options& o_;
+  bool offscreen_;
+  engine::AppOptions appOptions_;
+  Window window_;
+  std::unique_ptr<engine::App> app_;
+  std::unique_ptr<Renderer> renderer_;
+  SdlInputSource* input_ = nullptr;
+  SdlAudioBackend* audio_ = nullptr;
+  int drawW_ = 0, drawH_ = 0;
+  // Start-up milestones (ms since the program started), for --stats.
+  std::vector<std::pair<const char*, double>> milestones_;
+  void Milestone(const char* what) { milestones_.push_back({what, MsSince(kProcessStart)}); }
+  void PrintStartup() const {
+    std::printf("start-up:");
+    double previous = 0;
+    for (const auto& [what, at] : milestones_) {
+      std::printf(" %s %.0f ms,", what, at - previous);
+      previous = at;
+    }
+    std::printf(" first frame shown at %.0f ms\n", previous);
   }
-  Window window;
+};
+
+bool Session::Start() {
+  appOptions_.contentDir = ContentDir(o_);
+  appOptions_.seed = o_.seed;
+  if (!offscreen_) appOptions_.dataDir = o_.dataDir.empty() ? DefaultDataDir() : o_.dataDir;
+  else if (!o_.dataDir.empty()) appOptions_.dataDir = o_.dataDir;
+
   std::string error;
-  if (!window.Open("Jackpot Park", o.width, o.height, offscreen, error)) {
+  if (!offscreen_) SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  if (!window_.Open("Jackpot Park", o_.width, o_.height, offscreen_, !offscreen_ && !o_.sizeGiven, error)) {
     std::fprintf(stderr, "jackpot-park: %s\n", error.c_str());
-    return 1;
+    return false;
   }
-  engine::App app(ao);
-  if (!ao.dataDir.empty() && !app.prefs().IsPersistent()) {
-    std::fprintf(stderr, "jackpot-park: the save folder %s cannot be used (see the log above)\n", ao.dataDir.c_str());
-    return 1;
+  Milestone("window");
+  app_ = std::make_unique<engine::App>(appOptions_);
+  if (!appOptions_.dataDir.empty() && !app_->prefs().IsPersistent()) {
+    std::fprintf(stderr, "jackpot-park: the save folder %s cannot be used (see the log above)\n", appOptions_.dataDir.c_str());
+    return false;
   }
-  Renderer renderer;
-  if (!renderer.Init(ao.contentDir, error)) {
-    std::fprintf(stderr, "jackpot-park: %s\n", error.c_str());
-    return 1;
+  renderer_ = std::make_unique<Renderer>();
+  if (!renderer_->Init(appOptions_.contentDir, error)) {
+    std::fprintf(stderr, "jackpot-park: the renderer cannot start: %s\n", error.c_str());
+    return false;
   }
-  std::string scenePath = DefaultScene(o);
-  if (!app.LoadScene(scenePath, &error)) {
-    std::fprintf(stderr, "jackpot-park: %s\n", error.c_str());
-    return 1;
-  }
-  int w = o.width, h = o.height;
-  app.onRender = [&] {
-    window.DrawableSize(w, h);
-    renderer.Draw(app.scene(), w, h);
+  Milestone("engine and renderer");
+  engine::Notifications::Default().onShow = [this](const engine::ScheduledNotification& n) {
+    engine::Log::Info("Notification: " + n.title + (n.text.empty() ? "" : " - " + n.text));
+    renderer_->ShowToast(n.title, n.text);
   };
-  FrameStats stats;
-  bool firstShown = false;
-  if (offscreen) {
-    for (int i = 0; i < o.frames; ++i) {
-      auto f0 = std::chrono::steady_clock::now();
-      app.Frame();
-      stats.ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - f0).count());
-      if (!firstShown) {
-        firstShown = true;
-        if (o.stats)
-          std::printf("first frame after %.1f ms\n",
-                      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-      }
+  input_ = static_cast<SdlInputSource*>(app_->input().SetSource(std::make_unique<SdlInputSource>()));
+  if (!offscreen_) {
+    engine::Platform::SetHeadless(false);
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+      engine::Log::Info(std::string("Gamepads are not available: ") + SDL_GetError());
+    std::string audioError;
+    if (auto backend = SdlAudioBackend::Open(audioError)) {
+      audio_ = backend.get();
+      app_->audio().SetBackend(std::move(backend));
+    } else {
+      engine::Log::Warning("Audio: " + audioError + "; the game plays without sound");
     }
-    auto px = renderer.ReadPixels(w, h);
-    app.Quit();
-    if (o.stats) stats.Print();
-    if (!WritePng(o.out, w, h, px)) {
-      std::fprintf(stderr, "jackpot-park: cannot write %s\n", o.out.c_str());
-      return 1;
-    }
-    std::printf("wrote %s (%dx%d, %d frames)\n", o.out.c_str(), w, h, o.frames);
-    return 0;
   }
-  window.SetVsync(true);
-  bool running = true;
-  auto last = std::chrono::steady_clock::now();
-  int framesLeft = o.framesGiven ? o.frames : -1;
+  SyncScreen();
+  // Cameras and canvases that wake with the scene see the real screen.
+  std::string scene = DefaultScene(o_);
+  if (!app_->LoadScene(scene, &error)) {
+    std::fprintf(stderr, "jackpot-park: %s\n", error.c_str());
+    return false;
+  }
+  Milestone("scene");
+  renderer_->SetPassTiming(o_.stats);
+  app_->onRender = [this] {
+    SetListener();
+    renderer_->Draw(app_->scene(), drawW_, drawH_);
+  };
+  return true;
+}
+
+void Session::SyncScreen() {
+  window_.DrawableSize(drawW_, drawH_);
+  int ww = drawW_, wh = drawH_;
+  SDL_GetWindowSize(window_.sdl(), &ww, &wh);
+  if (input_) input_->mapper().SetViewport(ww, wh, drawW_, drawH_);
+  engine::Screen::SetSize(drawW_, drawH_);
+  if (!offscreen_) {
+    float ddpi = 0;
+    int display = SDL_GetWindowDisplayIndex(window_.sdl());
+    if (display >= 0 && SDL_GetDisplayDPI(display, &ddpi, nullptr, nullptr) == 0 && ddpi > 0) {
+      // The drawable may hold more pixels than the window has points.
+      engine::Screen::SetDpi(ddpi * static_cast<float>(drawW_) / static_cast<float>(std::max(ww, 1)));
+    }
+  }
+}
+
+void Session::SetListener() {
+  engine::Camera* cam = engine::Camera::Main();
+  if (!cam || !cam->transform()) return;
+  app_->audio().SetListener(cam->transform()->position());
+  if (audio_ && app_->audio().silentBackend() == nullptr) audio_->SetListenerRight(cam->transform()->right());
+}
+
+void Session::TakeScreenshot() {
+  std::string dir = appOptions_.dataDir.empty() ? std::string(".") : appOptions_.dataDir;
+  std::string path = ScreenshotPath(dir);
+  auto px = renderer_->ReadPixels(drawW_, drawH_);
+  if (WritePng(path, drawW_, drawH_, px)) {
+    engine::Log::Info("Screenshot: " + path);
+    renderer_->ShowToast("Screenshot saved", path);
+  } else {
+    engine::Log::Error("Screenshot: cannot write " + path);
+  }
+}
+
+int Session::Shot() {
+  FrameStats stats, cpu;
+  for (int i = 0; i < o_.frames; ++i) {
+    auto f0 = Clock::now();
+    double c0 = ProcessCpuMs();
+    SyncScreen();
+    app_->Frame();
+    glFinish();  // nothing is presented offscreen: wait for the picture so the figure is honest
+    stats.ms.push_back(MsSince(f0));
+    cpu.ms.push_back(ProcessCpuMs() - c0);
+    if (i == 0) Milestone("first frame");
+  }
+  auto px = renderer_->ReadPixels(drawW_, drawH_);
+  app_->Quit();
+  if (o_.stats) {
+    PrintStartup();
+    stats.Print("frame time");
+    cpu.Print("processor time, all threads");
+    PrintRenderStats(*renderer_);
+  }
+  if (!WritePng(o_.out, drawW_, drawH_, px)) {
+    std::fprintf(stderr, "jackpot-park: cannot write %s\n", o_.out.c_str());
+    return 1;
+  }
+  std::printf("wrote %s (%dx%d, %d frames)\n", o_.out.c_str(), drawW_, drawH_, o_.frames);
+  return 0;
+}
+
+int Session::Play() {
+  bool vsync = window_.SetVsync(true);
+  FrameStats work, frames;
+  bool running = true, screenshot = false, firstShown = false;
+  auto last = Clock::now();
+  int framesLeft = o_.framesGiven ? o_.frames : -1;
   while (running && framesLeft != 0) {
+    auto f0 = Clock::now();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
-      if (e.type == SDL_QUIT) running = false;
-      if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11) window.ToggleFullscreen();
-      if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) app.Focus(true);
-      if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) app.Focus(false);
+      switch (e.type) {
+        case SDL_QUIT:
+          running = false;
+          break;
+        case SDL_WINDOWEVENT:
+          if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) app_->Focus(true);
+          if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            input_->ReleaseAll();  // a held finger must not keep steering while away
+            app_->Focus(false);
+          }
+          break;
+        case SDL_CONTROLLERDEVICEADDED:
+          if (SDL_IsGameController(e.cdevice.which)) SDL_GameControllerOpen(e.cdevice.which);
+          break;
+        case SDL_KEYDOWN:
+          if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) {
+            window_.ToggleFullscreen();
+            break;
+          }
+          if (e.key.keysym.sym == SDLK_F12 && !e.key.repeat) {
+            screenshot = true;
+            break;
+          }
+          input_->Handle(e);
+          break;
+        default:
+          input_->Handle(e);
+          break;
+      }
     }
-    auto now = std::chrono::steady_clock::now();
+    if (!running) break;
+    SyncScreen();
+    auto now = Clock::now();
     double dt = std::min(0.1, std::chrono::duration<double>(now - last).count());
     last = now;
-    app.Frame(dt);
-    window.Swap();
-    stats.ms.push_back(dt * 1000.0);
+    app_->Frame(dt);
+    if (screenshot) {
+      TakeScreenshot();
+      screenshot = false;
+    }
+    work.ms.push_back(MsSince(f0));
+    window_.Swap();
+    if (!firstShown) {
+      firstShown = true;
+      Milestone("first frame");
+    }
+    // Vsync paces to the display; a lower target rate (or no vsync) waits out the rest.
+    int target = engine::Time::targetFrameRate();
+    if (target > 0) {
+      auto period = std::chrono::duration<double>(1.0 / target);
+      auto elapsed = Clock::now() - f0;
+      int refresh = window_.RefreshRate();
+      if (!vsync || (refresh > 0 && target < refresh - 2)) {
+        if (elapsed < period) std::this_thread::sleep_for(period - elapsed);
+      }
+    }
+    frames.ms.push_back(MsSince(f0));
     if (framesLeft > 0) framesLeft--;
   }
-  app.Quit();
-  if (o.stats) stats.Print();
+  app_->Quit();
+  if (o_.stats) {
+    PrintStartup();
+    work.Print("frame work (update and draw)");
+    frames.Print("frame time (presented)");
+    PrintRenderStats(*renderer_);
+  }
   return 0;
+}
+
+int Session::Run() {
+  if (!Start()) return 1;
+  return offscreen_ ? Shot() : Play();
 }
 
 }  // namespace
 
 int Run(const Options& o) {
-  if (o.command == "shot") return RunWindowed(o, true);
+  if (o.command == "shot") return Session(o, true).Run();
   if (o.command == "play") {
     if (!DisplayAvailable()) {
       std::printf("No display was found, so the game window cannot open here.\n"
                   "To get a picture of the park without a display, run: make shot\n"
-                  "(or: jackpot-park shot --out park.png)\n");
+                  "(or: ./build/jackpot-park shot --out park.png)\n");
       return 0;
     }
-    return RunWindowed(o, false);
+    return Session(o, false).Run();
   }
   if (o.command == "sim") {
     park::SimOptions so;

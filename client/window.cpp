@@ -1,5 +1,6 @@
 #include "client/window.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace client {
@@ -16,13 +17,19 @@ Window::~Window() {
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-bool Window::Open(const std::string& title, int width, int height, bool offscreen, std::string& error) {
+bool Window::Open(const std::string& title, int width, int height, bool offscreen, bool fitToDisplay, std::string& error) {
   offscreen_ = offscreen;
   if (offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
   SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = std::string("cannot start video: ") + SDL_GetError();
     return false;
+  }
+  SDL_Rect usable;
+  if (fitToDisplay && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+    double k = std::min({1.0, usable.w * 0.92 / width, usable.h * 0.92 / height});
+    width = std::max(16, static_cast<int>(width * k));
+    height = std::max(16, static_cast<int>(height * k));
   }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -54,7 +61,17 @@ void Window::ToggleFullscreen() {
   SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 
-void Window::SetVsync(bool on) { SDL_GL_SetSwapInterval(on ? 1 : 0); }
+bool Window::SetVsync(bool on) {
+  if (!on) return SDL_GL_SetSwapInterval(0) == 0;
+  return SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
+}
+
+int Window::RefreshRate() const {
+  SDL_DisplayMode mode;
+  int display = window_ ? SDL_GetWindowDisplayIndex(window_) : 0;
+  if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0;
+  return mode.refresh_rate;
+}
 
 void Window::DrawableSize(int& w, int& h) const {
   SDL_GL_GetDrawableSize(window_, &w, &h);

@@ -10,10 +10,15 @@ namespace client {
 class Window {
  public:
   ~Window();
-  bool Open(const std::string& title, int width, int height, bool offscreen, std::string& error);
+  // `fitToDisplay` shrinks the window (keeping its shape) when the display is smaller.
+  bool Open(const std::string& title, int width, int height, bool offscreen, bool fitToDisplay, std::string& error);
   void Swap();
   void ToggleFullscreen();
-  void SetVsync(bool on);
+  // Adaptive vsync where the driver has it (a late frame tears instead of waiting a whole
+  // refresh), else plain vsync; false when neither is available.
+  bool SetVsync(bool on);
+  // The display's refresh rate in Hz, 0 when unknown.
+  int RefreshRate() const;
   // Size of the drawable in pixels (differs from the window size on high-DPI screens).
   void DrawableSize(int& w, int& h) const;
   SDL_Window* sdl() const { return window_; }

@@ -1,0 +1,108 @@
+#include "client/character_rig.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/anim/animation_controller.hpp"
+#include "engine/reflect/registry.hpp"
+
+namespace client {
+
+JP_REGISTER_COMPONENT(CharacterRig);
+
+using engine::Mat4;
+using engine::Vec3;
+
+namespace {
+constexpr float kTau = 6.28318530718f;
+
+float Approach(float value, float target, float rate, float dt) {
+  float k = 1.0f - std::exp(-rate * std::max(dt, 0.0f));
+  return value + (target - value) * k;
+}
+
+Mat4 Translate(Vec3 v) { return glm::translate(Mat4(1), v); }
+Mat4 Scale(Vec3 v) { return glm::scale(Mat4(1), v); }
+Mat4 RotateX(float degrees) { return glm::rotate(Mat4(1), degrees * engine::kDeg2Rad, Vec3(1, 0, 0)); }
+Mat4 RotateZ(float degrees) { return glm::rotate(Mat4(1), degrees * engine::kDeg2Rad, Vec3(0, 0, 1)); }
+}  // namespace
+
+RigInputs ReadRigInputs(const engine::AnimationController* c) {
+  RigInputs in;
+  if (!c) return in;
+  in.state = c->GetInteger("State", 1);
+  in.idleBlend = std::clamp(c->GetFloat("Idle_Blend", 0.0f), 0.0f, 1.0f);
+  in.moveBlend = std::clamp(c->GetFloat("Move_Blend", 0.0f), 0.0f, 1.0f);
+  in.speed = std::isfinite(c->speed) ? std::clamp(c->speed, 0.0f, 10.0f) : 1.0f;
+  return in;
+}
+
+void AdvanceRig(RigState& s, const RigInputs& in, float dt, float strideRate) {
+  if (!std::isfinite(dt) || dt < 0) dt = 0;
+  dt = std::min(dt, 0.25f);
+  const float walkTarget = in.state == 0 ? 1.0f : 0.0f;
+  if (!s.started) {
+    // A character appears already in its pose rather than blending in from nothing.
+    s.started = true;
+    s.walk = walkTarget;
+    s.carry = in.state == 0 ? in.moveBlend : in.idleBlend;
+  }
+  s.walk = Approach(s.walk, walkTarget, 10.0f, dt * in.speed);
+  float carryTarget = in.idleBlend + (in.moveBlend - in.idleBlend) * s.walk;
+  s.carry = Approach(s.carry, carryTarget, 12.0f, dt * in.speed);
+  float rate = std::isfinite(strideRate) ? std::clamp(strideRate, 0.0f, 10.0f) : 1.6f;
+  if (s.walk > 0.01f) s.phase = std::fmod(s.phase + dt * rate * in.speed, 1.0f);
+  else s.phase = Approach(s.phase, s.phase < 0.5f ? 0.0f : 1.0f, 6.0f, dt);  // settle the feet
+  s.time += dt;
+}
+
+float LegSwingDegrees(const RigState& s) { return std::sin(s.phase * kTau) * 32.0f * s.walk; }
+
+float ArmAngleDegrees(const RigState& s, bool positiveSide) {
+  // Each arm swings with the leg of the other side.
+  float swing = LegSwingDegrees(s) * 0.8f * (positiveSide ? -1.0f : 1.0f);
+  float carry = -78.0f + std::sin(s.phase * kTau * 2.0f) * 3.0f * s.walk;
+  return swing + (carry - swing) * s.carry;
+}
+
+std::vector<RigPart> PoseRig(const RigState& s) {
+  std::vector<RigPart> parts;
+  parts.reserve(11);
+  const float stride = s.phase * kTau;
+  const float bob = std::fabs(std::sin(stride)) * 0.05f * s.walk;
+  const float breathe = std::sin(s.time * 2.2f) * 0.008f * (1.0f - s.walk);
+  const float lean = 6.0f * s.walk - 4.0f * s.carry;  // forward into the walk, back under a load
+  const float legSwing = LegSwingDegrees(s);
+
+  // Legs hang from the hips, capsules 0.78 long.
+  for (int side = 0; side < 2; ++side) {
+    float x = side == 0 ? 0.12f : -0.12f;
+    float swing = side == 0 ? legSwing : -legSwing;
+    Mat4 m = Translate({x, 0.8f + bob, 0}) * RotateX(swing) * Translate({0, -0.39f, 0}) * Scale({0.2f, 0.39f, 0.21f});
+    parts.push_back({engine::PrimitiveMesh::Capsule, m, RigSlot::Legs});
+  }
+  // Torso, head and eyes lean together about the hips.
+  Mat4 upper = Translate({0, 0.8f + bob, 0}) * RotateX(lean);
+  parts.push_back({engine::PrimitiveMesh::Capsule, upper * Translate({0, 0.34f, 0}) * Scale({0.48f, 0.34f + breathe, 0.34f}),
+                   RigSlot::Body});
+  Mat4 head = upper * Translate({0, 0.86f + breathe, 0.01f});
+  parts.push_back({engine::PrimitiveMesh::Sphere, head * Scale(Vec3(0.42f)), RigSlot::Skin});
+  for (int side = 0; side < 2; ++side) {
+    float x = side == 0 ? 0.085f : -0.085f;
+    parts.push_back({engine::PrimitiveMesh::Sphere, head * Translate({x, 0.03f, 0.18f}) * Scale({0.075f, 0.09f, 0.05f}), RigSlot::Eyes});
+  }
+  // Arms (sleeves) from the shoulders with a hand at the end; carrying brings them forward and
+  // a little in.
+  for (int side = 0; side < 2; ++side) {
+    float sign = side == 0 ? 1.0f : -1.0f;  // side 0 is +x, the character's right
+    float angle = ArmAngleDegrees(s, side == 0);
+    float spread = sign * (4.0f - 10.0f * s.carry);
+    Mat4 shoulder = upper * Translate({sign * 0.31f, 0.6f, 0}) * RotateZ(spread) * RotateX(angle);
+    parts.push_back({engine::PrimitiveMesh::Capsule, shoulder * Translate({0, -0.27f, 0}) * Scale({0.15f, 0.27f, 0.15f}), RigSlot::Body});
+    parts.push_back({engine::PrimitiveMesh::Sphere, shoulder * Translate({0, -0.58f, 0}) * Scale(Vec3(0.14f)), RigSlot::Skin});
+  }
+  return parts;
+}
+
+}  // namespace client

@@ -1,0 +1,580 @@
+#include "client/scene_pass.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "client/primitives.hpp"
+#include "client/shaders.hpp"
+#include "engine/anim/animation_controller.hpp"
+#include "engine/core/log.hpp"
+#include "engine/physics/collider.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/light.hpp"
+#include "engine/render/sprite_renderer.hpp"
+#include "engine/scene/scene.hpp"
+#include "engine/ui/canvas.hpp"
+#include "engine/ui/world_label.hpp"
+
+namespace client {
+using engine::Mat4;
+using engine::Vec2;
+using engine::Vec3;
+using engine::Vec4;
+
+namespace {
+constexpr int kMeshCount = 6;
+
+bool HasLods(int kind) {
+  using P = engine::PrimitiveMesh;
+  return kind == static_cast<int>(P::Cylinder) || kind == static_cast<int>(P::Capsule) || kind == static_cast<int>(P::Sphere);
+}
+
+Vec3 Linear(const engine::Color& c) {
+  engine::Color l = engine::GammaToLinear(c);
+  return Vec3(l.r, l.g, l.b);
+}
+
+float MaxScale(const Mat4& m) {
+  return std::sqrt(std::max({glm::dot(Vec3(m[0]), Vec3(m[0])), glm::dot(Vec3(m[1]), Vec3(m[1])), glm::dot(Vec3(m[2]), Vec3(m[2]))}));
+}
+
+// Half extents of the world box around a unit mesh placed by `m`.
+Vec3 WorldExtents(const Mat4& m, const Vec3& e) {
+  return Vec3(std::fabs(m[0][0]) * e.x + std::fabs(m[1][0]) * e.y + std::fabs(m[2][0]) * e.z,
+              std::fabs(m[0][1]) * e.x + std::fabs(m[1][1]) * e.y + std::fabs(m[2][1]) * e.z,
+              std::fabs(m[0][2]) * e.x + std::fabs(m[1][2]) * e.y + std::fabs(m[2][2]) * e.z);
+}
+
+bool Mirrored(const Mat4& m) { return glm::determinant(glm::mat3(m)) < 0; }
+
+glm::mat3 NormalMatrix(const Mat4& m) {
+  glm::mat3 a(m);
+  // A squashed object (a scale of zero) has no inverse; its normals do not matter.
+  if (std::fabs(glm::determinant(a)) < 1e-12f) return a;
+  return glm::transpose(glm::inverse(a));
+}
+
+float Luminance(const engine::Color& c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
+
+struct ShadowVertex {
+  Vec3 position;
+  Vec2 local;
+  float strength;
+};
+}  // namespace
+
+View MakeView(const engine::Camera* camera, int width, int height) {
+  View v;
+  float w = static_cast<float>(std::max(width, 1)), h = static_cast<float>(std::max(height, 1));
+  if (camera && camera->transform()) {
+    v.view = camera->viewMatrix();
+    v.projection = camera->projectionMatrix();
+    v.position = camera->transform()->position();
+    v.forward = camera->transform()->forward();
+    v.viewport = camera->pixelRect();
+    v.background = camera->clearColor;
+    v.orthographic = camera->orthographic;
+    v.camera = camera;
+  } else {
+    // A scene without a camera still shows its middle, from above and behind.
+    v.position = Vec3(0, 11, -13);
+    Vec3 target(0, 0, 0);
+    v.forward = glm::normalize(target - v.position);
+    Mat4 look = glm::lookAt(v.position, target, Vec3(0, 1, 0));
+    // lookAt is right-handed: mirror x so that +x stays on the right as with scene cameras.
+    v.view = glm::scale(Mat4(1), Vec3(-1, 1, 1)) * look;
+    v.projection = glm::perspective(45.0f * engine::kDeg2Rad, w / h, 0.3f, 500.0f);
+    v.viewport = engine::Rect(0, 0, w, h);
+  }
+  v.viewProjection = v.projection * v.view;
+  return v;
+}
+
+bool ScenePass::Init(std::string& error) {
+  std::vector<Vertex> vertices;
+  std::vector<unsigned> indices;
+  // Round shapes in three levels of detail, finest first; flat ones need one.
+  auto build = [&](int kind, int lod) {
+    using P = engine::PrimitiveMesh;
+    switch (static_cast<P>(kind)) {
+      case P::Box: BuildBox(vertices, indices); break;
+      case P::Cylinder: BuildCylinder(vertices, indices, lod == 0 ? 24 : lod == 1 ? 14 : 8); break;
+      case P::Capsule: BuildCapsule(vertices, indices, lod == 0 ? 8 : lod == 1 ? 5 : 3, lod == 0 ? 20 : lod == 1 ? 14 : 8); break;
+      case P::Sphere: BuildSphere(vertices, indices, lod == 0 ? 12 : lod == 1 ? 8 : 5, lod == 0 ? 24 : lod == 1 ? 16 : 10); break;
+      case P::Plane: BuildPlane(vertices, indices); break;
+      case P::Quad: BuildQuad(vertices, indices); break;
+    }
+  };
+  for (int kind = 0; kind < kMeshCount; ++kind)
+    for (int lod = 0; lod < kLods; ++lod) {
+      if (lod > 0 && !HasLods(kind)) continue;
+      vertices.clear();
+      indices.clear();
+      build(kind, lod);
+      meshes_[static_cast<std::size_t>(kind * kLods + lod)].Upload(vertices, indices);
+      if (lod > 0) continue;
+      Vec3 e(0);
+      for (const Vertex& v : vertices) e = glm::max(e, glm::abs(v.position));
+      meshExtent_[static_cast<std::size_t>(kind)] = e;
+      meshRadius_[static_cast<std::size_t>(kind)] = glm::length(e);
+    }
+  if (!MeshShader(0, error)) return false;
+  if (!skyShader_.Build(shaders::kFullscreenVertex, shaders::kSkyFragment, error)) return false;
+  if (!shadowShader_.Build(shaders::kShadowVertex, shaders::kShadowFragment, error)) return false;
+  shadowBuffer_.Fill(nullptr, 0);
+  glGenVertexArrays(1, &shadowVao_);
+  glBindVertexArray(shadowVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, shadowBuffer_.id());
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ShadowVertex), reinterpret_cast<void*>(offsetof(ShadowVertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(ShadowVertex), reinterpret_cast<void*>(offsetof(ShadowVertex, local)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(ShadowVertex), reinterpret_cast<void*>(offsetof(ShadowVertex, strength)));
+  glBindVertexArray(0);
+  return true;
+}
+
+Shader* ScenePass::MeshShader(int variant, std::string& error) {
+  auto& slot = meshShaders_[static_cast<std::size_t>(variant & 3)];
+  if (slot) return slot.get();
+  std::string defines = "#version 330 core\n";
+  if (variant & 1) defines += "#define MESH_TEXTURED 1\n";
+  if (variant & 2) defines += "#define MESH_FOG 1\n";
+  auto shader = std::make_unique<Shader>();
+  if (!shader->Build((defines + shaders::kMeshVertex).c_str(), (defines + shaders::kMeshFragment).c_str(), error)) return nullptr;
+  slot = std::move(shader);
+  return slot.get();
+}
+
+ScenePass::Lighting ScenePass::ReadLight(engine::Scene& scene) const {
+  Lighting l;
+  engine::Light* light = scene.FindObjectOfType<engine::Light>();
+  if (!light || !light->isActiveAndEnabled()) return l;
+  Vec3 d = light->direction();
+  if (glm::dot(d, d) > 1e-8f) l.direction = glm::normalize(d);
+  float intensity = std::isfinite(light->intensity) ? std::max(light->intensity, 0.0f) : 1.0f;
+  l.color = Linear(light->color) * intensity;
+  Vec3 ambient = Linear(light->ambientColor);
+  // The sky half of the ambient is a little cooler and brighter than what bounces off the ground.
+  l.ambientSky = ambient * Vec3(1.0f, 1.03f, 1.1f);
+  l.ambientGround = ambient * Vec3(0.72f, 0.66f, 0.6f);
+  l.shadowStrength = std::clamp(std::isfinite(light->shadowStrength) ? light->shadowStrength : 0.35f, 0.0f, 1.0f);
+  return l;
+}
+
+int ScenePass::MeshIndex(int kind, const View& view, const Vec3& centre, float radius) const {
+  if (!HasLods(kind)) return kind * kLods;
+  // Radius on screen in pixels: small round shapes need few facets.
+  float depth = view.orthographic ? 1.0f : std::max(glm::dot(centre - view.position, view.forward), 0.1f);
+  float pixels = radius * view.projection[1][1] * view.viewport.height * 0.5f / depth;
+  int lod = pixels > 60 ? 0 : pixels > 22 ? 1 : 2;
+  return kind * kLods + lod;
+}
+
+bool ScenePass::Visible(const Vec3& c, float r) const {
+  for (const Vec4& p : frustum_)
+    if (glm::dot(Vec3(p), c) + p.w < -r) return false;
+  return true;
+}
+
+void ScenePass::AddCaster(const engine::SceneObject& obj, const Vec3& min, const Vec3& max) {
+  // Everything under one body casts one shadow: a character and what it carries, an item.
+  const engine::SceneObject* key = &obj;
+  if (engine::Body* body = obj.GetComponentInParent<engine::Body>()) key = body->gameObject();
+  auto it = casterIndex_.find(key);
+  if (it == casterIndex_.end()) {
+    casterIndex_.emplace(key, casters_.size());
+    casters_.push_back({min, max});
+  } else {
+    Caster& c = casters_[it->second];
+    c.min = glm::min(c.min, min);
+    c.max = glm::max(c.max, max);
+  }
+}
+
+void ScenePass::AddRig(const engine::SceneObject& obj, const CharacterRig* rig, RigState& state,
+                       const engine::AnimationController* ctrl, float dt, const View& view) {
+  float scale = rig && std::isfinite(rig->scale) && rig->scale > 0 ? rig->scale : 1.0f;
+  float strideRate = rig ? rig->strideRate : 1.6f;
+  AdvanceRig(state, ReadRigInputs(ctrl), dt, strideRate);
+  Mat4 world = obj.transform().localToWorld() * glm::scale(Mat4(1), Vec3(scale));
+  Vec3 feet = Vec3(world[3]);
+  float height = 1.75f * MaxScale(world);
+  if (!rig || rig->castShadow) {
+    float r = height * 0.2f;
+    AddCaster(obj, feet - Vec3(r, 0, r), feet + Vec3(r, height, r));
+  }
+  if (!Visible(feet + Vec3(world[1]) * 0.9f, height)) {
+    stats_.culled++;
+    return;
+  }
+  stats_.rigs++;
+  // One level of detail for the whole character, from its height on screen.
+  const int rigLod = MeshIndex(static_cast<int>(engine::PrimitiveMesh::Sphere), view, feet, height * 0.25f) % kLods;
+  static const CharacterRig kDefaultLook;  // detached: only its colours are read
+  const CharacterRig& look = rig ? *rig : kDefaultLook;
+  const Vec4 colors[4] = {Vec4(Linear(look.bodyColor), look.bodyColor.a), Vec4(Linear(look.skinColor), look.skinColor.a),
+                          Vec4(Linear(look.legColor), look.legColor.a), Vec4(Linear(look.eyeColor), look.eyeColor.a)};
+  for (const RigPart& part : PoseRig(state)) {
+    Item item;
+    item.kind = static_cast<int>(part.mesh);
+    item.mesh = item.kind * kLods + (HasLods(item.kind) ? rigLod : 0);
+    item.instance.model = world * part.local;
+    item.instance.normal = NormalMatrix(item.instance.model);
+    item.instance.color = colors[static_cast<int>(part.slot)];
+    item.instance.uvTransform = Vec4(1, 1, 0, 0);
+    item.instance.emission = Vec4(0);
+    item.transparent = item.instance.color.a < 0.999f;
+    (item.transparent ? transparent_ : opaque_).push_back(item);
+  }
+}
+
+void ScenePass::Gather(engine::Scene& scene, const View& view, float dt) {
+  opaque_.clear();
+  transparent_.clear();
+  casters_.clear();
+  casterIndex_.clear();
+  receivers_.clear();
+  // Frustum planes from the view-projection matrix (rows combined), normalised.
+  const Mat4 m = glm::transpose(view.viewProjection);
+  frustum_ = {m[3] + m[0], m[3] - m[0], m[3] + m[1], m[3] - m[1], m[3] + m[2], m[3] - m[2]};
+  for (Vec4& p : frustum_) p /= std::max(glm::length(Vec3(p)), 1e-6f);
+
+  for (engine::MeshRenderer* mr : scene.FindObjectsOfType<engine::MeshRenderer>()) {
+    if (!mr->isActiveAndEnabled()) continue;
+    const engine::SceneObject& obj = *mr->gameObject();
+    const int mesh = std::clamp(static_cast<int>(mr->mesh), 0, kMeshCount - 1);
+    const Mat4 model = obj.transform().localToWorld();
+    const Vec3 centre(model[3]);
+    const Vec3 ext = WorldExtents(model, meshExtent_[static_cast<std::size_t>(mesh)]);
+    const bool body = obj.GetComponentInParent<engine::Body>() != nullptr;
+    const auto material = mr->sharedMaterial();
+    const bool transparent = material && (material->transparent || material->color.a < 0.999f);
+    if (mr->castShadow || body) {
+      AddCaster(obj, centre - ext, centre + ext);
+    } else if (!transparent && (mesh == static_cast<int>(engine::PrimitiveMesh::Plane) ||
+                                (mesh == static_cast<int>(engine::PrimitiveMesh::Box) && ext.y < 0.35f * std::min(ext.x, ext.z)))) {
+      receivers_.push_back({centre.x - ext.x, centre.z - ext.z, centre.x + ext.x, centre.z + ext.z, centre.y + ext.y});
+    }
+    const float radius = meshRadius_[static_cast<std::size_t>(mesh)] * MaxScale(model);
+    if (!Visible(centre, radius)) {
+      stats_.culled++;
+      continue;
+    }
+    Item item;
+    item.kind = mesh;
+    item.mesh = MeshIndex(mesh, view, centre, radius);
+    item.transparent = transparent;
+    item.depth = glm::dot(centre - view.position, view.forward);
+    item.instance.model = model;
+    item.instance.normal = NormalMatrix(model);
+    engine::Color c = material ? material->color : engine::Color{1, 1, 1, 1};
+    item.instance.color = Vec4(Linear(c), c.a);
+    item.instance.uvTransform = Vec4(1, 1, 0, 0);
+    item.instance.emission = Vec4(0);
+    if (material) {
+      if (material->mainTexture)
+        if (const GlTexture* t = textures_.Get(material->mainTexture, true)) item.texture = t->id();
+      Vec2 s = material->mainTextureScale(), o = material->mainTextureOffset();
+      item.instance.uvTransform = Vec4(s, o);
+      if (material->emission) item.instance.emission = Vec4(Linear(material->emissionColor), 1);
+    }
+    (transparent ? transparent_ : opaque_).push_back(item);
+  }
+
+  // Characters: explicit rigs, then controllers that have nothing else to show them.
+  for (CharacterRig* rig : scene.FindObjectsOfType<CharacterRig>()) {
+    if (!rig->isActiveAndEnabled()) continue;
+    AddRig(*rig->gameObject(), rig, rig->rigState, rig->gameObject()->GetComponentInParent<engine::AnimationController>(), dt, view);
+  }
+  for (engine::AnimationController* c : scene.FindObjectsOfType<engine::AnimationController>()) {
+    if (!c->isActiveAndEnabled()) continue;
+    const engine::SceneObject& obj = *c->gameObject();
+    if (obj.GetComponentInChildren<CharacterRig>(true) || obj.GetComponentInChildren<engine::MeshRenderer>(true) ||
+        obj.GetComponentInChildren<engine::SpriteRenderer>(true))
+      continue;
+    LooseRig& loose = looseRigs_[c->SceneOrder()];
+    if (loose.controller.Get() != c) loose = LooseRig{engine::Ref<engine::Component>(c), RigState{}, 0};
+    loose.seenFrame = frame_;
+    AddRig(obj, nullptr, loose.state, c, dt, view);
+  }
+  for (auto it = looseRigs_.begin(); it != looseRigs_.end();) {
+    if (!it->second.controller || it->second.seenFrame + 2 < frame_) it = looseRigs_.erase(it);
+    else ++it;
+  }
+  for (Item& i : opaque_) i.depth = glm::dot(Vec3(i.instance.model[3]) - view.position, view.forward);
+  for (Item& i : transparent_) i.depth = glm::dot(Vec3(i.instance.model[3]) - view.position, view.forward);
+}
+
+float ScenePass::GroundUnder(float x, float z, float bottom) const {
+  float best = -1e30f;
+  for (const Receiver& r : receivers_)
+    if (x >= r.x0 && x <= r.x1 && z >= r.z0 && z <= r.z1 && r.top <= bottom + 0.05f) best = std::max(best, r.top);
+  if (best > -1e29f) return best;
+  return bottom >= -0.05f ? 0.0f : -1e30f;
+}
+
+void ScenePass::DrawSky(const View& view) {
+  Vec3 top = Linear(view.background);
+  Vec3 horizon = glm::mix(top, Vec3(1.0f, 0.98f, 0.95f), 0.45f);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  skyShader_.Use();
+  skyShader_.Set("uTop", top);
+  skyShader_.Set("uHorizon", horizon);
+  fullscreen_.Draw();
+}
+
+void ScenePass::DrawItems(std::vector<Item>& items, const View& view, const Lighting& light, bool transparent) {
+  if (items.empty()) return;
+  auto doubleSided = [](const Item& i) {
+    return i.kind == static_cast<int>(engine::PrimitiveMesh::Quad) || Mirrored(i.instance.model);
+  };
+  if (transparent) {
+    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });
+  } else {
+    std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+      if (a.mesh != b.mesh) return a.mesh < b.mesh;
+      if (a.texture != b.texture) return a.texture < b.texture;
+      bool da = doubleSided(a), db = doubleSided(b);
+      if (da != db) return db;
+      return a.depth < b.depth;  // near first inside a batch: the depth test rejects more
+    });
+  }
+  instances_.clear();
+  instances_.reserve(items.size());
+  for (const Item& i : items) instances_.push_back(i.instance);
+  instanceBuffer_.Fill(instances_.data(), instances_.size() * sizeof(MeshInstance));
+
+  const bool fog = !view.orthographic;
+  int current = -1;
+  std::array<bool, 4> prepared{};
+  auto use = [&](int variant) {
+    if (variant == current) return;
+    std::string error;
+    Shader* shader = MeshShader(variant, error);
+    if (!shader) {
+      engine::Log::Error("Renderer: " + error);
+      shader = MeshShader(0, error);
+      variant = 0;
+      if (!shader) return;
+    }
+    current = variant;
+    shader->Use();
+    if (prepared[static_cast<std::size_t>(variant)]) return;
+    prepared[static_cast<std::size_t>(variant)] = true;
+    shader->Set("uViewProj", view.viewProjection);
+    shader->Set("uLightDir", light.direction);
+    shader->Set("uLightColor", light.color);
+    shader->Set("uAmbientSky", light.ambientSky);
+    shader->Set("uAmbientGround", light.ambientGround);
+    shader->Set("uCameraPos", view.position);
+    shader->Set("uViewDir", view.forward);
+    shader->Set("uOrthographic", view.orthographic ? 1.0f : 0.0f);
+    if (variant & 2) shader->Set("uFogColor", glm::mix(Linear(view.background), Vec3(1.0f, 0.98f, 0.95f), 0.45f));
+    shader->Set("uFogStart", 28.0f);
+    shader->Set("uFogDensity", 0.018f);
+    if (variant & 1) shader->Set("uTexture", 0);
+  };
+  if (transparent) {
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+  }
+  std::size_t start = 0;
+  while (start < items.size()) {
+    std::size_t end = start + 1;
+    const bool ds = doubleSided(items[start]);
+    while (end < items.size() && items[end].mesh == items[start].mesh && items[end].texture == items[start].texture &&
+           doubleSided(items[end]) == ds)
+      ++end;
+    if (ds) glDisable(GL_CULL_FACE);
+    else glEnable(GL_CULL_FACE);
+    use((items[start].texture ? 1 : 0) | (fog ? 2 : 0));
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, items[start].texture);
+    meshes_[static_cast<std::size_t>(items[start].mesh)].DrawInstanced(instanceBuffer_.id(), start * sizeof(MeshInstance),
+                                                                       static_cast<int>(end - start));
+    stats_.meshDraws++;
+    start = end;
+  }
+  stats_.meshes += static_cast<int>(items.size());
+  glEnable(GL_CULL_FACE);
+  if (transparent) {
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+  }
+}
+
+void ScenePass::DrawShadows(const View& view, const Lighting& light) {
+  if (casters_.empty() || light.shadowStrength <= 0) return;
+  std::vector<ShadowVertex> verts;
+  verts.reserve(casters_.size() * 6);
+  Vec2 lean(light.direction.x, light.direction.z);
+  float down = std::max(-light.direction.y, 0.35f);
+  for (const Caster& c : casters_) {
+    Vec3 centre = (c.min + c.max) * 0.5f;
+    float bottom = c.min.y;
+    float ground = GroundUnder(centre.x, centre.z, bottom);
+    if (ground < -1e29f) continue;
+    float height = std::max(bottom - ground, 0.0f);
+    float strength = light.shadowStrength * std::clamp(1.0f - height / 6.0f, 0.25f, 1.0f);
+    float radius = std::max(std::max(c.max.x - c.min.x, c.max.z - c.min.z) * 0.72f, 0.15f) * (1.0f + height * 0.08f);
+    // The blob slides a little away from the light, more the taller its caster stands or the
+    // higher it floats.
+    float tall = std::min(height + (c.max.y - c.min.y) * 0.5f, 4.0f);
+    Vec2 shift = lean / down * tall * 0.3f;
+    float y = ground + 0.015f;
+    Vec3 o(centre.x + shift.x, y, centre.z + shift.y);
+    ShadowVertex q[4] = {{o + Vec3(-radius, 0, -radius), {-1, -1}, strength},
+                         {o + Vec3(radius, 0, -radius), {1, -1}, strength},
+                         {o + Vec3(radius, 0, radius), {1, 1}, strength},
+                         {o + Vec3(-radius, 0, radius), {-1, 1}, strength}};
+    for (int i : {0, 1, 2, 0, 2, 3}) verts.push_back(q[i]);
+  }
+  if (verts.empty()) return;
+  stats_.shadows += static_cast<int>(verts.size() / 6);
+  shadowBuffer_.Fill(verts.data(), verts.size() * sizeof(ShadowVertex));
+  shadowShader_.Use();
+  shadowShader_.Set("uViewProj", view.viewProjection);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_ZERO, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(-1.0f, -2.0f);
+  glBindVertexArray(shadowVao_);
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(verts.size()));
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glEnable(GL_CULL_FACE);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+}
+
+void ScenePass::DrawOverlays(engine::Scene& scene, const View& view, const std::vector<engine::UiDrawItem>& ui) {
+  // Sprites, world labels and world canvases blend over the scene, far ones first.
+  struct Entry {
+    float depth;
+    int order;
+    const engine::SpriteRenderer* sprite;
+    const engine::WorldLabel* label;
+    std::size_t first, count;  // world canvas items
+  };
+  std::vector<Entry> entries;
+  for (engine::SpriteRenderer* s : scene.FindObjectsOfType<engine::SpriteRenderer>()) {
+    if (!s->isActiveAndEnabled() || !s->sprite || !(s->color.a > 0.001f)) continue;
+    Vec3 p = s->transform()->position();
+    entries.push_back({glm::dot(p - view.position, view.forward), s->sortingOrder, s, nullptr, 0, 0});
+  }
+  for (engine::WorldLabel* l : scene.FindObjectsOfType<engine::WorldLabel>()) {
+    if (!l->isActiveAndEnabled() || l->text.empty()) continue;
+    Vec3 p = l->WorldPosition();
+    if (!Visible(p, std::max(1.0f, l->fontSize * l->worldScale * static_cast<float>(l->text.size())))) continue;
+    entries.push_back({glm::dot(p - view.position, view.forward), 0, nullptr, l, 0, 0});
+  }
+  for (std::size_t i = 0; i < ui.size();) {
+    const engine::Canvas* root = ui[i].rootCanvas;
+    std::size_t j = i;
+    while (j < ui.size() && ui[j].rootCanvas == root) ++j;
+    if (root && root->renderMode == engine::CanvasRenderMode::WorldSpace) {
+      Vec3 p = root->transform()->position();
+      entries.push_back({glm::dot(p - view.position, view.forward), root->sortingOrder, nullptr, nullptr, i, j - i});
+    }
+    i = j;
+  }
+  if (entries.empty()) return;
+  std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    if (a.depth != b.depth) return a.depth > b.depth;
+    return a.order < b.order;
+  });
+
+  quads_.Begin(view.viewProjection, true);
+  quads_.SetTexture(textures_.White().id());
+  for (const Entry& e : entries) {
+    if (e.sprite) {
+      const engine::SpriteRenderer& s = *e.sprite;
+      const GlTexture* tex = s.sprite->texture ? textures_.Get(s.sprite->texture, false) : nullptr;
+      if (!tex) continue;
+      quads_.SetClip(std::nullopt);
+      quads_.SetTexture(tex->id());
+      engine::Bounds b = s.localBounds();
+      Mat4 m = s.transform()->localToWorld();
+      Vec2 lo(b.min), hi(b.max);
+      Vec3 p[4] = {Vec3(m * Vec4(lo.x, lo.y, 0, 1)), Vec3(m * Vec4(hi.x, lo.y, 0, 1)), Vec3(m * Vec4(hi.x, hi.y, 0, 1)),
+                   Vec3(m * Vec4(lo.x, hi.y, 0, 1))};
+      Vec4 r = s.sprite->rect;
+      float tw = static_cast<float>(tex->width), th = static_cast<float>(tex->height);
+      if (!(r.z > 0) || !(r.w > 0)) r = Vec4(0, 0, tw, th);
+      float u0 = r.x / tw, u1 = (r.x + r.z) / tw, vTop = r.y / th, vBottom = (r.y + r.w) / th;
+      if (s.flipX) std::swap(u0, u1);
+      if (s.flipY) std::swap(vTop, vBottom);
+      Vec2 uv[4] = {{u0, vBottom}, {u1, vBottom}, {u1, vTop}, {u0, vTop}};
+      quads_.Quad(p, uv, PackColor(s.color));
+    } else if (e.label) {
+      const engine::WorldLabel& l = *e.label;
+      quads_.SetClip(std::nullopt);
+      TextStyle style;
+      engine::Color c = l.DrawColor();
+      bool light = Luminance(c) > 0.5f;
+      style.outline = light ? engine::Color{0.06f, 0.08f, 0.14f, 0.8f} : engine::Color{1, 1, 1, 0.85f};
+      style.outlinePixels = l.fontSize * 0.09f;
+      canvas_.AppendText(quads_, l, l.Layout(), l.DrawMatrix(view.camera), style);
+      stats_.worldLabels++;
+    } else {
+      for (std::size_t k = e.first; k < e.first + e.count; ++k) {
+        const engine::UiDrawItem& item = ui[k];
+        quads_.SetClip(item.clipped ? std::optional<engine::Rect>(item.clip) : std::nullopt);
+        canvas_.Append(quads_, item);
+      }
+    }
+  }
+  font_.Upload();
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  quads_.End(font_.atlas().id());
+  glEnable(GL_CULL_FACE);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+}
+
+void ScenePass::Draw(engine::Scene& scene, const View& view, float dt, const std::vector<engine::UiDrawItem>& ui) {
+  frame_++;
+  const Lighting light = ReadLight(scene);
+  GLint x = static_cast<GLint>(std::lround(view.viewport.x)), y = static_cast<GLint>(std::lround(view.viewport.y));
+  GLsizei w = static_cast<GLsizei>(std::lround(view.viewport.width)), h = static_cast<GLsizei>(std::lround(view.viewport.height));
+  if (w <= 0 || h <= 0) return;
+  glViewport(x, y, w, h);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(x, y, w, h);
+  glDepthMask(GL_TRUE);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glDisable(GL_SCISSOR_TEST);
+
+  // The sky first, without a depth test: on a software rasteriser a depth test costs more
+  // than the sky's own few instructions.
+  timer_.Begin(Pass::Sky);
+  DrawSky(view);
+  Gather(scene, view, dt);
+  timer_.Begin(Pass::Meshes);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_CULL_FACE);
+  glFrontFace(GL_CW);  // scene space is left-handed: x right, y up, z forward
+  glCullFace(GL_BACK);
+  DrawItems(opaque_, view, light, false);
+  timer_.Begin(Pass::Shadows);
+  DrawShadows(view, light);
+  timer_.Begin(Pass::Meshes);
+  DrawItems(transparent_, view, light, true);
+  timer_.Begin(Pass::WorldText);
+  DrawOverlays(scene, view, ui);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_DEPTH_TEST);
+}
+
+}  // namespace client

@@ -1,0 +1,133 @@
+#pragma once
+#include <array>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "client/canvas_drawer.hpp"
+#include "client/character_rig.hpp"
+#include "client/gl.hpp"
+#include "client/pass_timer.hpp"
+#include "client/quad_batch.hpp"
+#include "engine/core/rect.hpp"
+#include "engine/render/mesh_renderer.hpp"
+
+namespace engine {
+class Scene;
+class Camera;
+class Light;
+}  // namespace engine
+
+namespace client {
+
+// What one camera sees.
+struct View {
+  engine::Mat4 view{1}, projection{1}, viewProjection{1};
+  engine::Vec3 position{0};
+  engine::Vec3 forward{0, 0, 1};
+  engine::Rect viewport;  // framebuffer pixels
+  engine::Color background{0.62f, 0.80f, 0.95f, 1};
+  bool orthographic = false;
+  const engine::Camera* camera = nullptr;  // null for the stand-in view of a scene without one
+};
+
+// Builds the view of `camera`, or a view over the origin when there is none.
+View MakeView(const engine::Camera* camera, int width, int height);
+
+struct ScenePassStats {
+  int meshes = 0;       // mesh instances drawn (rig parts included)
+  int meshDraws = 0;    // instanced draw calls
+  int culled = 0;
+  int shadows = 0;
+  int rigs = 0;
+  int worldLabels = 0;
+};
+
+// The 3D part of a frame, drawn in linear light into the scene target: sky, lit meshes
+// (instanced by mesh and texture), character rigs, blob shadows, then sprites, world labels and
+// world-space canvases.
+class ScenePass {
+ public:
+  ScenePass(CanvasDrawer& canvas, TextureCache& textures, Font& font, QuadBatch& quads, PassTimer& timer)
+      : canvas_(canvas), textures_(textures), font_(font), quads_(quads), timer_(timer) {}
+  bool Init(std::string& error);
+  // `ui`: this frame's canvas draw list; the items of world-space canvases are drawn here.
+  // `dt` moves the characters' poses on: the first view of a frame gets the frame's time, the
+  // others none, so a second camera does not speed them up.
+  void Draw(engine::Scene& scene, const View& view, float dt, const std::vector<engine::UiDrawItem>& ui);
+  const ScenePassStats& stats() const { return stats_; }
+  void ResetStats() { stats_ = ScenePassStats{}; }
+
+ private:
+  static constexpr int kLods = 3;
+  struct Item {
+    int kind = 0;  // engine::PrimitiveMesh
+    int mesh = 0;  // index into meshes_: kind and level of detail
+    GLuint texture = 0;
+    bool transparent = false;
+    float depth = 0;
+    MeshInstance instance;
+  };
+  struct Caster {
+    engine::Vec3 min, max;
+  };
+  struct Receiver {
+    float x0, z0, x1, z1, top;
+  };
+  struct Lighting {
+    engine::Vec3 direction{-0.35f, -0.85f, 0.4f};
+    engine::Vec3 color{1, 0.92f, 0.82f};
+    engine::Vec3 ambientSky{0.32f, 0.36f, 0.44f};
+    engine::Vec3 ambientGround{0.22f, 0.2f, 0.18f};
+    float shadowStrength = 0.35f;
+  };
+
+  Lighting ReadLight(engine::Scene& scene) const;
+  void Gather(engine::Scene& scene, const View& view, float dt);
+  void AddRig(const engine::SceneObject& obj, const CharacterRig* rig, RigState& state, const engine::AnimationController* ctrl,
+              float dt, const View& view);
+  void AddCaster(const engine::SceneObject& obj, const engine::Vec3& min, const engine::Vec3& max);
+  bool Visible(const engine::Vec3& centre, float radius) const;
+  void DrawSky(const View& view);
+  void DrawItems(std::vector<Item>& items, const View& view, const Lighting& light, bool transparent);
+  void DrawShadows(const View& view, const Lighting& light);
+  void DrawOverlays(engine::Scene& scene, const View& view, const std::vector<engine::UiDrawItem>& ui);
+  float GroundUnder(float x, float z, float bottom) const;
+
+  CanvasDrawer& canvas_;
+  TextureCache& textures_;
+  Font& font_;
+  QuadBatch& quads_;
+  PassTimer& timer_;
+  int MeshIndex(int kind, const View& view, const engine::Vec3& centre, float radius) const;
+  std::array<Mesh, 6 * kLods> meshes_;
+  std::array<float, 6> meshRadius_{};
+  std::array<engine::Vec3, 6> meshExtent_{};
+  // The lit mesh shader in its variants: bit 0 textured, bit 1 fog.
+  Shader* MeshShader(int variant, std::string& error);
+  std::array<std::unique_ptr<Shader>, 4> meshShaders_;
+  Shader skyShader_, shadowShader_;
+  FullscreenTriangle fullscreen_;
+  StreamBuffer instanceBuffer_;
+  StreamBuffer shadowBuffer_;
+  GLuint shadowVao_ = 0;
+  std::array<engine::Vec4, 6> frustum_{};
+
+  std::vector<Item> opaque_, transparent_;
+  std::vector<MeshInstance> instances_;
+  std::unordered_map<const engine::SceneObject*, std::size_t> casterIndex_;
+  std::vector<Caster> casters_;
+  std::vector<Receiver> receivers_;
+  // Poses of rigs that have no CharacterRig component to keep them, by controller.
+  struct LooseRig {
+    engine::Ref<engine::Component> controller;
+    RigState state;
+    std::uint64_t seenFrame = 0;
+  };
+  std::unordered_map<std::uint64_t, LooseRig> looseRigs_;
+  std::uint64_t frame_ = 0;
+  ScenePassStats stats_;
+};
+
+}  // namespace client

@@ -1,0 +1,395 @@
+#include "client/shaders.hpp"
+
+namespace client::shaders {
+
+// Lit per vertex: the primitives are low-poly flat-coloured shapes whose faces light exactly
+// this way, and a software rasteriser then spends almost nothing per pixel.
+// Variants: MESH_TEXTURED (a main texture), MESH_FOG (perspective views fade into the sky).
+const char* const kMeshVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 iModel0;
+layout(location = 4) in vec4 iModel1;
+layout(location = 5) in vec4 iModel2;
+layout(location = 6) in vec4 iModel3;
+layout(location = 7) in vec4 iColor;
+layout(location = 8) in vec4 iUv;
+layout(location = 9) in vec4 iEmission;
+layout(location = 10) in vec3 iNormal0;
+layout(location = 11) in vec3 iNormal1;
+layout(location = 12) in vec3 iNormal2;
+uniform mat4 uViewProj;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+uniform vec3 uCameraPos;
+uniform vec3 uViewDir;
+uniform float uOrthographic;
+uniform float uFogStart;
+uniform float uFogDensity;
+#ifdef MESH_TEXTURED
+out vec2 vUv;
+out vec3 vLight;     // multiplies the surface colour
+out vec3 vAdd;       // highlight and glow, added on top
+out vec4 vColor;
+#else
+out vec4 vLit;       // the finished colour
+#endif
+#ifdef MESH_FOG
+out float vFog;
+#endif
+void main() {
+  vec4 world = mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPos, 1.0);
+  // The normal matrix comes with the instance, so scaled boxes keep square normals. Both sides
+  // of a surface are lit as its front; closed shapes only ever show that one.
+  vec3 n = normalize(mat3(iNormal0, iNormal1, iNormal2) * aNormal);
+  vec3 l = -uLightDir;
+  float ndl = dot(n, l);
+  vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+  // Orthographic views look the same way from every point.
+  vec3 v = normalize(mix(uCameraPos - world.xyz, -uViewDir, uOrthographic));
+  vec3 h = normalize(l + v);
+  // A soft highlight: the half-vector term to the 32nd power, by squaring.
+  float s = max(dot(n, h), 0.0);
+  s *= s; s *= s; s *= s; s *= s; s *= s;
+  // Clamped: a dot product a hair above 1 must not turn the rim negative.
+  float edge = clamp(1.0 - dot(n, v), 0.0, 1.0);
+  vec3 light = ambient + uLightColor * max(ndl, 0.0) + uAmbientSky * (edge * edge * edge * 0.10);
+  vec3 add = uLightColor * (s * 0.04 * step(0.0, ndl)) + iEmission.rgb * iEmission.w;
+#ifdef MESH_TEXTURED
+  vUv = aUv * iUv.xy + iUv.zw;
+  vLight = light;
+  vAdd = add;
+  vColor = iColor;
+#else
+  vLit = vec4(iColor.rgb * light + add, iColor.a);
+#endif
+#ifdef MESH_FOG
+  float d = length(world.xyz - uCameraPos);
+  vFog = clamp(1.0 - exp(-max(d - uFogStart, 0.0) * uFogDensity), 0.0, 1.0);
+#endif
+  gl_Position = uViewProj * world;
+}
+)";
+
+const char* const kMeshFragment = R"(
+#ifdef MESH_TEXTURED
+in vec2 vUv;
+in vec3 vLight;
+in vec3 vAdd;
+in vec4 vColor;
+uniform sampler2D uTexture;
+#else
+in vec4 vLit;
+#endif
+#ifdef MESH_FOG
+in float vFog;
+uniform vec3 uFogColor;
+#endif
+out vec4 oColor;
+vec3 ToLinear(vec3 c) { return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(0.04045, c)); }
+void main() {
+#ifdef MESH_TEXTURED
+  // Pictures are stored with their top row first.
+  vec4 t = texture(uTexture, vec2(vUv.x, 1.0 - vUv.y));
+  vec4 c = vec4(vColor.rgb * ToLinear(t.rgb) * vLight + vAdd, vColor.a * t.a);
+#else
+  vec4 c = vLit;
+#endif
+#ifdef MESH_FOG
+  c.rgb = mix(c.rgb, uFogColor, vFog);
+#endif
+  oColor = c;
+}
+)";
+
+const char* const kFullscreenVertex = R"(#version 330 core
+out vec2 vUv;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+  vUv = p;
+  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* const kSkyFragment = R"(#version 330 core
+in vec2 vUv;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+out vec4 oColor;
+void main() {
+  float t = smoothstep(0.0, 1.0, vUv.y);
+  oColor = vec4(mix(uHorizon, uTop, t), 1.0);
+}
+)";
+
+const char* const kShadowVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aLocal;
+layout(location = 2) in float aStrength;
+uniform mat4 uViewProj;
+out vec2 vLocal;
+out float vStrength;
+void main() {
+  vLocal = aLocal;
+  vStrength = aStrength;
+  gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+const char* const kShadowFragment = R"(#version 330 core
+in vec2 vLocal;
+in float vStrength;
+out vec4 oColor;
+void main() {
+  float r = length(vLocal);
+  float a = vStrength * (1.0 - smoothstep(0.45, 1.0, r));
+  oColor = vec4(0.0, 0.0, 0.0, a);
+}
+)";
+
+const char* const kQuadVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 aOutline;
+layout(location = 4) in vec2 aParams;
+uniform mat4 uMatrix;
+out vec2 vUv;
+out vec4 vColor;
+out vec4 vOutline;
+out vec2 vParams;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  vOutline = aOutline;
+  vParams = aParams;
+  gl_Position = uMatrix * vec4(aPos, 1.0);
+}
+)";
+
+// Mode 0 draws the picture times the colour; mode 1 is distance-field text with an optional
+// outline (params.y: the outline's width in distance units).
+const char* const kQuadFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+in vec4 vOutline;
+in vec2 vParams;
+uniform sampler2D uImage;
+uniform sampler2D uAtlas;
+uniform int uLinearOutput;
+out vec4 oColor;
+vec3 ToLinear(vec3 c) { return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(0.04045, c)); }
+void main() {
+  vec4 c;
+  if (vParams.x < 0.5) {
+    c = texture(uImage, vUv) * vColor;
+  } else {
+    float d = texture(uAtlas, vUv).r;
+    float w = max(fwidth(d) * 0.75, 0.004);
+    float fill = smoothstep(0.5 - w, 0.5 + w, d);
+    if (vParams.y > 0.0) {
+      float edge = 0.5 - vParams.y;
+      float o = smoothstep(edge - w, edge + w, d);
+      c.rgb = mix(vOutline.rgb, vColor.rgb, fill);
+      c.a = mix(vOutline.a * o, vColor.a, fill);
+    } else {
+      c = vec4(vColor.rgb, vColor.a * fill);
+    }
+  }
+  if (c.a <= 0.002) discard;
+  if (uLinearOutput == 1) c.rgb = ToLinear(c.rgb);
+  oColor = c;
+}
+)";
+
+const char* const kBloomPrefilterFragment = R"(#version 330 core
+in vec2 vUv;
+uniform sampler2D uSource;
+uniform vec2 uTexel;
+uniform float uThreshold;
+uniform float uKnee;
+out vec4 oColor;
+void main() {
+  vec3 c = texture(uSource, vUv + uTexel * vec2(-1.0, -1.0)).rgb;
+  c += texture(uSource, vUv + uTexel * vec2(1.0, -1.0)).rgb;
+  c += texture(uSource, vUv + uTexel * vec2(-1.0, 1.0)).rgb;
+  c += texture(uSource, vUv + uTexel * vec2(1.0, 1.0)).rgb;
+  c *= 0.25;
+  float bright = max(c.r, max(c.g, c.b));
+  float knee = uThreshold * uKnee + 1e-5;
+  float soft = clamp(bright - uThreshold + knee, 0.0, 2.0 * knee);
+  soft = soft * soft / (4.0 * knee);
+  float contribution = max(soft, bright - uThreshold) / max(bright, 1e-5);
+  oColor = vec4(c * contribution, 1.0);
+}
+)";
+
+const char* const kBloomDownFragment = R"(#version 330 core
+in vec2 vUv;
+uniform sampler2D uSource;
+uniform vec2 uTexel;
+out vec4 oColor;
+void main() {
+  vec3 c = texture(uSource, vUv + uTexel * vec2(-1.0, -1.0)).rgb;
+  c += texture(uSource, vUv + uTexel * vec2(1.0, -1.0)).rgb;
+  c += texture(uSource, vUv + uTexel * vec2(-1.0, 1.0)).rgb;
+  c += texture(uSource, vUv + uTexel * vec2(1.0, 1.0)).rgb;
+  oColor = vec4(c * 0.25, 1.0);
+}
+)";
+
+const char* const kBloomUpFragment = R"(#version 330 core
+in vec2 vUv;
+uniform sampler2D uSource;
+uniform vec2 uTexel;
+out vec4 oColor;
+void main() {
+  vec3 c = texture(uSource, vUv).rgb * 4.0;
+  c += texture(uSource, vUv + uTexel * vec2(-1.0, 0.0)).rgb * 2.0;
+  c += texture(uSource, vUv + uTexel * vec2(1.0, 0.0)).rgb * 2.0;
+  c += texture(uSource, vUv + uTexel * vec2(0.0, -1.0)).rgb * 2.0;
+  c += texture(uSource, vUv + uTexel * vec2(0.0, 1.0)).rgb * 2.0;
+  c += texture(uSource, vUv + uTexel * vec2(-1.0, -1.0)).rgb;
+  c += texture(uSource, vUv + uTexel * vec2(1.0, -1.0)).rgb;
+  c += texture(uSource, vUv + uTexel * vec2(-1.0, 1.0)).rgb;
+  c += texture(uSource, vUv + uTexel * vec2(1.0, 1.0)).rgb;
+  oColor = vec4(c / 16.0, 1.0);
+}
+)";
+
+// The scene arrives in linear light; the colour matrix folds white balance, exposure, the
+// channel mixer and the hue shift into one multiply. Compiled once per set of effects in use
+// (the renderer prepends the FX_ defines): a software rasteriser pays for every instruction a
+// shader has, taken or not.
+const char* const kCompositeFragment = R"(
+in vec2 vUv;
+uniform sampler2D uScene;
+uniform sampler2D uBloom;
+uniform vec2 uResolution;
+uniform float uTime;
+uniform float uBloomIntensity;
+uniform mat3 uColorMatrix;
+uniform float uContrast;
+uniform float uSaturation;
+uniform float uWhiteLevel;
+uniform vec3 uVignetteColor;
+uniform vec2 uVignetteCenter;
+uniform float uVignetteIntensity;
+uniform float uVignetteSmoothness;
+uniform float uVignetteRoundness;
+uniform float uVignetteAspect;
+uniform float uGrainIntensity;
+uniform float uGrainSize;
+uniform float uGrainLuminance;
+uniform float uAberrationIntensity;
+out vec4 oColor;
+
+const vec3 kLuma = vec3(0.2126, 0.7152, 0.0722);
+float Hash(vec2 p) {
+  vec3 p3 = fract(vec3(p.xyx) * 0.1031);
+  p3 += dot(p3, p3.yzx + 33.33);
+  return fract((p3.x + p3.y) * p3.z);
+}
+vec3 Hable(vec3 x) {
+  const float A = 0.2, B = 0.29, C = 0.24, D = 0.272, E = 0.02, F = 0.3;
+  return ((x * (A * x + C * B) + D * E) / (x * (A * x + B) + D * F)) - E / F;
+}
+vec3 ToSrgb(vec3 c) {
+  c = clamp(c, 0.0, 1.0);
+  return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(0.0031308, c));
+}
+
+#ifdef FX_FXAA
+// Edge smoothing in one pass: where the brightness changes sharply, blend along the edge.
+float EdgeLuma(vec3 c) { float l = dot(c, kLuma); return sqrt(l / (1.0 + l)); }
+vec3 SmoothEdges(vec2 uv, out vec3 m) {
+  vec2 px = 1.0 / uResolution;
+  m = texture(uScene, uv).rgb;
+  float lNW = EdgeLuma(texture(uScene, uv + vec2(-1.0, -1.0) * px).rgb);
+  float lNE = EdgeLuma(texture(uScene, uv + vec2(1.0, -1.0) * px).rgb);
+  float lSW = EdgeLuma(texture(uScene, uv + vec2(-1.0, 1.0) * px).rgb);
+  float lSE = EdgeLuma(texture(uScene, uv + vec2(1.0, 1.0) * px).rgb);
+  float lM = EdgeLuma(m);
+  float lMin = min(lM, min(min(lNW, lNE), min(lSW, lSE)));
+  float lMax = max(lM, max(max(lNW, lNE), max(lSW, lSE)));
+  // Most pixels are no edge: whole blocks of them leave here.
+  if (lMax - lMin < max(0.04, lMax * 0.12)) return m;
+  vec2 dir = vec2(-((lNW + lNE) - (lSW + lSE)), (lNW + lSW) - (lNE + lSE));
+  float reduce = max((lNW + lNE + lSW + lSE) * 0.03125, 1.0 / 128.0);
+  dir = clamp(dir / (min(abs(dir.x), abs(dir.y)) + reduce), vec2(-8.0), vec2(8.0)) * px;
+  vec3 a = 0.5 * (texture(uScene, uv - dir / 6.0).rgb + texture(uScene, uv + dir / 6.0).rgb);
+  vec3 b = 0.5 * a + 0.25 * (texture(uScene, uv - dir * 0.5).rgb + texture(uScene, uv + dir * 0.5).rgb);
+  float lb = EdgeLuma(b);
+  return (lb < lMin || lb > lMax) ? a : b;
+}
+#endif
+
+void main() {
+  vec3 centre;
+#ifdef FX_FXAA
+  vec3 c = SmoothEdges(vUv, centre);
+#else
+  vec3 c = texture(uScene, vUv).rgb;
+  centre = c;
+#endif
+#ifdef FX_ABERRATION
+  // Grows toward the edges of the picture, as a lens does; the middle stays clean. Added as a
+  // change to the smoothed colour, so smoothing and shifting do not fight at edges.
+  vec2 ca = vUv - 0.5;
+  vec2 off = ca * dot(ca, ca) * uAberrationIntensity * 0.12;
+  c.r += texture(uScene, vUv - off).r - centre.r;
+  c.b += texture(uScene, vUv + off).b - centre.b;
+#endif
+#ifdef FX_BLOOM
+  c += texture(uBloom, vUv).rgb * uBloomIntensity;
+#endif
+#ifdef FX_VIGNETTE
+  // Distance from the centre: round, or squarer as roundness drops; the falloff's curve grows
+  // softer with smoothness.
+  vec2 vd = abs(vUv - uVignetteCenter) * uVignetteIntensity * 2.0;
+  vd.x *= uVignetteAspect;
+  float r = mix(max(vd.x, vd.y), length(vd), uVignetteRoundness);
+  float vf = clamp(1.0 - r * r, 0.0, 1.0);
+  vf = mix(vf * vf, vf * vf * (3.0 - 2.0 * vf), uVignetteSmoothness);
+  c *= mix(uVignetteColor, vec3(1.0), vf);
+#endif
+#ifdef FX_GRADING
+  c = uColorMatrix * max(c, vec3(0.0));
+#ifdef FX_CONTRAST
+  const float mid = -2.47393;  // log2(0.18)
+  c = exp2((log2(max(c, vec3(1e-6))) - mid) * uContrast + mid);
+#endif
+  float l = dot(c, kLuma);
+  c = max(vec3(l) + (c - vec3(l)) * uSaturation, vec3(0.0));
+#endif
+#ifdef FX_ACES
+  c *= 0.6;
+  c = clamp((c * (2.51 * c + 0.03)) / (c * (2.43 * c + 0.59) + 0.14), 0.0, 1.0);
+#endif
+#ifdef FX_NEUTRAL
+  c = Hable(c * 2.0) / Hable(vec3(uWhiteLevel));
+#endif
+  vec3 s = ToSrgb(c);
+#ifdef FX_GRAIN
+  // Film grain: one random value per grain cell, new every frame.
+  vec2 gp = floor(gl_FragCoord.xy / max(uGrainSize * 1.5, 1.0)) + vec2(fract(uTime * 7.31) * 311.0, fract(uTime * 3.17) * 173.0);
+#ifdef FX_GRAIN_COLORED
+  vec3 n = vec3(Hash(gp), Hash(gp + 71.3), Hash(gp + 143.9));
+#else
+  vec3 n = vec3(Hash(gp));
+#endif
+  float weight = mix(1.0, 1.0 - dot(s, kLuma), uGrainLuminance);
+  s += (n - 0.5) * uGrainIntensity * 0.35 * weight;
+#endif
+#ifdef FX_DITHER
+  float t = Hash(gl_FragCoord.xy + fract(uTime) * 97.0) + Hash(gl_FragCoord.yx * 1.37 + 11.0) - 1.0;
+  s += t / 255.0;
+#endif
+  oColor = vec4(clamp(s, 0.0, 1.0), 1.0);
+}
+)";
+
+}  // namespace client::shaders
