@@ -1,5 +1,6 @@
 #include "game/ui/table_view_cell.hpp"
 
+#include "engine/scene/scene_object.hpp"
 #include "engine/ui/rect_layout.hpp"
 #include "engine/reflect/registry.hpp"
 
