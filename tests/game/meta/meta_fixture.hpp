@@ -113,8 +113,10 @@ struct MetaTest : ::testing::Test {
     app->RunFrames(1);
     game = park::Game::Instance();
   }
-  // The back button: the scene reloads within the same run.
+  // The back button (GamePlayUI): the quit-time writers run, then the scene reloads within the
+  // same run.
   void ReloadScene() {
+    app->scene().CallQuit();
     park::GameManager::Instance()->Reload();
     app->RunFrames(2);
     game = park::Game::Instance();
