@@ -13,6 +13,7 @@
 #include <string>
 
 #include "engine/engine.hpp"
+#include "engine/platform/notifications.hpp"
 #include "game/characters/visitor_reports.hpp"
 #include "game/core/game.hpp"
 #include "game/core/game_manager.hpp"
@@ -45,6 +46,7 @@ struct MetaTest : ::testing::Test {
   ~MetaTest() override {
     app.reset();
     ResetProcess();
+    engine::Notifications::Default().Reset();  // lets go of the folder removed below
     engine::Clock::ClearOverride();
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
