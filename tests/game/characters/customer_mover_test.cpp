@@ -126,6 +126,24 @@ TEST_F(CustomerMoverTest, AVisitPaysEveryBillToThePileThenGoesHomeAndComesBackWi
   }
 }
 
+TEST_F(CustomerMoverTest, ARandomWalkHeadsForAPointOfTheMeshAndStoppingHaltsIt) {
+  Build();  // no machine: the visitor has nothing to do but what it is told
+  app.RunFrames(1);
+  loader->customers[0]->SetActive(true);
+  park::CustomerMover* v = loader->customers[0]->GetComponent<park::CustomerMover>();
+  app.RunFrames(2);
+  const engine::Vec3 start = v->transform()->position();
+  v->SetRandomMove();
+  ASSERT_TRUE(v->agent->hasDestination());
+  engine::Vec3 onMesh;
+  EXPECT_TRUE(app.nav().SamplePosition(v->agent->destination(), 0.1f, onMesh));
+  app.RunFrames(30);
+  EXPECT_GT(Flat(v->transform()->position(), start), 0.1f);
+  v->Stopping();
+  EXPECT_TRUE(v->agent->isStopped);
+  EXPECT_FALSE(v->IsMoving());
+}
+
 TEST(CustomerMoverRandomPoint, DrawsBetweenTwoVerticesOfDifferentCellsAndGivesUpOtherwise) {
   using V = engine::Vec3;
   struct Case {
