@@ -56,7 +56,7 @@ TEST_F(DefaultParkStaffTest, AFirstStartHasTheReserveAndTwoEmployeePadsForSale) 
 
   park::Game* game = park::Game::Instance();
   ASSERT_TRUE(game);
-  ASSERT_EQ(game->botSlotViews.size(), 2u);
+  ASSERT_EQ(game->botSlotViews.size(), 4u);
   const park::BotType kinds[] = {park::BotType::Factory, park::BotType::Machine};
   for (std::size_t i = 0; i < 2; ++i) {
     SCOPED_TRACE(i);
