@@ -150,15 +150,18 @@ engine::Routine BotMachineMover::Work() {
       if (!output) continue;  // a missing factory: nothing to fetch from
       MoveTo(output->transform()->position(), 0);
     }
-    co_await engine::Until([this, need, type] {
+    // Conditions that own what they capture wait in named awaiters (see engine::Until).
+    engine::Until loaded([this, need, type] {
       const int carried = IngredientCount(type);
       return (carried >= need->count && carried >= 1) || (character && character->IsObjectMax());
     });
+    co_await loaded;
 
     ChipMachine* target = ChipMachineEmpty();
     if (!target) continue;
     MoveTo(target->transform()->position(), 0);
-    co_await engine::Until([this, need, type] { return need->count == 0 || IngredientCount(type) == 0; });
+    engine::Until delivered([this, need, type] { return need->count == 0 || IngredientCount(type) == 0; });
+    co_await delivered;
 
     co_await InventoryHandle();
   }

@@ -18,14 +18,16 @@ engine::Routine BotMachineMover::InventoryHandle() {
     engine::Ref<ChipMachine> machine = ChipMachineEmptyWithType(type);
     if (!machine || machine->IngredientDatas().empty()) continue;
     MoveTo(machine->transform()->position(), 0);
-    // The machine's list is read anew at every test: a new game replaces it.
-    co_await engine::Until([this, machine, type] {
+    // The machine's list is read anew at every test: a new game replaces it. The condition owns
+    // its Ref, so it waits in a named awaiter (see engine::Until).
+    engine::Until handedOver([this, machine, type] {
       const ChipMachine* m = machine.Get();
       if (IngredientCount(type) == 0 || !m || m->IngredientDatas().empty()) return true;
       for (const auto& need : m->IngredientDatas())
         if (need && need->ingredientType == type) return false;
       return true;
     });
+    co_await handedOver;
     // Starting over from the first type keeps delivering until nothing carried is needed.
     co_await InventoryHandle();
   }

@@ -93,8 +93,6 @@ void GameManager::RemoveThread(Manager* manager) {
 
 void GameManager::Reload() {
   SetState(GameState::None);
-  // What the managers store only at quit (the player's position among them) must survive the reload.
-  engine::App::Current().scene().CallQuit();
   engine::App::Current().RequestReload();
 }
 

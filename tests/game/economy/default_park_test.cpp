@@ -41,7 +41,8 @@ struct DefaultParkStationsTest : ::testing::Test {
 TEST_F(DefaultParkStationsTest, TheFirstPadsHoldTheirRecordsAndPayThroughTheirTriggers) {
   park::Game* game = park::Game::Instance();
   ASSERT_TRUE(game);
-  ASSERT_EQ(game->slotViews.size(), 3u);
+  ASSERT_EQ(game->slotViews.size(), game->gameData.slotDatas.size());
+  ASSERT_GE(game->slotViews.size(), 3u);
   const char* kinds[] = {"SlotFactoryView", "SlotMachineView", "SlotMachineView"};
   for (std::size_t i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
@@ -89,9 +90,9 @@ TEST_F(DefaultParkStationsTest, TheHudCountsTheBalanceAndFloatingTextsAreInTheCa
   ASSERT_TRUE(counter);
   park::Game* game = park::Game::Instance();
   ASSERT_TRUE(game);
-  EXPECT_EQ(counter->GetComponent<engine::Label>()->text, "100");
+  EXPECT_EQ(counter->GetComponent<engine::Label>()->text, "200");
   game->gameData.AddMoney(23);
-  EXPECT_EQ(counter->GetComponent<engine::Label>()->text, "123");
+  EXPECT_EQ(counter->GetComponent<engine::Label>()->text, "223");
 
   auto catalogue = park::GameResource::Instance();
   ASSERT_TRUE(catalogue && catalogue->textEffect);

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "engine/engine.hpp"
+#include "engine/platform/notifications.hpp"
 #include "game/characters/visitor_reports.hpp"
 #include "game/core/game.hpp"
 #include "game/core/game_manager.hpp"
@@ -45,6 +46,7 @@ struct MetaTest : ::testing::Test {
   ~MetaTest() override {
     app.reset();
     ResetProcess();
+    engine::Notifications::Default().Reset();  // lets go of the folder removed below
     engine::Clock::ClearOverride();
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
@@ -113,8 +115,10 @@ struct MetaTest : ::testing::Test {
     app->RunFrames(1);
     game = park::Game::Instance();
   }
-  // The back button: the scene reloads within the same run.
+  // The back button (GamePlayUI): the quit-time writers run, then the scene reloads within the
+  // same run.
   void ReloadScene() {
+    app->scene().CallQuit();
     park::GameManager::Instance()->Reload();
     app->RunFrames(2);
     game = park::Game::Instance();

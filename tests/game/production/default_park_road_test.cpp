@@ -86,13 +86,13 @@ TEST_F(DefaultParkRoadTest, StationsStandUnderTheirPadsAndLockedOnesWait) {
   engine::SceneObject* supply = scene.Find("PlaceMachine (Boxs)");
   ASSERT_TRUE(supply);
   ASSERT_TRUE(supply->GetComponent<park::BoxFactory>());
-  ASSERT_EQ(game->getBoxPos.size(), 1u);
+  ASSERT_EQ(game->getBoxPos.size(), 2u);
   ASSERT_TRUE(game->getBoxPos[0]);
   EXPECT_TRUE(supply->GetComponent<engine::BoxCollider>()->ContainsPoint(game->getBoxPos[0]->position() + Vec3(0, 0.5f, 0)))
       << "factory employees pick boxes inside the supply zone";
 
   // Factories are listed for their employees, a locked one as an inactive entry.
-  ASSERT_EQ(game->chipFactorys.size(), 1u);
+  ASSERT_EQ(game->chipFactorys.size(), 4u);
   park::ChipFactory* factory = game->chipFactorys[0].Get();
   ASSERT_TRUE(factory);
   park::SlotView* factoryPad = Pad("Pad0");

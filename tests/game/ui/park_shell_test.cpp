@@ -18,6 +18,7 @@
 #include "game/core/game_manager.hpp"
 #include "game/core/game_resource.hpp"
 #include "game/economy/park_links.hpp"
+#include "game/production/chip_machine.hpp"
 #include "game/effects/post_process_volume.hpp"
 #include "game/effects/post_process_volume_receiver.hpp"
 #include "game/ui/music_button.hpp"
@@ -91,6 +92,12 @@ TEST_F(ParkShellTest, TheMusicLoopsAndEveryEffectOfTheCatalogueLoadsQuietAndClea
     EXPECT_GT(peak, 32767 / 10) << clip->name << " is nearly silent";
     EXPECT_LT(std::abs(clip->samples.front()), 2000) << clip->name << " starts with a click";
   }
+
+  // Machines spin their reels to their own clip.
+  engine::SceneObject* machine = engine::Resources::LoadTemplate("templates/production/machine_body.json");
+  ASSERT_NE(machine, nullptr);
+  ASSERT_NE(machine->GetComponent<park::ChipMachine>(), nullptr);
+  EXPECT_NE(machine->GetComponent<park::ChipMachine>()->leaveSound, nullptr);
 
   // The stations' hooks reach the catalogue.
   app.audio().silentBackend()->ClearPlays();
