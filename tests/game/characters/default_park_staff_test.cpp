@@ -18,6 +18,7 @@
 #include "game/core/settings.hpp"
 #include "game/economy/bot_slot_view.hpp"
 #include "game/economy/park_links.hpp"
+#include "game/production/chip_factory.hpp"
 #include "game/production/chip_machine.hpp"
 #include "game/production/money_effect.hpp"
 
@@ -47,7 +48,7 @@ struct DefaultParkStaffTest : ::testing::Test {
   }
 };
 
-TEST_F(DefaultParkStaffTest, AFirstStartHasTheReserveAndTwoEmployeePadsForSale) {
+TEST_F(DefaultParkStaffTest, AFirstStartHasTheReserveAndEveryEmployeePadForSale) {
   Load();
   park::GameLoader* loader = park::GameLoader::Instance.Get();
   ASSERT_TRUE(loader);
@@ -56,15 +57,12 @@ TEST_F(DefaultParkStaffTest, AFirstStartHasTheReserveAndTwoEmployeePadsForSale) 
 
   park::Game* game = park::Game::Instance();
   ASSERT_TRUE(game);
-  ASSERT_EQ(game->botSlotViews.size(), 4u);
-  const park::BotType kinds[] = {park::BotType::Factory, park::BotType::Machine};
-  for (std::size_t i = 0; i < 2; ++i) {
+  ASSERT_EQ(game->botSlotViews.size(), game->gameData.botDatas.size());
+  for (std::size_t i = 0; i < game->botSlotViews.size(); ++i) {
     SCOPED_TRACE(i);
     park::BotSlotView* pad = game->botSlotViews[i].Get();
     ASSERT_TRUE(pad);
-    EXPECT_EQ(pad->FactoryBotNumber, 1);
     EXPECT_EQ(&pad->botData(), &game->gameData.botDatas[i]);
-    EXPECT_EQ(pad->botData().type, kinds[i]);
     ASSERT_TRUE(pad->Prefab());
     EXPECT_EQ(pad->title->text, "EMPLOYEE");
     EXPECT_EQ(pad->cost->text, game->gameData.botDatas[i].cost.Round().FormattedString());
@@ -75,6 +73,23 @@ TEST_F(DefaultParkStaffTest, AFirstStartHasTheReserveAndTwoEmployeePadsForSale) 
     ASSERT_TRUE(trigger);
     ASSERT_EQ(trigger->onClick.WiredCount(), 1u);
     EXPECT_EQ(trigger->onClick.wired[0].target.Get(), pad->gameObject());
+
+    // Employee k's work places exist: a factory employee's supply point k - 1 and factories
+    // 2k - 2 and 2k - 1, a machine employee's factory k - 1 with its output.
+    const int k = pad->FactoryBotNumber;
+    ASSERT_GE(k, 1);
+    auto factory = [&](int index) -> park::ChipFactory* {
+      if (index < 0 || index >= static_cast<int>(game->chipFactorys.size())) return nullptr;
+      return game->chipFactorys[static_cast<std::size_t>(index)].Get();
+    };
+    if (pad->botData().type == park::BotType::Factory) {
+      ASSERT_LT(k - 1, static_cast<int>(game->getBoxPos.size()));
+      EXPECT_TRUE(game->getBoxPos[static_cast<std::size_t>(k - 1)]);
+      EXPECT_TRUE(factory(2 * k - 2) && factory(2 * k - 2)->getObjectPlace);
+      EXPECT_TRUE(factory(2 * k - 1) && factory(2 * k - 1)->getObjectPlace);
+    } else {
+      EXPECT_TRUE(factory(k - 1) && factory(k - 1)->placeFactory);
+    }
   }
   // Visitors reach machines and nothing of the stations; employees reach stations and machines
   // but neither pads nor bins.
