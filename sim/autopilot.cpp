@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 #include "engine/engine.hpp"
@@ -59,7 +61,11 @@ float FlatDistance(const engine::Vec3& a, const engine::Vec3& b) {
 
 }  // namespace
 
-Autopilot::Autopilot(engine::App& app) : app_(app) { input_ = &app_.input().UseScripted(); }
+Autopilot::Autopilot(engine::App& app) : app_(app) {
+  input_ = &app_.input().UseScripted();
+  const char* trace = std::getenv("JP_AUTOPILOT_TRACE");
+  trace_ = trace && *trace == '1';
+}
 
 Autopilot::~Autopilot() = default;
 
@@ -121,6 +127,7 @@ bool Autopilot::Decide(Target& out) {
     if (!zone) return false;
     engine::Bounds b = zone->bounds();
     out.object = obj;
+    out.isPad = false;
     out.point = b.center();
     out.point.y = here.y;
     engine::Vec3 e = b.extents();
@@ -196,7 +203,10 @@ bool Autopilot::Decide(Target& out) {
         padObj = v->gameObject();
       }
     }
-    if (padObj && aimAt(padObj, 2.0f, "buy at a pad")) return true;
+    if (padObj && aimAt(padObj, 2.0f, "buy at a pad")) {
+      out.isPad = true;
+      return true;
+    }
   }
 
   // Fetch what a waiting visitor needs from a factory's output.
@@ -256,11 +266,26 @@ void Autopilot::Tick() {
   double now = app_.time().time;
   engine::Vec3 here = PlayerPosition();
 
-  // Standing at a station: stay until the stand time ends, then decide again.
+  // Standing at a station: stay until the stand time ends, then decide again. A pad starts
+  // taking money when a character steps onto it, so after a pad the player steps off first.
   if (standUntil_ >= 0) {
     if (now < standUntil_) return;
     standUntil_ = -1;
     hasTarget_ = false;
+    if (target_.isPad && target_.object) {
+      Target off = target_;
+      off.point = target_.point + engine::Vec3(0, 0, -(target_.arriveRadius + 2.2f));
+      off.arriveRadius = 0.5f;
+      off.standSeconds = 0;
+      off.isPad = false;
+      off.why = "step off a pad";
+      target_ = off;
+      hasTarget_ = true;
+      goal_ = off.why;
+      stuckSince_ = now;
+      lastPos_ = here;
+      decideAt_ = now + 3.0;  // keep this short walk
+    }
   }
   if (!hasTarget_ || now >= decideAt_) {
     Target next;
@@ -279,6 +304,11 @@ void Autopilot::Tick() {
       LetGo();
     }
     decideAt_ = now + kDecidePeriod;
+  }
+  if (trace_ && app_.time().frameCount % 30 == 0) {
+    std::fprintf(stderr, "[autopilot] t=%.2f goal=%s at (%.2f, %.2f) target (%.2f, %.2f) r=%.2f finger=%d stand=%.2f\n", now,
+                 goal_.c_str(), here.x, here.z, target_.point.x, target_.point.z, target_.arriveRadius, fingerDown_ ? 1 : 0,
+                 standUntil_);
   }
   if (!hasTarget_) return;
   if (!target_.object) {

@@ -31,6 +31,7 @@ class Autopilot {
     engine::Vec3 point{0};
     float arriveRadius = 0.6f;
     float standSeconds = 0;  // how long to stand once there (0: leave at once)
+    bool isPad = false;
     std::string why;
   };
   bool Decide(Target& out);
@@ -50,6 +51,7 @@ class Autopilot {
   double stuckSince_ = -1;
   engine::Vec3 lastPos_{0};
   std::string goal_ = "start";
+  bool trace_ = false;  // JP_AUTOPILOT_TRACE=1 prints what it does twice a second
 };
 
 }  // namespace park

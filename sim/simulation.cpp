@@ -133,6 +133,7 @@ Simulation::~Simulation() {
 
 engine::App& Simulation::app() { return *impl_->app; }
 double Simulation::GameMinutes() const { return impl_->Minutes(); }
+std::string Simulation::AutopilotGoal() const { return impl_->pilot ? impl_->pilot->Goal() : std::string(); }
 
 bool Simulation::Start(std::string& error) {
   Impl& m = *impl_;

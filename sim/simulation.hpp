@@ -80,6 +80,8 @@ class Simulation {
   SimReport Finish();
   engine::App& app();
   double GameMinutes() const;
+  // What the autopilot is doing ("" without one).
+  std::string AutopilotGoal() const;
 
  private:
   struct Impl;
