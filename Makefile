@@ -50,3 +50,8 @@ shot: build
 
 clean:
 	rm -rf $(BUILD_DIR)
+
+# An hour of autopilot play headless, with its report and chart.
+sim: build
+	$(BUILD_DIR)/jackpot-park sim --minutes 60 --report $(BUILD_DIR)/sim-report.json --chart $(BUILD_DIR)/sim-chart.svg
+	@echo "Report: $(BUILD_DIR)/sim-report.json  Chart: $(BUILD_DIR)/sim-chart.svg"

@@ -348,15 +348,43 @@ int Session::Run() {
 
 }  // namespace
 
+// Without a display the park is still played: the autopilot plays ten minutes headless, then
+// pictures of the park it built are taken offscreen from the same save.
+int PlayHeadless(const Options& o) {
+  std::printf("No display was found, so the game window cannot open here.\n"
+              "Playing 10 minutes with the autopilot instead (headless)...\n");
+  std::string outDir = (std::filesystem::current_path() / "jackpot-park-headless").string();
+  std::error_code ec;
+  std::filesystem::remove_all(outDir + "/save", ec);
+  std::filesystem::create_directories(outDir + "/save", ec);
+  park::SimOptions so;
+  so.minutes = 10;
+  so.seed = o.seed;
+  so.dataDir = outDir + "/save";
+  so.contentDir = ContentDir(o);
+  so.reportPath = outDir + "/report.json";
+  so.chartPath = outDir + "/chart.svg";
+  int rc = park::RunSimCommand(so, std::cout, std::cerr);
+  if (rc != 0) return rc;
+  const int frames[] = {30, 240};
+  for (int i = 0; i < 2; ++i) {
+    Options shot = o;
+    shot.command = "shot";
+    shot.dataDir = so.dataDir;
+    shot.frames = frames[i];
+    shot.out = outDir + "/park-" + std::to_string(i + 1) + ".png";
+    if (Session(shot, true).Run() != 0) return 1;
+  }
+  std::printf("Everything is in %s: report.json, chart.svg, park-1.png, park-2.png\n"
+              "To play yourself, run make play on a machine with a display.\n",
+              outDir.c_str());
+  return 0;
+}
+
 int Run(const Options& o) {
   if (o.command == "shot") return Session(o, true).Run();
   if (o.command == "play") {
-    if (!DisplayAvailable()) {
-      std::printf("No display was found, so the game window cannot open here.\n"
-                  "To get a picture of the park without a display, run: make shot\n"
-                  "(or: ./build/jackpot-park shot --out park.png)\n");
-      return 0;
-    }
+    if (!DisplayAvailable()) return PlayHeadless(o);
     return Session(o, false).Run();
   }
   if (o.command == "sim") {
