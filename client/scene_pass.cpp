@@ -120,7 +120,7 @@ bool ScenePass::Init(std::string& error) {
       meshRadius_[static_cast<std::size_t>(kind)] = glm::length(e);
     }
   if (!MeshShader(0, error)) return false;
-  if (!skyShader_.Build(shaders::kFullscreenVertex, shaders::kSkyFragment, error)) return false;
+  if (!skyShader_.Build(shaders::kSkyVertex, shaders::kSkyFragment, error)) return false;
   if (!shadowShader_.Build(shaders::kShadowVertex, shaders::kShadowFragment, error)) return false;
   shadowBuffer_.Fill(nullptr, 0);
   glGenVertexArrays(1, &shadowVao_);
@@ -319,12 +319,33 @@ float ScenePass::GroundUnder(float x, float z, float bottom) const {
 void ScenePass::DrawSky(const View& view) {
   Vec3 top = Linear(view.background);
   Vec3 horizon = glm::mix(top, Vec3(1.0f, 0.98f, 0.95f), 0.45f);
+  // Below the horizon the sky is one colour: a clear gives it. Only a view that looks above
+  // the horizon somewhere pays for the gradient.
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(static_cast<GLint>(std::lround(view.viewport.x)), static_cast<GLint>(std::lround(view.viewport.y)),
+            static_cast<GLsizei>(std::lround(view.viewport.width)), static_cast<GLsizei>(std::lround(view.viewport.height)));
+  glClearColor(horizon.r, horizon.g, horizon.b, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glDisable(GL_SCISSOR_TEST);
+  const Mat4 inverse = glm::inverse(view.viewProjection);
+  bool above = false;
+  for (float x : {-1.0f, 1.0f})
+    for (float y : {-1.0f, 1.0f}) {
+      Vec4 far = inverse * Vec4(x, y, 1, 1);
+      Vec3 dir = view.orthographic ? view.forward : Vec3(far) / far.w - view.position;
+      if (dir.y > 0) above = true;
+    }
+  if (!above) return;
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
   skyShader_.Use();
   skyShader_.Set("uTop", top);
   skyShader_.Set("uHorizon", horizon);
+  skyShader_.Set("uInverseViewProj", inverse);
+  skyShader_.Set("uCameraPos", view.position);
+  skyShader_.Set("uViewDir", view.forward);
+  skyShader_.Set("uOrthographic", view.orthographic ? 1.0f : 0.0f);
   fullscreen_.Draw();
 }
 
@@ -375,8 +396,8 @@ void ScenePass::DrawItems(std::vector<Item>& items, const View& view, const Ligh
     shader->Set("uViewDir", view.forward);
     shader->Set("uOrthographic", view.orthographic ? 1.0f : 0.0f);
     if (variant & 2) shader->Set("uFogColor", glm::mix(Linear(view.background), Vec3(1.0f, 0.98f, 0.95f), 0.45f));
-    shader->Set("uFogStart", 28.0f);
-    shader->Set("uFogDensity", 0.018f);
+    shader->Set("uFogStart", 22.0f);
+    shader->Set("uFogDensity", 0.03f);
     if (variant & 1) shader->Set("uTexture", 0);
   };
   if (transparent) {

@@ -114,14 +114,30 @@ void main() {
 }
 )";
 
+// The gradient follows how far above the horizon each pixel looks: pale at the horizon, the
+// camera's colour overhead.
+const char* const kSkyVertex = R"(#version 330 core
+uniform mat4 uInverseViewProj;
+uniform vec3 uCameraPos;
+uniform float uOrthographic;
+uniform vec3 uViewDir;
+out vec3 vDir;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+  vec4 far = uInverseViewProj * vec4(p, 1.0, 1.0);
+  vDir = mix(far.xyz / far.w - uCameraPos, uViewDir, uOrthographic);
+  gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
 const char* const kSkyFragment = R"(#version 330 core
-in vec2 vUv;
+in vec3 vDir;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
 out vec4 oColor;
 void main() {
-  float t = smoothstep(0.0, 1.0, vUv.y);
-  oColor = vec4(mix(uHorizon, uTop, t), 1.0);
+  float up = normalize(vDir).y;
+  oColor = vec4(mix(uHorizon, uTop, smoothstep(0.0, 0.55, up)), 1.0);
 }
 )";
 
