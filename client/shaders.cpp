@@ -301,6 +301,7 @@ uniform float uGrainIntensity;
 uniform float uGrainSize;
 uniform float uGrainLuminance;
 uniform float uAberrationIntensity;
+uniform float uAberrationStart;
 out vec4 oColor;
 
 const vec3 kLuma = vec3(0.2126, 0.7152, 0.0722);
@@ -352,12 +353,15 @@ void main() {
   centre = c;
 #endif
 #ifdef FX_ABERRATION
-  // Grows toward the edges of the picture, as a lens does; the middle stays clean. Added as a
-  // change to the smoothed colour, so smoothing and shifting do not fight at edges.
+  // Grows toward the edges of the picture, as a lens does; the middle stays clean (and costs
+  // nothing where the shift would be under a quarter of a pixel). Added as a change to the
+  // smoothed colour, so smoothing and shifting do not fight at edges.
   vec2 ca = vUv - 0.5;
-  vec2 off = ca * dot(ca, ca) * uAberrationIntensity * 0.12;
-  c.r += texture(uScene, vUv - off).r - centre.r;
-  c.b += texture(uScene, vUv + off).b - centre.b;
+  if (dot(ca, ca) > uAberrationStart) {
+    vec2 off = ca * dot(ca, ca) * uAberrationIntensity * 0.12;
+    c.r += texture(uScene, vUv - off).r - centre.r;
+    c.b += texture(uScene, vUv + off).b - centre.b;
+  }
 #endif
 #ifdef FX_BLOOM
   c += texture(uBloom, vUv).rgb * uBloomIntensity;
@@ -374,10 +378,6 @@ void main() {
 #endif
 #ifdef FX_GRADING
   c = uColorMatrix * max(c, vec3(0.0));
-#ifdef FX_CONTRAST
-  const float mid = -2.47393;  // log2(0.18)
-  c = exp2((log2(max(c, vec3(1e-6))) - mid) * uContrast + mid);
-#endif
   float l = dot(c, kLuma);
   c = max(vec3(l) + (c - vec3(l)) * uSaturation, vec3(0.0));
 #endif
@@ -389,6 +389,10 @@ void main() {
   c = Hable(c * 2.0) / Hable(vec3(uWhiteLevel));
 #endif
   vec3 s = ToSrgb(c);
+#ifdef FX_CONTRAST
+  // Contrast pivots on middle grey (18% light, 0.46 on screen), in screen values.
+  s = clamp((s - 0.4613) * uContrast + 0.4613, 0.0, 1.0);
+#endif
 #ifdef FX_GRAIN
   // Film grain: one random value per grain cell, new every frame.
   vec2 gp = floor(gl_FragCoord.xy / max(uGrainSize * 1.5, 1.0)) + vec2(fract(uTime * 7.31) * 311.0, fract(uTime * 3.17) * 173.0);
