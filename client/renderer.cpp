@@ -199,8 +199,8 @@ void Renderer::Draw(engine::Scene& scene, int width, int height) {
   std::vector<engine::UiDrawItem> ui = engine::UiSystem::DrawList(scene);
   m.canvas.BeginFrame(scene);
 
-  // The scene in linear light, with room above 1 for bloom.
-  m.sceneTarget.Resize(width, height, true, GL_RGBA16F);
+  // The scene in linear light, with room above 1 for bloom (encoded: see the shaders).
+  m.sceneTarget.Resize(width, height, true, GL_RGB10_A2);
   m.sceneTarget.Bind();
   std::vector<engine::Camera*> cameras = engine::Camera::AllCameras();
   std::stable_sort(cameras.begin(), cameras.end(), [](const engine::Camera* a, const engine::Camera* b) { return a->depth < b->depth; });

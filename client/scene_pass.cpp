@@ -324,7 +324,8 @@ void ScenePass::DrawSky(const View& view) {
   glEnable(GL_SCISSOR_TEST);
   glScissor(static_cast<GLint>(std::lround(view.viewport.x)), static_cast<GLint>(std::lround(view.viewport.y)),
             static_cast<GLsizei>(std::lround(view.viewport.width)), static_cast<GLsizei>(std::lround(view.viewport.height)));
-  glClearColor(horizon.r, horizon.g, horizon.b, 1);
+  // Cleared to the stored form of the horizon's light (the square root of a quarter of it).
+  glClearColor(std::sqrt(horizon.r * 0.25f), std::sqrt(horizon.g * 0.25f), std::sqrt(horizon.b * 0.25f), 1);
   glClear(GL_COLOR_BUFFER_BIT);
   glDisable(GL_SCISSOR_TEST);
   const Mat4 inverse = glm::inverse(view.viewProjection);

@@ -89,6 +89,10 @@ in float vFog;
 uniform vec3 uFogColor;
 #endif
 out vec4 oColor;
+// The scene target holds linear light up to 4x white as sqrt(c / 4) in 10 bits a channel:
+// finer than 8-bit screen colours in the darks, room above white for bloom, and half the
+// bytes of a float target for a software rasteriser to move.
+vec3 Encode(vec3 c) { return sqrt(clamp(c, 0.0, 4.0) * 0.25); }
 vec3 ToLinear(vec3 c) { return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(0.04045, c)); }
 void main() {
 #ifdef MESH_TEXTURED
@@ -101,7 +105,7 @@ void main() {
 #ifdef MESH_FOG
   c.rgb = mix(c.rgb, uFogColor, vFog);
 #endif
-  oColor = c;
+  oColor = vec4(Encode(c.rgb), c.a);
 }
 )";
 
@@ -135,9 +139,13 @@ in vec3 vDir;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
 out vec4 oColor;
+// The scene target holds linear light up to 4x white as sqrt(c / 4) in 10 bits a channel:
+// finer than 8-bit screen colours in the darks, room above white for bloom, and half the
+// bytes of a float target for a software rasteriser to move.
+vec3 Encode(vec3 c) { return sqrt(clamp(c, 0.0, 4.0) * 0.25); }
 void main() {
   float up = normalize(vDir).y;
-  oColor = vec4(mix(uHorizon, uTop, smoothstep(0.0, 0.55, up)), 1.0);
+  oColor = vec4(Encode(mix(uHorizon, uTop, smoothstep(0.0, 0.55, up))), 1.0);
 }
 )";
 
@@ -162,7 +170,8 @@ out vec4 oColor;
 void main() {
   float r = length(vLocal);
   float a = vStrength * (1.0 - smoothstep(0.45, 1.0, r));
-  oColor = vec4(0.0, 0.0, 0.0, a);
+  // The scene stores square roots of light: darkening it by (1 - a) takes sqrt(1 - a) there.
+  oColor = vec4(0.0, 0.0, 0.0, 1.0 - sqrt(1.0 - a));
 }
 )";
 
@@ -195,8 +204,12 @@ in vec4 vOutline;
 in vec2 vParams;
 uniform sampler2D uImage;
 uniform sampler2D uAtlas;
-uniform int uLinearOutput;
+uniform int uLinearOutput;  // 1: drawing into the scene target (see Encode)
 out vec4 oColor;
+// The scene target holds linear light up to 4x white as sqrt(c / 4) in 10 bits a channel:
+// finer than 8-bit screen colours in the darks, room above white for bloom, and half the
+// bytes of a float target for a software rasteriser to move.
+vec3 Encode(vec3 c) { return sqrt(clamp(c, 0.0, 4.0) * 0.25); }
 vec3 ToLinear(vec3 c) { return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(0.04045, c)); }
 void main() {
   vec4 c;
@@ -216,7 +229,7 @@ void main() {
     }
   }
   if (c.a <= 0.002) discard;
-  if (uLinearOutput == 1) c.rgb = ToLinear(c.rgb);
+  if (uLinearOutput == 1) c.rgb = Encode(ToLinear(c.rgb));
   oColor = c;
 }
 )";
@@ -228,11 +241,12 @@ uniform vec2 uTexel;
 uniform float uThreshold;
 uniform float uKnee;
 out vec4 oColor;
+vec3 Decode(vec3 e) { return e * e * 4.0; }
 void main() {
-  vec3 c = texture(uSource, vUv + uTexel * vec2(-1.0, -1.0)).rgb;
-  c += texture(uSource, vUv + uTexel * vec2(1.0, -1.0)).rgb;
-  c += texture(uSource, vUv + uTexel * vec2(-1.0, 1.0)).rgb;
-  c += texture(uSource, vUv + uTexel * vec2(1.0, 1.0)).rgb;
+  vec3 c = Decode(texture(uSource, vUv + uTexel * vec2(-1.0, -1.0)).rgb);
+  c += Decode(texture(uSource, vUv + uTexel * vec2(1.0, -1.0)).rgb);
+  c += Decode(texture(uSource, vUv + uTexel * vec2(-1.0, 1.0)).rgb);
+  c += Decode(texture(uSource, vUv + uTexel * vec2(1.0, 1.0)).rgb);
   c *= 0.25;
   float bright = max(c.r, max(c.g, c.b));
   float knee = uThreshold * uKnee + 1e-5;
@@ -305,6 +319,7 @@ uniform float uAberrationStart;
 out vec4 oColor;
 
 const vec3 kLuma = vec3(0.2126, 0.7152, 0.0722);
+vec3 Decode(vec3 e) { return e * e * 4.0; }
 float Hash(vec2 p) {
   vec3 p3 = fract(vec3(p.xyx) * 0.1031);
   p3 += dot(p3, p3.yzx + 33.33);
@@ -320,8 +335,10 @@ vec3 ToSrgb(vec3 c) {
 }
 
 #ifdef FX_FXAA
-// Edge smoothing in one pass: where the brightness changes sharply, blend along the edge.
-float EdgeLuma(vec3 c) { float l = dot(c, kLuma); return sqrt(l / (1.0 + l)); }
+// Edge smoothing in one pass: where the brightness changes sharply, blend along the edge. It
+// works on the stored square roots, which are close to how bright things look. `m` gets the
+// pixel's own stored value.
+float EdgeLuma(vec3 e) { return dot(e, kLuma); }
 vec3 SmoothEdges(vec2 uv, out vec3 m) {
   vec2 px = 1.0 / uResolution;
   m = texture(uScene, uv).rgb;
@@ -347,9 +364,10 @@ vec3 SmoothEdges(vec2 uv, out vec3 m) {
 void main() {
   vec3 centre;
 #ifdef FX_FXAA
-  vec3 c = SmoothEdges(vUv, centre);
+  vec3 c = Decode(SmoothEdges(vUv, centre));
+  centre = Decode(centre);
 #else
-  vec3 c = texture(uScene, vUv).rgb;
+  vec3 c = Decode(texture(uScene, vUv).rgb);
   centre = c;
 #endif
 #ifdef FX_ABERRATION
@@ -359,8 +377,8 @@ void main() {
   vec2 ca = vUv - 0.5;
   if (dot(ca, ca) > uAberrationStart) {
     vec2 off = ca * dot(ca, ca) * uAberrationIntensity * 0.12;
-    c.r += texture(uScene, vUv - off).r - centre.r;
-    c.b += texture(uScene, vUv + off).b - centre.b;
+    c.r += Decode(texture(uScene, vUv - off).rgb).r - centre.r;
+    c.b += Decode(texture(uScene, vUv + off).rgb).b - centre.b;
   }
 #endif
 #ifdef FX_BLOOM
