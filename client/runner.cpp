@@ -35,11 +35,15 @@ double MsSince(Clock::time_point t) { return std::chrono::duration<double, std::
 
 // Processor time of every thread of the process (the software rasteriser's included), in ms:
 // on a busy machine it shows the work a frame costs better than the wall clock does.
-double ProcessCpuMs() {
+double CpuMs(clockid_t clock) {
   timespec ts{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  clock_gettime(clock, &ts);
   return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
+double ProcessCpuMs() { return CpuMs(CLOCK_PROCESS_CPUTIME_ID); }
+// The main thread alone: the game's update, and the rasteriser's vertex work, which it does on
+// the thread that draws.
+double ThreadCpuMs() { return CpuMs(CLOCK_THREAD_CPUTIME_ID); }
 
 std::string ContentDir(const Options& o) {
   if (!o.contentDir.empty()) return o.contentDir;
@@ -232,15 +236,16 @@ void Session::TakeScreenshot() {
 }
 
 int Session::Shot() {
-  FrameStats stats, cpu;
+  FrameStats stats, cpu, mainCpu;
   for (int i = 0; i < o_.frames; ++i) {
     auto f0 = Clock::now();
-    double c0 = ProcessCpuMs();
+    double c0 = ProcessCpuMs(), m0 = ThreadCpuMs();
     SyncScreen();
     app_->Frame();
     glFinish();  // nothing is presented offscreen: wait for the picture so the figure is honest
     stats.ms.push_back(MsSince(f0));
     cpu.ms.push_back(ProcessCpuMs() - c0);
+    mainCpu.ms.push_back(ThreadCpuMs() - m0);
     if (i == 0) Milestone("first frame");
   }
   auto px = renderer_->ReadPixels(drawW_, drawH_);
@@ -249,6 +254,7 @@ int Session::Shot() {
     PrintStartup();
     stats.Print("frame time");
     cpu.Print("processor time, all threads");
+    mainCpu.Print("processor time, main thread");
     PrintRenderStats(*renderer_);
   }
   if (!WritePng(o_.out, drawW_, drawH_, px)) {

@@ -169,7 +169,7 @@ int ScenePass::MeshIndex(int kind, const View& view, const Vec3& centre, float r
   // Radius on screen in pixels: small round shapes need few facets.
   float depth = view.orthographic ? 1.0f : std::max(glm::dot(centre - view.position, view.forward), 0.1f);
   float pixels = radius * view.projection[1][1] * view.viewport.height * 0.5f / depth;
-  int lod = pixels > 60 ? 0 : pixels > 22 ? 1 : 2;
+  int lod = pixels > 80 ? 0 : pixels > 28 ? 1 : 2;
   return kind * kLods + lod;
 }
 
@@ -444,7 +444,7 @@ void ScenePass::DrawShadows(const View& view, const Lighting& light) {
     if (ground < -1e29f) continue;
     float height = std::max(bottom - ground, 0.0f);
     float strength = light.shadowStrength * std::clamp(1.0f - height / 6.0f, 0.25f, 1.0f);
-    float radius = std::max(std::max(c.max.x - c.min.x, c.max.z - c.min.z) * 0.72f, 0.15f) * (1.0f + height * 0.08f);
+    float radius = (std::max(c.max.x - c.min.x, c.max.z - c.min.z) * 0.8f + 0.08f) * (1.0f + height * 0.08f);
     // The blob slides a little away from the light, more the taller its caster stands or the
     // higher it floats.
     float tall = std::min(height + (c.max.y - c.min.y) * 0.5f, 4.0f);
