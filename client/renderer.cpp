@@ -70,6 +70,7 @@ struct Renderer::Impl {
   GlTexture corner;
   RenderStats stats;
   bool warnedNoCamera = false;
+  bool fontsTried = false;
   struct Toast {
     std::string title, text;
     double shownAt = -1;
@@ -88,16 +89,25 @@ Renderer::~Renderer() {
   engine::SetGlyphAdvance(nullptr);
 }
 
+bool Renderer::LoadFonts(const std::string& contentDir) {
+  Impl& m = *impl_;
+  m.fontsTried = true;
+  std::string regular = FindFont(contentDir, "DejaVuSans.ttf");
+  std::string bold = FindFont(contentDir, "DejaVuSans-Bold.ttf");
+  std::string error;
+  if (regular.empty() || !m.font.Load(regular, bold, error)) {
+    engine::Log::Error("Renderer: no text font (" + (regular.empty() ? std::string("DejaVuSans.ttf not found; install fonts-dejavu-core") : error) +
+                       "); labels are not drawn");
+    return false;
+  }
+  return true;
+}
+
 bool Renderer::Init(const std::string& contentDir, std::string& error) {
   Impl& m = *impl_;
   if (!m.quads.Init(error) || !m.scenePass.Init(error) || !m.post.Init(error)) return false;
-  std::string regular = FindFont(contentDir, "DejaVuSans.ttf");
-  std::string bold = FindFont(contentDir, "DejaVuSans-Bold.ttf");
-  std::string fontError;
-  if (regular.empty() || !m.font.Load(regular, bold, fontError)) {
-    engine::Log::Error("Renderer: no text font (" + (regular.empty() ? std::string("DejaVuSans.ttf not found; install fonts-dejavu-core") : fontError) +
-                       "); labels are not drawn");
-  } else {
+  if (!m.fontsTried) LoadFonts(contentDir);
+  if (m.font.loaded()) {
     Font* font = &m.font;
     engine::SetGlyphAdvance([font](char32_t cp, float size, bool isBold) { return font->Advance(cp, isBold) * size; });
   }

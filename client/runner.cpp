@@ -8,6 +8,7 @@
 #include <ctime>
 #include <time.h>
 #include <filesystem>
+#include <future>
 #include <thread>
 
 #include "client/gl.hpp"
@@ -150,6 +151,16 @@ bool Session::Start() {
   else if (!o_.dataDir.empty()) appOptions_.dataDir = o_.dataDir;
 
   std::string error;
+  // Text needs no GL context: its glyphs are drawn while the window opens.
+  renderer_ = std::make_unique<Renderer>();
+  std::future<bool> fonts = std::async(std::launch::async, [this] { return renderer_->LoadFonts(appOptions_.contentDir); });
+  // Whatever happens next, the font work ends before the renderer can go.
+  struct Join {
+    std::future<bool>& f;
+    ~Join() {
+      if (f.valid()) f.wait();
+    }
+  } join{fonts};
   if (!offscreen_) SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   if (!window_.Open("Jackpot Park", o_.width, o_.height, offscreen_, !offscreen_ && !o_.sizeGiven, error)) {
     std::fprintf(stderr, "jackpot-park: %s\n", error.c_str());
@@ -161,7 +172,7 @@ bool Session::Start() {
     std::fprintf(stderr, "jackpot-park: the save folder %s cannot be used (see the log above)\n", appOptions_.dataDir.c_str());
     return false;
   }
-  renderer_ = std::make_unique<Renderer>();
+  fonts.wait();
   if (!renderer_->Init(appOptions_.contentDir, error)) {
     std::fprintf(stderr, "jackpot-park: the renderer cannot start: %s\n", error.c_str());
     return false;
