@@ -22,6 +22,9 @@
 #include "engine/platform/platform.hpp"
 #include "engine/platform/screen.hpp"
 #include "engine/render/camera.hpp"
+#include "sim/save_command.hpp"
+#include "sim/simulation.hpp"
+#include <iostream>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
@@ -372,6 +375,21 @@ int Run(const Options& o) {
       return 0;
     }
     return Session(o, false).Run();
+  }
+  if (o.command == "sim") {
+    park::SimOptions so;
+    so.minutes = o.minutes;
+    so.seed = o.seed;
+    so.dataDir = o.dataDir;
+    so.contentDir = ContentDir(o);
+    if (!o.scene.empty()) so.scene = o.scene;
+    so.reportPath = o.report;
+    so.chartPath = o.chart;
+    return park::RunSimCommand(so, std::cout, std::cerr);
+  }
+  if (o.command == "save") {
+    std::string dir = o.dataDir.empty() ? DefaultDataDir() : o.dataDir;
+    return park::RunSaveCommand(dir, o.args, o.yes, std::cin, std::cout, std::cerr);
   }
   std::fprintf(stderr, "jackpot-park: the '%s' command is not available in this build\n", o.command.c_str());
   return 2;

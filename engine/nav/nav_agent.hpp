@@ -30,8 +30,8 @@ class NavAgent : public Component {
   float stoppingDistance = 0.0f;
   float radius = 0.5f;
   float height = 2.0f;
-  // Lower is more important: a standing agent is not shoved aside by a walker of lower
-  // importance (higher number); equal priorities push each other.
+  // Lower is more important. A standing agent is shoved aside only by more important agents (and
+  // parts from equals that stand too); walkers of its own importance or less stop against it.
   int priority = 50;
   // Keeps its path but does not move while set.
   bool isStopped = false;

@@ -129,7 +129,7 @@ NavWorld::~NavWorld() {
   for (auto& e : obstacles_)
     if (NavObstacle* o = e.ref.Get()) o->world_ = nullptr;
   for (auto& e : regions_)
-    if (NavRegion* r = e.ref.Get()) r->world_ = nullptr;
+    if (NavRegion* r = e.Get()) r->world_ = nullptr;
 }
 
 // ---- building --------------------------------------------------------------------------------
@@ -192,10 +192,10 @@ void NavWorld::OnSceneLoaded(Scene& scene) {
   }
 
   // One area per region name, in the order the regions woke.
-  regions_.erase(std::remove_if(regions_.begin(), regions_.end(), [](const RegionEntry& e) { return !e.ref; }), regions_.end());
+  regions_.erase(std::remove_if(regions_.begin(), regions_.end(), [](const Ref<NavRegion>& e) { return !e; }), regions_.end());
   int nextArea = NavMesh::kFirstRegionArea;
   for (auto& e : regions_) {
-    NavRegion* r = e.ref.Get();
+    NavRegion* r = e.Get();
     const std::string& name = r->Name();
     auto it = areaByName_.find(name);
     if (it == areaByName_.end()) {
@@ -297,10 +297,9 @@ void NavWorld::UnapplyObstacle(ObstacleEntry& e) {
 void NavWorld::AddObstacle(NavObstacle& o) {
   o.world_ = this;
   for (auto& e : obstacles_)
-    if (e.raw == &o) return;
+    if (e.ref && e.ref.Raw() == &o) return;
   ObstacleEntry e;
   e.ref = Ref<NavObstacle>(&o);
-  e.raw = &o;
   obstacles_.push_back(std::move(e));
   ApplyObstacle(obstacles_.back());
 }
@@ -308,7 +307,7 @@ void NavWorld::AddObstacle(NavObstacle& o) {
 void NavWorld::RemoveObstacle(NavObstacle& o) {
   o.world_ = nullptr;
   for (auto it = obstacles_.begin(); it != obstacles_.end(); ++it)
-    if (it->raw == &o) {
+    if (it->ref.Raw() == &o) {
       UnapplyObstacle(*it);
       obstacles_.erase(it);
       return;
@@ -331,22 +330,22 @@ void NavWorld::SyncObstacles() {
 void NavWorld::AddRegion(NavRegion& r) {
   r.world_ = this;
   for (auto& e : regions_)
-    if (e.raw == &r) return;
-  regions_.push_back({Ref<NavRegion>(&r), &r});
+    if (e && e.Raw() == &r) return;
+  regions_.push_back(Ref<NavRegion>(&r));
   if (mesh_.valid() && !areaByName_.count(r.Name()))
     Log::Warning("NavRegion '" + r.Name() + "' appeared after the walkable mesh was built; it takes effect at the next build");
 }
 
 void NavWorld::RemoveRegion(NavRegion& r) {
   r.world_ = nullptr;
-  regions_.erase(std::remove_if(regions_.begin(), regions_.end(), [&](const RegionEntry& e) { return e.raw == &r; }),
+  regions_.erase(std::remove_if(regions_.begin(), regions_.end(), [&](const Ref<NavRegion>& e) { return e.Raw() == &r; }),
                  regions_.end());
 }
 
 bool NavWorld::SetRegionOpen(const std::string& name, bool open) {
   bool found = false;
   for (auto& e : regions_)
-    if (NavRegion* r = e.ref.Get())
+    if (NavRegion* r = e.Get())
       if (r->Name() == name) {
         r->open = open;
         found = true;
@@ -367,7 +366,7 @@ bool NavWorld::IsRegionOpen(const std::string& name) const {
   auto it = areaByName_.find(name);
   if (it != areaByName_.end()) return !mesh_.IsAreaClosed(it->second);
   for (auto& e : regions_)
-    if (const NavRegion* r = e.ref.Get())
+    if (const NavRegion* r = e.Get())
       if (r->Name() == name) return r->open;
   return false;
 }
@@ -1010,14 +1009,18 @@ void NavWorld::Tick(Scene&, float dt) {
   if (!(dt > 0) || !std::isfinite(dt)) return;
   dt = std::min(dt, 0.25f);
   using Phase = NavAgent::Phase;
-  // Paths asked for since the last step, a bounded number per frame, in the order agents joined.
+  // Paths asked for since the last step, a bounded number per frame; the search starts where the
+  // last one stopped, so agents that ask every frame cannot starve the others.
   int budget = kPathsPerFrame;
-  for (std::size_t i = 0; i < agents_.size() && budget > 0; ++i)
-    if (NavAgent* a = agents_[i].Get())
-      if (a->phase_ == Phase::Pending && CrowdAgent(*a)) {
-        PlanPath(*a);
-        budget--;
-      }
+  const std::size_t n = agents_.size(), first = nextToPlan_;
+  for (std::size_t k = 0; k < n && budget > 0; ++k) {
+    std::size_t i = (first + k) % n;
+    NavAgent* a = agents_[i].Get();
+    if (!a || a->phase_ != Phase::Pending || !CrowdAgent(*a)) continue;
+    PlanPath(*a);
+    budget--;
+    nextToPlan_ = i + 1;
+  }
   holds_.clear();
   for (auto& r : agents_) {
     NavAgent* a = r.Get();

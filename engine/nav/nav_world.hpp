@@ -70,15 +70,10 @@ class NavWorld {
   friend class NavAgent;
   struct ObstacleEntry {
     Ref<NavObstacle> ref;
-    const NavObstacle* raw = nullptr;
     std::vector<std::uint32_t> handles;
     bool applied = false;
     Vec3 center{0}, half{0};
     float yaw = 0;
-  };
-  struct RegionEntry {
-    Ref<NavRegion> ref;
-    const NavRegion* raw = nullptr;
   };
   // The polygons an agent walks through, from the one it stands on to the end of its path.
   struct AgentPath {
@@ -144,11 +139,12 @@ class NavWorld {
   mutable std::vector<AgentPath> paths_;  // crowd slot -> the path it follows
   std::vector<Ref<NavAgent>> agents_;
   std::vector<ObstacleEntry> obstacles_;
-  std::vector<RegionEntry> regions_;
+  std::vector<Ref<NavRegion>> regions_;
   std::map<std::string, int> areaByName_;
   std::vector<Hold> holds_;
   std::vector<std::uint32_t> pathBuffer_;
   std::uint64_t lastMeshVersion_ = 0;
+  std::size_t nextToPlan_ = 0;
   // Bumped whenever any agent or the mesh changes: cached corners are stale.
   std::uint64_t stamp_ = 1;
 };

@@ -10,6 +10,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 #include "engine/core/object.hpp"
@@ -127,8 +128,16 @@ struct Seconds {
 };
 
 // Tested when reached, then once per frame.
+//
+// A predicate written inside the co_await expression must capture by reference (or `this`)
+// only: GCC 12 destroys a closure that is a temporary of a co_await expression twice, so one
+// holding a shared_ptr or a string by value is freed twice. A closure of references has nothing
+// to free, and the frame keeps the referenced locals alive while the routine waits. A predicate
+// that must own what it captures goes in a named awaiter first: `Until ready([p] {...});
+// co_await ready;`.
 struct Until {
-  explicit Until(std::function<bool()> p) : predicate(std::move(p)) {}
+  template <class F>
+  explicit Until(F&& p) : predicate(std::forward<F>(p)) {}
   std::function<bool()> predicate;
   bool held = false;
   bool await_ready();

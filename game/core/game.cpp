@@ -10,6 +10,7 @@
 #include "game/core/settings.hpp"
 #include "game/economy/bot_slot_view.hpp"
 #include "game/economy/slot_view.hpp"
+#include "game/production/chip_factory.hpp"
 
 namespace park {
 
@@ -83,9 +84,8 @@ void Game::Describe(engine::Fields& f) {
   f("botSlotViews", botSlotViews);
   f("getBoxPos", getBoxPos);
   f("BotsFactory", BotsFactory);
-  // chipFactorys joins this list where ChipFactory is a complete type: a reference field checks
-  // what its path names against the field's type. chipMachines, EmployeAgents and Player are
-  // filled while the game runs.
+  f("chipFactorys", chipFactorys);
+  // chipMachines, EmployeAgents and Player are filled while the game runs.
 }
 
 }  // namespace park

@@ -297,6 +297,24 @@ TEST_F(NavTest, AgentsJoinAndLeaveTheCrowd) {
   ASSERT_TRUE(app.RunUntil(600, [&] { return Arrived(early); }));
 }
 
+TEST_F(NavTest, ManyRequestsAreServedInAFewFramesAndNobodyStarves) {
+  Floor();
+  Build();
+  std::vector<NavAgent*> chasers;
+  for (int i = 0; i < 12; ++i) chasers.push_back(Agent(Vec3(-8 + static_cast<float>(i), 0, -8), "Chaser"));
+  NavAgent* walker = Agent(Vec3(8, 0, 8));
+  walker->SetDestination(Vec3(-8, 0, 8));
+  int frames = 0;
+  while (walker->pathPending() && frames < 10) {
+    for (std::size_t i = 0; i < chasers.size(); ++i)  // a new point every frame
+      chasers[i]->SetDestination(Vec3(static_cast<float>(frames % 7), 0, static_cast<float>(i) * 0.5f));
+    app.Frame();
+    frames++;
+  }
+  EXPECT_FALSE(walker->pathPending());
+  EXPECT_LE(frames, 2);
+}
+
 TEST_F(NavTest, OccupiedDestinationIsStillReachedWithinOneUnit) {
   Floor();
   Build();

@@ -12,6 +12,7 @@
 #include "game/core/factory_resource.hpp"
 #include "game/core/machine_resource.hpp"
 #include "game/core/settings.hpp"
+#include "game/core/game_manager.hpp"
 #include "park_fixture.hpp"
 
 using namespace park;
@@ -97,43 +98,21 @@ TEST(ContentTest, CatalogueMatchesItsDescriptionAndCoversEveryDefaultSlot) {
   }
 }
 
-void CheckObjects(const engine::Json& objects, const std::string& parent, std::set<std::string>& paths,
-                  std::vector<std::string>& refs, CheckContext& ctx) {
-  ASSERT_TRUE(objects.is_array());
-  for (const auto& o : objects) {
-    ASSERT_TRUE(o.contains("name") && o["name"].is_string());
-    const std::string path = parent.empty() ? o["name"].get<std::string>() : parent + "/" + o["name"].get<std::string>();
-    paths.insert(path);
-    for (const auto& c : o.value("components", engine::Json::array())) {
-      const std::string type = c.value("type", "");
-      auto component = engine::TypeRegistry::CreateComponent(type);
-      ASSERT_TRUE(component) << path << ": unknown component " << type;
-      engine::Json fields = c;
-      fields.erase("type");
-      engine::FieldsLoader loader(fields, ctx);
-      component->Describe(loader);
-      std::string err;
-      EXPECT_TRUE(loader.Finish(err)) << path << " " << type << ": " << err;
-      if (type == "GameManager")
-        for (const auto& m : c["managers"]) refs.push_back(m.get<std::string>());
-    }
-    if (o.contains("children")) CheckObjects(o["children"], path, paths, refs, ctx);
-  }
-}
-
-TEST(ContentTest, ParkSceneMatchesItsComponentsAndBootOrder) {
+// The park scene goes through the real loader: every type, field, reference, template and asset
+// it names must resolve, and the boot order must put the frame first.
+TEST(ContentTest, ParkSceneLoadsAndStatesItsBootOrder) {
   const engine::Json scene = ReadContent("scenes/park.scene.json");
-  CheckContext ctx;
-  std::set<std::string> paths;
-  std::vector<std::string> managers;
-  CheckObjects(scene["objects"], "", paths, managers, ctx);
-  EXPECT_EQ(managers.size(), 4u);
-  for (const auto& m : managers) EXPECT_TRUE(paths.count(m)) << m << " names no object of the scene";
-  EXPECT_EQ(ctx.deferred, 4);
   const auto& order = scene["executionOrder"];
   for (auto& [type, value] : order.items()) EXPECT_TRUE(engine::TypeRegistry::HasComponent(type)) << type;
   EXPECT_LT(order["GameManager"].get<int>(), order["Game"].get<int>());
   EXPECT_LT(order["Game"].get<int>(), 0);
+  engine::App app;
+  std::string err;
+  ASSERT_TRUE(app.LoadScene("scenes/park.scene.json", &err)) << err;
+  auto* frame = app.scene().FindObjectOfType<GameManager>();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->managers.size(), 4u);
+  for (auto& m : frame->managers) EXPECT_TRUE(m) << "a manager of the frame names no object";
 }
 
 struct DefaultParkTest : park_test::CoreTest {};

@@ -1,0 +1,170 @@
+#include "game/characters/bot_machine_mover.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/core/log.hpp"
+#include "engine/core/random.hpp"
+#include "engine/nav/nav_agent.hpp"
+#include "engine/reflect/registry.hpp"
+#include "engine/scene/scene_object.hpp"
+#include "game/characters/agent_path.hpp"
+#include "game/characters/character.hpp"
+#include "game/characters/character_animation.hpp"
+#include "game/characters/extension_methods.hpp"
+#include "game/characters/routine_turn.hpp"
+#include "game/core/game.hpp"
+#include "game/economy/slot_machine_view.hpp"
+#include "game/production/chip_factory.hpp"
+#include "game/production/chip_machine.hpp"
+#include "game/stacks/object_type.hpp"
+#include "game/stacks/place_factory.hpp"
+#include "game/stacks/sort_slot.hpp"
+
+namespace park {
+
+JP_REGISTER_COMPONENT(BotMachineMover);
+
+namespace {
+
+bool InNeed(const ChipMachine* machine) { return machine && !machine->IngredientDatas().empty(); }
+
+bool NeedsType(const ChipMachine* machine, IngredientType type) {
+  if (!machine) return false;
+  for (const auto& need : machine->IngredientDatas())
+    if (need && need->ingredientType == type) return true;
+  return false;
+}
+
+}  // namespace
+
+void BotMachineMover::Describe(engine::Fields& f) {
+  Mover::Describe(f);
+  f("Number", Number);
+  f("ChipFactorysNumber", ChipFactorysNumber);
+}
+
+void BotMachineMover::OnStart() { work_ = StartRoutine(Work()); }
+
+bool BotMachineMover::HasEndMove() const {
+  const float d = AgentPathDistance(agent);
+  return d >= 0 && d < 1;
+}
+
+bool BotMachineMover::IsIdle() const {
+  const float d = AgentPathDistance(agent);
+  return d >= 0 && d <= agent->stoppingDistance;
+}
+
+void BotMachineMover::OnUpdate() {
+  CharacterAnimation* anim = characterAnimation.Get();
+  if (!IsIdle()) {
+    Rotation();
+    if (anim) anim->ActiveMove();
+  } else if (anim) {
+    anim->ActiveIdle();
+  }
+}
+
+std::vector<SlotMachineView*> BotMachineMover::SlotMachineViews() const {
+  std::vector<SlotMachineView*> out;
+  Game* game = Game::Instance();
+  if (!game) return out;
+  for (const auto& view : game->slotViews)
+    if (auto* pad = dynamic_cast<SlotMachineView*>(view.Get())) out.push_back(pad);
+  return out;
+}
+
+std::vector<ChipMachine*> BotMachineMover::ChipMachines() const {
+  std::vector<ChipMachine*> out;
+  for (SlotMachineView* pad : SlotMachineViews()) out.push_back(dynamic_cast<ChipMachine*>(pad->SlotBaseOf()));
+  return out;
+}
+
+ChipMachine* BotMachineMover::ChipMachineEmpty() const {
+  std::vector<ChipMachine*> machines = ChipMachines();
+  Shuffle(machines);
+  for (ChipMachine* machine : machines)
+    if (InNeed(machine)) return machine;
+  return nullptr;
+}
+
+ChipMachine* BotMachineMover::ChipMachineEmptyWithType(IngredientType type) const {
+  std::vector<ChipMachine*> machines = ChipMachines();
+  Shuffle(machines);
+  for (ChipMachine* machine : machines)
+    if (InNeed(machine) && NeedsType(machine, type)) return machine;
+  return nullptr;
+}
+
+int BotMachineMover::IngredientCount(IngredientType type) const {
+  const Character* self = character.Get();
+  if (!self || !self->sortSlot) return 0;
+  int n = 0;
+  for (const SortObject* item : self->sortSlot->SortObjects())
+    if (ObjectType::IsOfType(item, type)) n++;
+  return n;
+}
+
+PlaceFactory* BotMachineMover::IngredientTarget(IngredientType /*type*/) {
+  Game* game = Game::Instance();
+  if (!game) return nullptr;
+  if (Number < 0 || Number >= static_cast<std::int32_t>(game->chipFactorys.size())) {
+    if (!warnedFactory_) {
+      warnedFactory_ = true;
+      engine::Log::Error("[BotMachineMover] Machine employee fetches at factory " + std::to_string(Number) +
+                         ", but Game.chipFactorys has " + std::to_string(game->chipFactorys.size()) +
+                         " entries: it cannot fetch");
+    }
+    return nullptr;
+  }
+  ChipFactory* factory = game->chipFactorys[static_cast<std::size_t>(Number)].Get();
+  return factory ? factory->placeFactory.Get() : nullptr;
+}
+
+engine::Routine BotMachineMover::Work() {
+  co_await engine::NextFrame();
+  const auto arrived = [this] { return HasEndMove(); };
+
+  for (RoutineTurn turn;;) {
+    // The pause may draw 0 and a missing factory passes every wait: a turn then costs a frame.
+    if (turn.MustWait()) co_await engine::NextFrame();
+    turn.Mark();
+
+    co_await engine::Seconds(engine::Random::Range(0.0f, kMaxPause));
+    co_await engine::Until(arrived);
+    co_await engine::Until([this] { return ChipMachineEmpty() != nullptr; });
+
+    ChipMachine* first = ChipMachineEmpty();
+    if (!first) {
+      engine::Log::Error(std::to_string(Number));
+      continue;
+    }
+    // The requirement is shared with the machine: its count falls as the machine takes items.
+    const std::shared_ptr<IngredientData> need = first->IngredientDatas().front();
+    if (!need) continue;
+    const IngredientType type = need->ingredientType;
+
+    if (IngredientCount(type) < need->count) {
+      PlaceFactory* output = IngredientTarget(type);
+      if (!output) continue;  // a missing factory: nothing to fetch from
+      MoveTo(output->transform()->position(), 0);
+    }
+    // Conditions that own what they capture wait in named awaiters (see engine::Until).
+    engine::Until loaded([this, need, type] {
+      const int carried = IngredientCount(type);
+      return (carried >= need->count && carried >= 1) || (character && character->IsObjectMax());
+    });
+    co_await loaded;
+
+    ChipMachine* target = ChipMachineEmpty();
+    if (!target) continue;
+    MoveTo(target->transform()->position(), 0);
+    engine::Until delivered([this, need, type] { return need->count == 0 || IngredientCount(type) == 0; });
+    co_await delivered;
+
+    co_await InventoryHandle();
+  }
+}
+
+}  // namespace park

@@ -1,0 +1,65 @@
+#include "game/characters/camera_controller.hpp"
+
+#include <algorithm>
+
+#include "engine/app/time.hpp"
+#include "engine/platform/screen.hpp"
+#include "engine/reflect/registry.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/scene/transform.hpp"
+
+namespace park {
+
+JP_REGISTER_COMPONENT(CameraController);
+
+void CameraController::Describe(engine::Fields& f) {
+  f("player", player);
+  f("speed", speed);
+  f("offsetZ", offsetZ);
+  f.Action("Resize", &CameraController::Resize);
+}
+
+void CameraController::SetPlayer(engine::Transform* node) { player = node; }
+
+float CameraController::OrthographicSizeFor(float w, float h) {
+  if (w <= 0 || h <= 0) return 0;
+  if (w / h >= 1.9f) return h * 5.0f / w * 0.5f + 0.5f;
+  return h * 5.5f / w * 0.5f;
+}
+
+void CameraController::OnStart() { Resize(); }
+
+void CameraController::OnWake() {
+  if (resizeListener_ == 0) {
+    engine::Ref<CameraController> self(this);
+    resizeListener_ = engine::Screen::OnResized().Add([self](int, int) {
+      if (CameraController* c = self.Get()) c->Resize();
+    });
+  }
+}
+
+void CameraController::OnDestroyed() {
+  if (resizeListener_ != 0) engine::Screen::OnResized().Remove(resizeListener_);
+  resizeListener_ = 0;
+}
+
+void CameraController::Resize() {
+  engine::Camera* cam = engine::Camera::Main();
+  if (!cam) return;
+  const float size = OrthographicSizeFor(static_cast<float>(engine::Screen::width()),
+                                         static_cast<float>(engine::Screen::height()));
+  if (size > 0) cam->orthographicSize = size;
+}
+
+void CameraController::OnLateFrame() {
+  engine::Transform* target = player.Get();
+  if (!target) return;
+  engine::Transform* self = transform();
+  const engine::Vec3 here = self->position();
+  const engine::Vec3 p = target->position();
+  const engine::Vec3 goal(p.x, here.y, p.z - offsetZ);
+  const float t = std::clamp(engine::Time::deltaTime() * speed, 0.0f, 1.0f);
+  self->SetPosition(here + (goal - here) * t);
+}
+
+}  // namespace park

@@ -1,0 +1,38 @@
+#pragma once
+#include "engine/scene/component.hpp"
+
+namespace engine {
+class Transform;
+}
+
+namespace park {
+
+// Follows the player on the ground plane, keeping its own height and orientation, and fits the
+// orthographic size to the screen.
+class CameraController : public engine::Component {
+  JP_COMPONENT(CameraController)
+ public:
+  engine::Ref<engine::Transform> player;
+  // Follow rate per second.
+  float speed = 5;
+  // Distance behind the player along world z.
+  float offsetZ = 10;
+
+  void Describe(engine::Fields& f) override;
+  // Fits the camera at start and again whenever the window changes size.
+  void OnWake() override;
+  void OnStart() override;
+  void OnLateFrame() override;
+  void OnDestroyed() override;
+
+  void SetPlayer(engine::Transform* node);
+  // Sets the main camera's orthographic size from the screen size.
+  void Resize();
+  // The orthographic size for a screen of w x h pixels.
+  static float OrthographicSizeFor(float w, float h);
+
+ private:
+  int resizeListener_ = 0;
+};
+
+}  // namespace park

@@ -1,0 +1,61 @@
+#include "game/characters/character_animation.hpp"
+
+#include <algorithm>
+
+#include "engine/anim/animation_controller.hpp"
+#include "engine/reflect/registry.hpp"
+#include "engine/scene/transform.hpp"
+
+namespace park {
+
+JP_REGISTER_COMPONENT(CharacterAnimation);
+
+void CharacterAnimation::Describe(engine::Fields& f) {
+  f("body", body);
+  f("rotationSpeed", rotationSpeed);
+  f("animator", animator);
+}
+
+void CharacterAnimation::SetAnimator(engine::AnimationController* controller) { animator = controller; }
+
+void CharacterAnimation::SetBool(std::string_view name, bool value) {
+  if (auto* a = animator.Get()) a->SetBool(name, value);
+}
+
+void CharacterAnimation::SetInt(std::string_view name, int value) {
+  if (auto* a = animator.Get()) a->SetInteger(name, value);
+}
+
+void CharacterAnimation::SetFloat(std::string_view name, float value) {
+  if (auto* a = animator.Get()) a->SetFloat(name, value);
+}
+
+int CharacterAnimation::GetInt(std::string_view name) const {
+  if (auto* a = animator.Get()) return a->GetInteger(name);
+  return -1;
+}
+
+void CharacterAnimation::SetTrigger(std::string_view name) {
+  if (auto* a = animator.Get()) a->SetTrigger(name);
+}
+
+void CharacterAnimation::SetRotationSpeed(float speed) { rotationSpeed = speed; }
+
+void CharacterAnimation::RotationBody(const engine::Vec3& direction) {
+  engine::Transform* b = body.Get();
+  if (!b) return;
+  if (engine::SqrMagnitude(direction) < 1e-10f) return;
+  const engine::Quat from = b->rotation();
+  engine::Quat look = engine::QuatLookRotation(direction, engine::Vec3(0, 1, 0));
+  // q and -q are the same turn; blending toward the nearer one takes the short way round.
+  if (glm::dot(from, look) < 0) look = -look;
+  const float t = std::clamp(rotationSpeed, 0.0f, 1.0f);
+  b->SetRotation(glm::normalize(glm::lerp(from, look, t)));
+}
+
+void CharacterAnimation::ActiveMove() { SetInt("State", 0); }
+void CharacterAnimation::ActiveIdle() { SetInt("State", 1); }
+void CharacterAnimation::SetBlendIdle(float value) { SetFloat("Idle_Blend", value); }
+void CharacterAnimation::SetBlendMove(float value) { SetFloat("Move_Blend", value); }
+
+}  // namespace park

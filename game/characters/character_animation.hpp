@@ -1,0 +1,47 @@
+#pragma once
+#include <string_view>
+
+#include "engine/core/math.hpp"
+#include "engine/scene/component.hpp"
+
+namespace engine {
+class AnimationController;
+class Transform;
+}  // namespace engine
+
+namespace park {
+
+// The bridge between a character and its model's animation controller, and the turning of the
+// visible body toward the walking direction. Every call is harmless without a controller.
+class CharacterAnimation : public engine::Component {
+  JP_COMPONENT(CharacterAnimation)
+ public:
+  // The part of the model that turns toward the walking direction.
+  engine::Ref<engine::Transform> body;
+  // Fraction of the way RotationBody turns per call, clamped to 0..1: above 1 it faces the new
+  // direction at once.
+  float rotationSpeed = 50;
+  // Set by Character from the model it creates; may be absent.
+  engine::Ref<engine::AnimationController> animator;
+
+  void Describe(engine::Fields& f) override;
+
+  void SetAnimator(engine::AnimationController* controller);
+  void SetBool(std::string_view name, bool value);
+  void SetInt(std::string_view name, int value);
+  void SetFloat(std::string_view name, float value);
+  // -1 without a controller.
+  int GetInt(std::string_view name) const;
+  void SetTrigger(std::string_view name);
+  void SetRotationSpeed(float speed);
+  void RotationBody(const engine::Vec3& direction);
+
+  // "State" 0: walking.
+  virtual void ActiveMove();
+  // "State" 1: standing.
+  virtual void ActiveIdle();
+  void SetBlendIdle(float value);
+  void SetBlendMove(float value);
+};
+
+}  // namespace park

@@ -1,0 +1,179 @@
+#include "game/characters/customer_mover.hpp"
+
+#include <cmath>
+
+#include "engine/app/app.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/random.hpp"
+#include "engine/nav/nav_agent.hpp"
+#include "engine/nav/nav_world.hpp"
+#include "engine/reflect/registry.hpp"
+#include "engine/scene/scene_object.hpp"
+#include "engine/tween/tween.hpp"
+#include "game/characters/agent_path.hpp"
+#include "game/characters/character.hpp"
+#include "game/characters/character_animation.hpp"
+#include "game/characters/extension_methods.hpp"
+#include "game/characters/routine_turn.hpp"
+#include "game/characters/visitor_reports.hpp"
+#include "game/core/game.hpp"
+#include "game/economy/slot_machine_view.hpp"
+#include "game/production/chip_machine.hpp"
+#include "game/production/gen_money.hpp"
+#include "game/stacks/sort_slot.hpp"
+
+namespace park {
+
+JP_REGISTER_COMPONENT(CustomerMover);
+
+namespace {
+
+// Where a visitor plays a machine, and which way it faces there; the machine's own pose when
+// the play point is missing.
+const engine::Transform& PlaySpot(const ChipMachine& machine) {
+  return machine.playPoint ? *machine.playPoint.Get() : *machine.transform();
+}
+
+}  // namespace
+
+void CustomerMover::Describe(engine::Fields& f) {
+  Mover::Describe(f);
+  f("firstPos", firstPos);
+  f("chipMachine", chipMachine);
+  f("_body", _body);
+  f.Action("Stopping", &CustomerMover::Stopping);
+  f.Action("SetRandomMove", &CustomerMover::SetRandomMove);
+}
+
+void CustomerMover::OnStart() { visit_ = StartRoutine(Visit()); }
+
+bool CustomerMover::HasEndMove() const {
+  const float d = AgentPathDistance(agent);
+  return d >= 0 && d < 1;
+}
+
+bool CustomerMover::IsIdle() const {
+  const float d = AgentPathDistance(agent);
+  return d >= 0 && d <= agent->stoppingDistance;
+}
+
+void CustomerMover::OnUpdate() {
+  CharacterAnimation* anim = characterAnimation.Get();
+  if (!IsIdle()) {
+    Rotation();
+    if (anim) anim->ActiveMove();
+    return;
+  }
+  if (anim) {
+    anim->ActiveIdle();
+    if (ChipMachine* machine = chipMachine.Get()) anim->RotationBody(PlaySpot(*machine).forward());
+  }
+}
+
+std::vector<SlotMachineView*> CustomerMover::SlotMachineViews() const {
+  std::vector<SlotMachineView*> out;
+  Game* game = Game::Instance();
+  if (!game) return out;
+  for (const auto& view : game->slotViews)
+    if (auto* pad = dynamic_cast<SlotMachineView*>(view.Get())) out.push_back(pad);
+  return out;
+}
+
+SlotMachineView* CustomerMover::ActiveSlot() const {
+  std::vector<SlotMachineView*> pads = SlotMachineViews();
+  Shuffle(pads);
+  for (SlotMachineView* pad : pads) {
+    auto* machine = dynamic_cast<ChipMachine*>(pad->SlotBaseOf());
+    if (machine && !machine->HasCharacter()) return pad;
+  }
+  return nullptr;
+}
+
+void CustomerMover::Stopping() {
+  if (engine::NavAgent* a = agent.Get()) a->isStopped = true;
+}
+
+void CustomerMover::SetRandomMove() {
+  if (!engine::App::HasCurrent()) return;
+  engine::NavWorld& nav = engine::App::Current().nav();
+  if (!nav.HasMesh()) return;
+  const engine::NavTriangulation& mesh = nav.Triangulation();
+  engine::Vec3 point;
+  if (!RandomMeshPoint(mesh.vertices, mesh.indices, point)) {
+    engine::Log::Warning("[CustomerMover] No random walking point found on the mesh; '" + gameObject()->name +
+                         "' stays where it is");
+    return;
+  }
+  MoveTo(point, 0);
+}
+
+bool CustomerMover::RandomMeshPoint(const std::vector<engine::Vec3>& vertices, const std::vector<int>& indices,
+                                    engine::Vec3& out) {
+  // The last triangle's indices are left out of the draw, as the walking points always were.
+  const int pool = static_cast<int>(indices.size()) - 3;
+  if (pool <= 0) return false;
+  const int vertexCount = static_cast<int>(vertices.size());
+  for (int draw = 0; draw < kRandomMoveDraws; ++draw) {
+    const int a = indices[static_cast<std::size_t>(engine::Random::Range(0, pool))];
+    const int b = indices[static_cast<std::size_t>(engine::Random::Range(0, pool))];
+    if (a < 0 || b < 0 || a >= vertexCount || b >= vertexCount) continue;
+    const engine::Vec3& va = vertices[static_cast<std::size_t>(a)];
+    const engine::Vec3& vb = vertices[static_cast<std::size_t>(b)];
+    if (std::trunc(va.x) != std::trunc(vb.x) && std::trunc(va.z) != std::trunc(vb.z)) {
+      out = va + (vb - va) * engine::Random::Range(0.05f, 0.95f);
+      return true;
+    }
+  }
+  return false;
+}
+
+engine::Routine CustomerMover::Visit() {
+  if (CharacterAnimation* anim = characterAnimation.Get()) anim->SetBool("IsWalk", true);
+  firstPos = transform()->position();
+  const auto arrived = [this] { return HasEndMove(); };
+
+  for (RoutineTurn turn;;) {
+    // A turn that found its machine taken on arrival without walking at all must not start the
+    // next one in the same frame.
+    if (turn.MustWait()) co_await engine::NextFrame();
+    turn.Mark();
+
+    // Looking for a machine: built, and nobody at it.
+    co_await engine::Until(arrived);
+    co_await engine::Until([this] { return ActiveSlot() != nullptr; });
+    SlotMachineView* pad = ActiveSlot();
+    ChipMachine* machine = pad ? dynamic_cast<ChipMachine*>(pad->SlotBaseOf()) : nullptr;
+    if (!machine) continue;
+    chipMachine = machine;
+    MoveTo(PlaySpot(*machine).position(), 0);
+    co_await engine::Until(arrived);
+
+    // The first visitor registered wins; the others look again from where they stand.
+    machine = chipMachine.Get();
+    if (!machine || machine->HasCharacter()) continue;
+    engine::Tween::Rotate(transform(), PlaySpot(*machine).rotation(), kFaceMachineTime, true);
+    machine->AddCharacter(character.Get());
+
+    // Playing: the player and the employees supply the machine.
+    co_await engine::Until([this] { return !chipMachine || chipMachine->IsDone(); });
+    if (!chipMachine) continue;  // the machine is gone: look for another one, money kept
+    chipMachine->RemoveCharacter(character.Get());
+
+    // Paying: the machine moves every bill to its pile.
+    co_await engine::Until([this] {
+      const Character* self = character.Get();
+      return !self || !self->sortSlot || self->sortSlot->ObjectCount() == 0;
+    });
+
+    // Home, away for a second, back as a fresh visitor.
+    MoveTo(firstPos, 0);
+    co_await engine::Until(arrived);
+    if (engine::SceneObject* body = _body.Get()) body->SetActive(false);
+    co_await engine::Seconds(kAwayTime);
+    if (engine::SceneObject* body = _body.Get()) body->SetActive(true);
+    if (GenMoney* wallet = GetComponent<GenMoney>()) wallet->Gen();
+    VisitorReports::Served(1);
+  }
+}
+
+}  // namespace park

@@ -1,0 +1,59 @@
+#pragma once
+#include "engine/core/math.hpp"
+#include "engine/scene/component.hpp"
+
+namespace engine {
+class NavAgent;
+}
+
+namespace park {
+
+class Character;
+class CharacterAnimation;
+
+// Base of every character's mover: owns the decision of where to walk, through the navigation
+// agent on the same object. Other code treats the character as standing still exactly when
+// MoveDirection() is the zero vector (squared length below 1e-10).
+//
+// Subclasses define TypeName/NewInstance with JP_COMPONENT. The per-frame hook runs OnUpdate();
+// a subclass that steers in a routine instead overrides OnFrame.
+class Mover : public engine::Component {
+ public:
+  // Current movement vector in world units.
+  engine::Vec3 moveDirection{0, 0, 0};
+  // Looked up on the same object when it is created.
+  engine::Ref<engine::NavAgent> agent;
+  engine::Ref<Character> character;
+  // Looked up when the object is created unless content already set it.
+  engine::Ref<CharacterAnimation> characterAnimation;
+
+  void Describe(engine::Fields& f) override;
+
+  // ---- virtual operations, in this order ----
+  virtual void OnUpdate() = 0;
+  // True while the agent is not stopped.
+  virtual bool IsMoving() const;
+  // The creation hook: looks up agent, character and (when unset) characterAnimation.
+  void OnWake() override;
+  // Gives the agent `position` as destination and clears its stopped flag, when the agent is
+  // enabled and on the walkable mesh; otherwise keeps the old destination. `speed` is not used:
+  // the agent keeps its own speed.
+  virtual void MoveTo(const engine::Vec3& position, float speed);
+  // Turning of the autonomous movers: faces the steering target while walking, drifts toward a
+  // fixed horizontal direction while standing.
+  virtual void Rotation();
+
+  void OnFrame() override { OnUpdate(); }
+
+  // ---- non-virtual ----
+  const engine::Vec3& MoveDirection() const { return moveDirection; }
+  void MoveDirection(const engine::Vec3& value) { moveDirection = value; }
+  void SetSpeed(float speed);
+
+  // Squared length below this counts as the zero vector.
+  static constexpr float kStillEpsilon = 1e-10f;
+  // Standing still, as stations and pads ask it.
+  bool IsStill() const;
+};
+
+}  // namespace park

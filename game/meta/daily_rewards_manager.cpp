@@ -1,0 +1,152 @@
+#include "game/meta/daily_rewards_manager.hpp"
+
+#include <string>
+
+#include "engine/core/log.hpp"
+#include "engine/reflect/registry.hpp"
+#include "engine/scene/scene.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/label.hpp"
+#include "game/core/game.hpp"
+#include "game/core/pref_store.hpp"
+#include "game/meta/every_day_manager.hpp"
+#include "game/meta/state_manager.hpp"
+
+namespace park {
+
+JP_REGISTER_COMPONENT(DailyRewardsManager, DailyRewardsManager::kExecutionOrder);
+
+void DailyRewardsManager::Describe(engine::Fields& f) {
+  f("_popup", _popup);
+  f("_rewardPopup", _rewardPopup);
+  f("_rewardPopupBonusText", _rewardPopupBonusText);
+  f("_bonusText", _bonusText);
+  f("_clearIcon", _clearIcon);
+  f("_focusIcon", _focusIcon);
+  f("_claimButtons", _claimButtons);
+  f("_rewards", _rewards);
+  f("_day", _day);
+  f("_rewardTodayGetted", _rewardTodayGetted);
+  f.Action("GetReward", &DailyRewardsManager::GetReward);
+  f.Action("OpenPopup", &DailyRewardsManager::OpenPopup);
+  f.Action("ClosePopup", &DailyRewardsManager::ClosePopup);
+  f.Action("CloseRewardPopup", &DailyRewardsManager::CloseRewardPopup);
+}
+
+template <class T>
+T* DailyRewardsManager::Slot(const std::vector<engine::Ref<T>>& list, int index, const char* listName) {
+  if (index >= 0 && index < static_cast<int>(list.size())) return list[static_cast<std::size_t>(index)].Get();
+  if (!warnedShort_) {
+    warnedShort_ = true;
+    engine::Log::Warning(std::string("[DailyRewardsManager] ") + listName + " has " + std::to_string(list.size()) +
+                         " entries; day slot " + std::to_string(index + 1) + " is skipped");
+  }
+  return nullptr;
+}
+
+void DailyRewardsManager::OnWake() {
+  instance = this;
+  _rewardTodayGetted = PrefStore::GetInt(kRewardGettedTodayKey, 0) == 1;
+  _day = PrefStore::GetInt(kDailyRewardsDayKey, 1);
+  if (_day < 1 || _day > kDays) {
+    engine::Log::Warning("[DailyRewardsManager] Stored \"DailyRewardsDay\" " + std::to_string(_day) +
+                         " lies outside 1 to 7; day 1 is used");
+    _day = 1;
+  }
+
+  if (EveryDayManager::IsNewDay) {
+    PrefStore::DeleteKey(kRewardGettedTodayKey);
+    _rewardTodayGetted = false;
+    _day++;
+    if (_day >= kDays + 1) _day = 1;
+    Save();
+    OpenPopup();
+  } else if (!_rewardTodayGetted) {
+    OpenPopup();
+  }
+  FillCalendar();
+}
+
+void DailyRewardsManager::FillCalendar() {
+  for (int i = 0; i < kDays; ++i) {
+    if (engine::Label* label = Slot(_bonusText, i, "_bonusText")) {
+      if (i < static_cast<int>(_rewards.size())) label->SetText(std::to_string(_rewards[static_cast<std::size_t>(i)]));
+      else engine::Log::Warning("[DailyRewardsManager] _rewards has no amount for day slot " + std::to_string(i + 1));
+    }
+  }
+  const int today = _day - 1;
+  if (engine::SceneObject* focus = Slot(_focusIcon, today, "_focusIcon")) focus->SetActive(true);
+  if (engine::Button* button = Slot(_claimButtons, today, "_claimButtons")) {
+    claimButton_ = button;
+    claimListener_ = button->onClick.Add([this] { GetReward(); });
+  }
+  for (int i = 0; i <= today; ++i)
+    if (engine::SceneObject* mark = Slot(_clearIcon, i, "_clearIcon")) mark->SetActive(true);
+  if (!_rewardTodayGetted)
+    if (engine::SceneObject* mark = Slot(_clearIcon, today, "_clearIcon")) mark->SetActive(false);
+}
+
+std::int32_t DailyRewardsManager::RewardAmount() const {
+  const int today = _day - 1;
+  const std::int32_t amount =
+      today >= 0 && today < static_cast<int>(_rewards.size()) ? _rewards[static_cast<std::size_t>(today)] : 0;
+  if (_day != 1) return amount;
+  double revenue = 0;
+  if (StateManager* stats = StateManager::Instance()) {
+    revenue = stats->ParkRevenue();
+  } else {
+    static bool reported = false;
+    if (!reported) {
+      reported = true;
+      engine::Log::Warning("[DailyRewardsManager] No StateManager in the park: the revenue counts as 0");
+    }
+  }
+  return revenue == 0 ? 0 : amount;
+}
+
+void DailyRewardsManager::GetReward() {
+  if (_rewardTodayGetted) return;
+  const int today = _day - 1;
+  if (engine::Button* button = claimButton_.Get()) button->onClick.RemoveAll();
+  if (engine::SceneObject* mark = Slot(_clearIcon, today, "_clearIcon")) mark->SetActive(true);
+  _rewardTodayGetted = true;
+
+  const std::int32_t paid = RewardAmount();
+  if (Game* game = Game::Instance()) game->gameData.AddMoney(SecuredDouble(static_cast<double>(paid)));
+  else engine::Log::Error("[DailyRewardsManager] No Game: the reward was not paid");
+  Save();
+
+  ClosePopup();
+  if (engine::SceneObject* popup = _rewardPopup.Get()) popup->SetActive(true);
+  if (engine::Label* label = _rewardPopupBonusText.Get()) {
+    const std::int32_t shown =
+        today >= 0 && today < static_cast<int>(_rewards.size()) ? _rewards[static_cast<std::size_t>(today)] : 0;
+    label->SetText(std::to_string(shown));
+  }
+}
+
+void DailyRewardsManager::OpenPopup() {
+  if (engine::SceneObject* popup = _popup.Get()) popup->SetActive(true);
+}
+
+void DailyRewardsManager::ClosePopup() {
+  if (engine::SceneObject* popup = _popup.Get()) popup->SetActive(false);
+}
+
+void DailyRewardsManager::CloseRewardPopup() {
+  if (engine::SceneObject* popup = _rewardPopup.Get()) popup->SetActive(false);
+}
+
+void DailyRewardsManager::Save() {
+  PrefStore::SetInt(kRewardGettedTodayKey, _rewardTodayGetted ? 1 : 0);
+  PrefStore::SetInt(kDailyRewardsDayKey, _day);
+  PrefStore::Save();
+}
+
+void DailyRewardsManager::OnQuit() { Save(); }
+
+void DailyRewardsManager::OnDestroyed() {
+  if (instance.LifeHandle() == LifeHandle()) instance.Reset();
+}
+
+}  // namespace park

@@ -1,0 +1,206 @@
+#include "game/production/chip_machine.hpp"
+
+#include <algorithm>
+
+#include "engine/anim/animation_controller.hpp"
+#include "engine/app/time.hpp"
+#include "engine/audio/sound_clip.hpp"
+#include "engine/core/log.hpp"
+#include "engine/reflect/registry.hpp"
+#include "engine/scene/scene.hpp"
+#include "engine/ui/label.hpp"
+#include "game/characters/character.hpp"
+#include "game/economy/park_links.hpp"
+#include "game/economy/slot_view.hpp"
+#include "game/production/station_level.hpp"
+#include "game/production/machine_animation.hpp"
+#include "game/stacks/money_place.hpp"
+#include "game/stacks/money_value.hpp"
+#include "game/stacks/object_type.hpp"
+#include "game/stacks/sort_object.hpp"
+#include "game/stacks/sort_slot.hpp"
+#include "game/stacks/zone_timer.hpp"
+
+namespace park {
+
+JP_REGISTER_COMPONENT(ChipMachine);
+
+namespace {
+constexpr float kThrowTime = 0.3f;
+constexpr double kBillPeriod = 0.2;
+constexpr int kTutorialPlayStep = 4;
+constexpr const char* kPlayTrigger = "Play";
+constexpr const char* kSpacing = "  ";
+// Frame times summed in floats fall short of a whole period by a few billionths; without slack
+// six frames of 1/60 s would miss 0.1 s and every period would take a frame more.
+constexpr float kPeriodSlack = 1e-5f;
+}  // namespace
+
+void ChipMachine::Describe(engine::Fields& f) {
+  SlotBase::Describe(f);
+  f("type", type);
+  f("point", point);
+  f("playPoint", playPoint);
+  f("moneyPlace", moneyPlace);
+  f("chipMachineAnimation", chipMachineAnimation);
+  f("leaveSound", leaveSound);
+  f("timeRate", timeRate);
+  f("timeCount", timeCount);
+  f("ingredientDatas", ingredientDatas);
+  f("anim", anim);
+  f("_animationTime", _animationTime);
+  f("characters", characters);
+  f("ingredientInfo", ingredientInfo);
+  f("moneyValue", moneyValue);
+  f("collisionCharacters", collisionCharacters);
+}
+
+void ChipMachine::OnZoneEnter(engine::Collider& other) {
+  if (Character* character = CharacterOn(other)) collisionCharacters.emplace_back(character);
+}
+
+void ChipMachine::OnZoneExit(engine::Collider& other) {
+  if (Character* character = CharacterOn(other)) {
+    auto it = std::find(collisionCharacters.begin(), collisionCharacters.end(), engine::Ref<Character>(character));
+    if (it != collisionCharacters.end()) collisionCharacters.erase(it);
+  }
+  // A character destroyed inside the zone can no longer be told apart; its entry reads null.
+  std::erase_if(collisionCharacters, [](const engine::Ref<Character>& c) { return !c; });
+}
+
+// A switched-off machine hears no zone exits; whoever is inside when it is back on enters anew.
+void ChipMachine::OnDisabled() { collisionCharacters.clear(); }
+
+void ChipMachine::OnFrame() {
+  UpdateText();
+  timeCount += engine::Time::deltaTime();
+  if (timeCount + kPeriodSlack < timeRate) return;
+  // Get never changes zone membership, but a copy keeps the walk safe whatever it calls.
+  const std::vector<engine::Ref<Character>> inside = collisionCharacters;
+  for (const engine::Ref<Character>& entry : inside)
+    if (Character* character = entry.Get()) Get(character->sortSlot.Get());
+  timeCount = 0;
+}
+
+void ChipMachine::AddCharacter(Character* visitor) {
+  characters.emplace_back(visitor);
+  std::vector<std::shared_ptr<IngredientData>> posted;
+  if (const MachineResource::LevelData* level = CurrentLevel()) {
+    for (const IngredientData& need : level->ingredientDatas) {
+      // An entry that asks for nothing could never be met and would hold the visitor forever.
+      if (need.count <= 0) {
+        engine::Log::Warning("[ChipMachine] " + gameObject()->Path() + ": a requirement of count " +
+                             std::to_string(need.count) + " in the level table is skipped");
+        continue;
+      }
+      posted.push_back(std::make_shared<IngredientData>(need.Clone()));
+    }
+  }
+  ingredientDatas = std::move(posted);
+}
+
+void ChipMachine::RemoveCharacter(Character* visitor) {
+  auto it = std::find(characters.begin(), characters.end(), engine::Ref<Character>(visitor));
+  if (it != characters.end()) characters.erase(it);
+
+  engine::Ref<SortSlot> wallet = visitor ? visitor->sortSlot : engine::Ref<SortSlot>();
+  const int bills = wallet ? wallet->ObjectCount() : 0;
+  // With no bills there is nothing to share the bonus over; a pending pay-out of the previous
+  // visitor keeps the value it was meant to write.
+  if (bills > 0)
+    if (const MachineResource::LevelData* level = CurrentLevel()) moneyValue = level->bonus / bills;
+
+  MoneyPlace* pile = moneyPlace.Get();
+  engine::Ref<SortSlot> pileStack = pile ? pile->sortSlot : engine::Ref<SortSlot>();
+  if (bills > 0 && !pileStack)
+    engine::Log::Error("[ChipMachine] " + gameObject()->Path() + " has no money pile: the visitor's bills stay with it");
+  else
+    for (int i = 0; i < bills; ++i) StartRoutine(Put(wallet, pileStack));
+
+  if (ParkLinks::TrainingQuestNumber() == kTutorialPlayStep) ParkLinks::TrainingComplete();
+
+  if (engine::AnimationController* controller = anim.Get()) controller->SetTrigger(kPlayTrigger);
+  if (MachineAnimation* animation = chipMachineAnimation.Get()) animation->Trigger();
+
+  if (leaveSound && playSFXClip) playSFXClip(leaveSound, 1.0f);
+}
+
+void ChipMachine::Get(SortSlot* stack) {
+  if (!stack) return;
+  const std::vector<std::shared_ptr<IngredientData>> needs = ingredientDatas;
+  for (const std::shared_ptr<IngredientData>& need : needs) {
+    if (!need || need->count == 0) continue;
+    std::vector<SortObject*> matching;
+    for (SortObject* item : stack->SortObjects())
+      if (ObjectType::IsOfType(item, need->ingredientType)) matching.push_back(item);
+    SortObject* item = HighestFirst(matching);
+    if (!item) continue;
+
+    stack->RemoveObject(item);
+    if (engine::Transform* intake = point.Get()) item->MoveToWorldPosition(intake->gameObject(), kThrowTime);
+    scene()->Destroy(item->gameObject(), kThrowTime);
+
+    const bool last = need->count == 1;
+    need->count -= 1;
+    if (last) std::erase(ingredientDatas, need);
+    if (playMachineGet) playMachineGet(transform()->position());
+  }
+}
+
+float ChipMachine::GetBonus() const {
+  const MachineResource::LevelData* level = CurrentLevel();
+  return level ? static_cast<float>(level->bonus.Value()) : 0.0f;
+}
+
+std::string ChipMachine::GetIcon(IngredientType type) {
+  switch (type) {
+    case IngredientType::Chip:
+      return "<sprite=\"ChipLogo\" index=0>";
+    case IngredientType::Card:
+      return "<sprite=\"CardLogo\" index=0>";
+    default:
+      return "";
+  }
+}
+
+void ChipMachine::UpdateText() {
+  std::string text;
+  for (const std::shared_ptr<IngredientData>& need : ingredientDatas)
+    if (need) text += GetIcon(need->ingredientType) + kSpacing + std::to_string(need->count) + kSpacing;
+  engine::Label* label = ingredientInfo.Get();
+  if (!label) return;
+  label->SetText(std::move(text));
+  const bool show = !ingredientDatas.empty();
+  // The label usually has an object of its own (with its backdrop); one placed on the machine
+  // itself is only switched, so hiding it never switches the machine off.
+  engine::SceneObject* holder = label->gameObject();
+  if (holder == gameObject() || gameObject()->transform().IsChildOf(&holder->transform())) label->SetEnabled(show);
+  else if (holder->activeSelf() != show) holder->SetActive(show);
+}
+
+engine::Routine ChipMachine::Put(engine::Ref<SortSlot> visitorStack, engine::Ref<SortSlot> pileStack) {
+  co_await engine::Seconds(_animationTime);
+  for (;;) {
+    SortSlot* wallet = visitorStack.Get();
+    SortSlot* pile = pileStack.Get();
+    if (!wallet || !pile) co_return;
+    SortObject* bill = wallet->EndObject();
+    if (!bill) co_return;
+    if (MoneyValue* money = bill->GetComponent<MoneyValue>()) money->value = moneyValue;
+    wallet->RemoveObject(bill);
+    pile->AddObject(bill);
+    ParkLinks::PlayGetMoneySound(transform()->position());
+    co_await engine::Seconds(kBillPeriod);
+  }
+}
+
+const MachineResource::LevelData* ChipMachine::CurrentLevel() const {
+  SlotView* pad = slotView.Get();
+  if (!pad) return nullptr;
+  auto* resource = dynamic_cast<MachineResource*>(pad->slotResource());
+  static const std::vector<MachineResource::LevelData> kNoTable;
+  return StationLevelEntry(resource ? resource->levelDatas : kNoTable, pad->slotData().level, *gameObject(),
+                           "ChipMachine", warnedLevel_);
+}
+
+}  // namespace park

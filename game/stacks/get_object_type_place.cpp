@@ -1,0 +1,33 @@
+#include "game/stacks/get_object_type_place.hpp"
+
+#include <vector>
+
+#include "engine/reflect/registry.hpp"
+#include "engine/scene/transform.hpp"
+#include "game/economy/park_links.hpp"
+#include "game/stacks/object_type.hpp"
+#include "game/stacks/sort_object.hpp"
+#include "game/stacks/sort_slot.hpp"
+
+namespace park {
+
+JP_REGISTER_COMPONENT(GetObjectTypePlace);
+
+void GetObjectTypePlace::Describe(engine::Fields& f) {
+  GetObjectPlace::Describe(f);
+  f("type", type);
+}
+
+void GetObjectTypePlace::Get(SortSlot* stack) {
+  if (!stack || !sortSlot || sortSlot->ObjectCount() >= slotMax) return;
+  std::vector<SortObject*> matching;
+  for (SortObject* item : stack->SortObjects())
+    if (ObjectType::IsOfType(item, type)) matching.push_back(item);
+  SortObject* item = HighestFirst(matching);
+  if (!item) return;
+  stack->RemoveObject(item);
+  sortSlot->AddObject(item);
+  ParkLinks::PlayGetObject(transform()->position());
+}
+
+}  // namespace park

@@ -1,0 +1,23 @@
+#include "game/stacks/object_max_view.hpp"
+
+#include "engine/reflect/registry.hpp"
+#include "engine/ui/world_label.hpp"
+#include "game/characters/character.hpp"
+
+namespace park {
+
+JP_REGISTER_COMPONENT(ObjectMaxView);
+
+void ObjectMaxView::Describe(engine::Fields& f) {
+  f("character", character);
+  f("text", text);
+}
+
+void ObjectMaxView::OnFrame() {
+  engine::WorldLabel* label = text.Get();
+  if (!label) return;
+  const Character* watched = character.Get();
+  label->SetText(watched && watched->IsObjectMax() ? kMaxText : "");
+}
+
+}  // namespace park

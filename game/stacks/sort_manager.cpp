@@ -1,0 +1,78 @@
+#include "game/stacks/sort_manager.hpp"
+
+#include <algorithm>
+
+#include "engine/reflect/registry.hpp"
+#include "engine/scene/scene_object.hpp"
+#include "game/stacks/sort_object.hpp"
+
+namespace park {
+
+JP_REGISTER_COMPONENT(SortManager);
+
+namespace {
+constexpr float kMoveTime = 0.3f;
+}
+
+void SortManager::Describe(engine::Fields& f) { f("sortObjects", sortObjects); }
+
+// An item destroyed while still listed has left the column: it is skipped here and dropped by
+// the next change of the list.
+int SortManager::ObjectCount() const {
+  return static_cast<int>(std::count_if(sortObjects.begin(), sortObjects.end(),
+                                        [](const engine::Ref<SortObject>& r) { return static_cast<bool>(r); }));
+}
+
+void SortManager::DropDestroyed() {
+  std::erase_if(sortObjects, [](const engine::Ref<SortObject>& r) { return !r; });
+}
+
+float SortManager::Height() const {
+  float sum = 0;
+  for (const auto& item : sortObjects)
+    if (item) sum += item->height;
+  return sum;
+}
+
+void SortManager::AddObject(SortObject* item) {
+  if (!item) return;
+  DropDestroyed();
+  sortObjects.emplace_back(item);
+  item->transform()->SetParent(transform(), true);
+  item->Initialize(this);
+  item->MoveToPosition(kMoveTime);
+}
+
+void SortManager::AddObjectNotEffect(SortObject* item) {
+  if (!item) return;
+  DropDestroyed();
+  sortObjects.emplace_back(item);
+  item->transform()->SetParent(transform(), true);
+  item->Initialize(this);
+  item->ToPosition();
+}
+
+void SortManager::RemoveObject(SortObject* item) {
+  DropDestroyed();
+  if (item) {
+    auto it = std::find_if(sortObjects.begin(), sortObjects.end(),
+                           [item](const engine::Ref<SortObject>& r) { return r.LifeHandle() == item->LifeHandle(); });
+    if (it != sortObjects.end()) sortObjects.erase(it);
+  }
+  ReMoveToPositions();
+}
+
+void SortManager::ReMoveToPositions() {
+  // Copy first: a move never changes the list, but an item destroyed meanwhile reads null.
+  auto items = sortObjects;
+  for (const auto& item : items)
+    if (item) item->MoveToPosition(kMoveTime);
+}
+
+bool SortManager::HasSortObject(const SortObject* item) const {
+  if (!item) return false;
+  return std::any_of(sortObjects.begin(), sortObjects.end(),
+                     [item](const engine::Ref<SortObject>& r) { return r && r.LifeHandle() == item->LifeHandle(); });
+}
+
+}  // namespace park

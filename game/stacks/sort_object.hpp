@@ -1,0 +1,47 @@
+#pragma once
+#include <memory>
+
+#include "engine/core/math.hpp"
+#include "engine/scene/component.hpp"
+#include "engine/tween/easing_curve.hpp"
+
+namespace engine {
+class SceneObject;
+}  // namespace engine
+
+namespace park {
+
+class SortManager;
+
+// One carried or stored item (a box, a chip, a card, a money bill). It lies in a column
+// (SortManager) whose local frame is its base; the column places it, the item only knows how to
+// travel to its place.
+class SortObject : public engine::Component {
+  JP_COMPONENT(SortObject)
+ public:
+  // The column in whose frame the item was last placed. Not owning.
+  engine::Ref<SortManager> sortManager;
+  // How far the item raises the items above it.
+  float height = 0.2f;
+  // Vertical easing of a move that ends higher than it starts (overshoots and drops: the arc).
+  std::shared_ptr<engine::EasingCurveAsset> acYUp;
+  // Vertical easing of a move that ends at the same height or lower.
+  std::shared_ptr<engine::EasingCurveAsset> acYDown;
+
+  void Describe(engine::Fields& f) override;
+
+  // Position in its column's list, -1 when the column does not hold it.
+  int Index() const;
+  // Where the item belongs in its column's frame: the heights of the items below it stacked up.
+  engine::Vec3 Position() const;
+
+  void Initialize(SortManager* manager);
+  // Animated move to Position() in the column's frame.
+  void MoveToPosition(float time);
+  // Animated move to the target's world position; the item keeps its parent.
+  void MoveToWorldPosition(engine::SceneObject* target, float time);
+  // Instant placement at Position(), turned like the column.
+  void ToPosition();
+};
+
+}  // namespace park

@@ -1,0 +1,106 @@
+#include "game/stacks/sort_slot.hpp"
+
+#include <algorithm>
+
+#include "engine/reflect/registry.hpp"
+#include "game/stacks/sort_manager.hpp"
+#include "game/stacks/sort_object.hpp"
+
+namespace park {
+
+JP_REGISTER_COMPONENT(SortSlot);
+
+void SortSlot::Describe(engine::Fields& f) { f("sortManagers", sortManagers); }
+
+std::vector<SortObject*> SortSlot::SortObjects() const {
+  std::vector<SortObject*> out;
+  for (const auto& column : sortManagers) {
+    if (!column) continue;
+    for (const auto& item : column->sortObjects)
+      if (item) out.push_back(item.Get());
+  }
+  return out;
+}
+
+int SortSlot::ObjectCount() const {
+  int n = 0;
+  for (const auto& column : sortManagers)
+    if (column) n += column->ObjectCount();
+  return n;
+}
+
+void SortHighestFirst(std::vector<SortObject*>& items) {
+  std::stable_sort(items.begin(), items.end(),
+                   [](const SortObject* a, const SortObject* b) { return a->Position().y > b->Position().y; });
+}
+
+SortObject* HighestFirst(const std::vector<SortObject*>& items) {
+  // One pass of the stable order: the first item of greatest target height.
+  SortObject* best = nullptr;
+  float bestY = 0;
+  for (SortObject* item : items) {
+    if (!item) continue;
+    const float y = item->Position().y;
+    if (!best || y > bestY) {
+      best = item;
+      bestY = y;
+    }
+  }
+  return best;
+}
+
+// The highest-first rule in one pass: an item's target height is the running sum of the items
+// below it in its column, added in the order Position() adds them. An item listed here whose own
+// column is another one (half-way through a hand-over) is measured in its own column.
+SortObject* SortSlot::EndObject() const {
+  SortObject* best = nullptr;
+  float bestY = 0;
+  for (const auto& column : sortManagers) {
+    if (!column) continue;
+    float below = 0;
+    for (const auto& ref : column->sortObjects) {
+      SortObject* item = ref.Get();
+      if (!item) continue;
+      const float y = item->sortManager.Get() == column.Get() ? below : item->Position().y;
+      if (!best || y > bestY) {
+        best = item;
+        bestY = y;
+      }
+      below += item->height;
+    }
+  }
+  return best;
+}
+
+SortManager* SortSlot::ChooseColumn() {
+  std::erase_if(sortManagers, [](const engine::Ref<SortManager>& c) { return !c; });
+  if (sortManagers.empty()) return nullptr;
+  std::stable_sort(sortManagers.begin(), sortManagers.end(),
+                   [](const engine::Ref<SortManager>& a, const engine::Ref<SortManager>& b) {
+                     return a->Height() < b->Height();
+                   });
+  return sortManagers.front().Get();
+}
+
+void SortSlot::AddObject(SortObject* item) {
+  if (!item) return;
+  if (SortManager* column = ChooseColumn()) column->AddObject(item);
+}
+
+void SortSlot::AddObjectNotEffect(SortObject* item) {
+  if (!item) return;
+  if (SortManager* column = ChooseColumn()) column->AddObjectNotEffect(item);
+}
+
+bool SortSlot::RemoveObject(SortObject* item) {
+  if (!item) return false;
+  for (const auto& column : sortManagers) {
+    if (column && column->HasSortObject(item)) {
+      column->RemoveObject(item);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace park

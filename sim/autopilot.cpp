@@ -1,0 +1,308 @@
+#include "sim/autopilot.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/engine.hpp"
+#include "engine/input/scripted_input_source.hpp"
+#include "engine/physics/collider.hpp"
+#include "game/characters/character.hpp"
+#include "game/core/game.hpp"
+#include "game/economy/bot_slot_view.hpp"
+#include "game/economy/slot_view.hpp"
+#include "game/production/box_factory.hpp"
+#include "game/production/chip_factory.hpp"
+#include "game/production/chip_machine.hpp"
+#include "game/stacks/get_object_place.hpp"
+#include "game/stacks/money_place.hpp"
+#include "game/stacks/object_type.hpp"
+#include "game/stacks/place_factory.hpp"
+#include "game/stacks/sort_object.hpp"
+#include "game/stacks/sort_slot.hpp"
+
+namespace park {
+namespace {
+
+constexpr float kDragPixels = 140.0f;    // how far the virtual finger leans from its anchor
+constexpr double kDecidePeriod = 0.25;   // seconds between fresh decisions while walking
+constexpr double kStuckSeconds = 4.0;    // no progress for this long: choose something else
+
+bool Active(const engine::Component* c) { return c && c->isActiveAndEnabled(); }
+
+// The zone a station serves from: the first trigger collider on its object or below it.
+engine::Collider* ZoneOf(engine::SceneObject* obj) {
+  if (!obj) return nullptr;
+  for (engine::Collider* c : obj->GetComponentsInChildren<engine::Collider>())
+    if (c->isTrigger && c->isActiveAndEnabled()) return c;
+  return nullptr;
+}
+
+int CountOfType(const SortSlot* slot, IngredientType type) {
+  if (!slot) return 0;
+  int n = 0;
+  for (SortObject* o : slot->SortObjects()) n += ObjectType::IsOfType(o, type);
+  return n;
+}
+
+int NeedOf(const ChipMachine& m, IngredientType type) {
+  int n = 0;
+  for (auto& d : m.IngredientDatas())
+    if (d && d->ingredientType == type) n += std::max(0, d->count);
+  return n;
+}
+
+float FlatDistance(const engine::Vec3& a, const engine::Vec3& b) {
+  engine::Vec2 d(a.x - b.x, a.z - b.z);
+  return std::sqrt(d.x * d.x + d.y * d.y);
+}
+
+}  // namespace
+
+Autopilot::Autopilot(engine::App& app) : app_(app) { input_ = &app_.input().UseScripted(); }
+
+Autopilot::~Autopilot() = default;
+
+engine::Vec3 Autopilot::PlayerPosition() const {
+  return player_ ? player_->transform().position() : engine::Vec3(0);
+}
+
+void Autopilot::LetGo() {
+  if (fingerDown_) input_->Up(0);
+  fingerDown_ = false;
+}
+
+void Autopilot::SteerTowards(const engine::Vec3& world) {
+  engine::Camera* cam = engine::Camera::Main();
+  if (!cam || !player_) return;
+  engine::Vec3 from = PlayerPosition();
+  // Follow the walkable path: aim at its first corner that is not where we stand.
+  std::vector<engine::Vec3> corners;
+  engine::Vec3 aim = world;
+  if (app_.nav().HasMesh() && app_.nav().CalculatePath(from, world, corners) != engine::NavPathStatus::Invalid) {
+    for (const engine::Vec3& c : corners)
+      if (FlatDistance(c, from) > 0.3f) {
+        aim = c;
+        break;
+      }
+  }
+  engine::Vec3 a = cam->WorldToScreenPoint(from);
+  engine::Vec3 b = cam->WorldToScreenPoint(aim);
+  engine::Vec2 dir(b.x - a.x, b.y - a.y);
+  float len = std::sqrt(dir.x * dir.x + dir.y * dir.y);
+  if (!(len > 1e-3f)) return;
+  dir /= len;
+  engine::Vec2 centre(static_cast<float>(engine::Screen::width()) * 0.5f, static_cast<float>(engine::Screen::height()) * 0.5f);
+  if (!fingerDown_) {
+    anchor_ = centre;
+    input_->Down(anchor_, 0, true);
+    fingerDown_ = true;
+    return;
+  }
+  input_->Move(anchor_ + dir * kDragPixels, 0);
+}
+
+bool Autopilot::Decide(Target& out) {
+  Game* game = Game::Instance();
+  engine::Scene& scene = app_.scene();
+  if (!game) return false;
+  Character* me = player_ ? player_->GetComponent<Character>() : nullptr;
+  if (!me) return false;
+  SortSlot* carried = me->sortSlot.Get();
+  int boxes = CountOfType(carried, IngredientType::Box);
+  int chips = CountOfType(carried, IngredientType::Chip);
+  int cards = CountOfType(carried, IngredientType::Card);
+  int load = carried ? carried->ObjectCount() : 0;
+  double balance = game->gameData.money.Value();
+  engine::Vec3 here = PlayerPosition();
+
+  auto aimAt = [&](engine::SceneObject* obj, float stand, const char* why) {
+    engine::Collider* zone = ZoneOf(obj);
+    if (!zone) return false;
+    engine::Bounds b = zone->bounds();
+    out.object = obj;
+    out.point = b.center();
+    out.point.y = here.y;
+    engine::Vec3 e = b.extents();
+    out.arriveRadius = std::clamp(std::min(e.x, e.z) * 0.6f, 0.25f, 1.5f);
+    out.standSeconds = stand;
+    out.why = why;
+    return true;
+  };
+  auto nearest = [&](auto& list, auto score) {
+    using T = std::remove_pointer_t<typename std::decay_t<decltype(list)>::value_type>;
+    T* best = nullptr;
+    float bestScore = std::numeric_limits<float>::max();
+    for (T* c : list) {
+      float s = score(c);
+      if (s < bestScore) {
+        bestScore = s;
+        best = c;
+      }
+    }
+    return best;
+  };
+
+  // Deliver what we carry first: it is what the park is waiting for.
+  if (chips + cards > 0) {
+    auto machines = scene.FindObjectsOfType<ChipMachine>();
+    ChipMachine* m = nearest(machines, [&](ChipMachine* c) {
+      if (!Active(c) || !c->HasCharacter()) return std::numeric_limits<float>::max();
+      int need = std::min(NeedOf(*c, IngredientType::Chip), chips) + std::min(NeedOf(*c, IngredientType::Card), cards);
+      if (need == 0) return std::numeric_limits<float>::max();
+      return FlatDistance(c->transform()->position(), here) - 4.0f * static_cast<float>(need);
+    });
+    if (m && aimAt(m->gameObject(), 1.5f, "deliver to a machine")) return true;
+  }
+  if (boxes > 0) {
+    auto factories = scene.FindObjectsOfType<ChipFactory>();
+    ChipFactory* f = nearest(factories, [&](ChipFactory* c) {
+      GetObjectPlace* in = c->getObjectPlace.Get();
+      if (!Active(c) || !in || in->IsMax()) return std::numeric_limits<float>::max();
+      return FlatDistance(in->transform()->position(), here) + 2.0f * static_cast<float>(in->sortSlot ? in->sortSlot->ObjectCount() : 0);
+    });
+    if (f && aimAt(f->getObjectPlace->gameObject(), 1.0f, "feed a factory")) return true;
+  }
+
+  // Money waiting on a pile.
+  auto piles = scene.FindObjectsOfType<MoneyPlace>();
+  MoneyPlace* pile = nearest(piles, [&](MoneyPlace* p) {
+    int bills = p->sortSlot ? p->sortSlot->ObjectCount() : 0;
+    if (!Active(p) || bills == 0) return std::numeric_limits<float>::max();
+    return FlatDistance(p->transform()->position(), here) - 0.5f * static_cast<float>(bills);
+  });
+  if (pile && load == 0 && aimAt(pile->gameObject(), 0.4f, "collect money")) return true;
+
+  // The cheapest purchase we can pay for whole.
+  if (load == 0) {
+    engine::SceneObject* padObj = nullptr;
+    double best = std::numeric_limits<double>::max();
+    for (auto& ref : game->slotViews) {
+      SlotView* v = ref.Get();
+      if (!Active(v) || v->IsMaxLevel()) continue;
+      double cost = v->Cost().Value();
+      if (cost > 0 && cost <= balance && cost < best) {
+        best = cost;
+        padObj = v->gameObject();
+      }
+    }
+    for (auto& ref : game->botSlotViews) {
+      BotSlotView* v = ref.Get();
+      if (!Active(v)) continue;
+      double cost = v->Cost().Value();
+      if (v->botData().level > 0) continue;
+      if (cost > 0 && cost <= balance && cost < best) {
+        best = cost;
+        padObj = v->gameObject();
+      }
+    }
+    if (padObj && aimAt(padObj, 2.0f, "buy at a pad")) return true;
+  }
+
+  // Fetch what a waiting visitor needs from a factory's output.
+  auto machines = scene.FindObjectsOfType<ChipMachine>();
+  int chipNeed = 0, cardNeed = 0;
+  for (ChipMachine* m : machines)
+    if (Active(m) && m->HasCharacter()) {
+      chipNeed += NeedOf(*m, IngredientType::Chip);
+      cardNeed += NeedOf(*m, IngredientType::Card);
+    }
+  if (!me->IsObjectMax() && boxes == 0) {
+    auto factories = scene.FindObjectsOfType<ChipFactory>();
+    ChipFactory* f = nearest(factories, [&](ChipFactory* c) {
+      PlaceFactory* outPlace = c->placeFactory.Get();
+      if (!Active(c) || !outPlace || !outPlace->sortSlot) return std::numeric_limits<float>::max();
+      int chipsThere = CountOfType(outPlace->sortSlot.Get(), IngredientType::Chip);
+      int cardsThere = CountOfType(outPlace->sortSlot.Get(), IngredientType::Card);
+      int useful = std::min(chipsThere, chipNeed) + std::min(cardsThere, cardNeed);
+      if (useful == 0) return std::numeric_limits<float>::max();
+      return FlatDistance(outPlace->transform()->position(), here) - 3.0f * static_cast<float>(useful);
+    });
+    if (f && aimAt(f->placeFactory->gameObject(), 0.8f, "take chips and cards")) return true;
+  }
+
+  // Keep the factories fed with boxes.
+  if (chips + cards == 0 && !me->IsObjectMax()) {
+    bool factoryHungry = false;
+    for (ChipFactory* c : scene.FindObjectsOfType<ChipFactory>())
+      if (Active(c) && c->getObjectPlace && !c->getObjectPlace->IsMax()) factoryHungry = true;
+    if (factoryHungry) {
+      auto supplies = scene.FindObjectsOfType<BoxFactory>();
+      BoxFactory* s = nearest(supplies, [&](BoxFactory* b) {
+        if (!Active(b) || !b->sortSlot || b->sortSlot->ObjectCount() == 0) return std::numeric_limits<float>::max();
+        return FlatDistance(b->transform()->position(), here);
+      });
+      if (s && aimAt(s->gameObject(), 1.2f, "take boxes")) return true;
+    }
+  }
+
+  // Carrying chips or cards nobody asks for yet: wait by a machine of that kind.
+  if (chips + cards > 0) {
+    ChipMachine* m = nearest(machines, [&](ChipMachine* c) {
+      if (!Active(c)) return std::numeric_limits<float>::max();
+      return FlatDistance(c->transform()->position(), here);
+    });
+    if (m && aimAt(m->gameObject(), 1.0f, "wait for a visitor")) return true;
+  }
+  return false;
+}
+
+void Autopilot::Tick() {
+  if (!player_) {
+    engine::SceneObject* p = app_.scene().Find("Player");
+    if (!p) return;
+    player_ = p;
+  }
+  double now = app_.time().time;
+  engine::Vec3 here = PlayerPosition();
+
+  // Standing at a station: stay until the stand time ends, then decide again.
+  if (standUntil_ >= 0) {
+    if (now < standUntil_) return;
+    standUntil_ = -1;
+    hasTarget_ = false;
+  }
+  if (!hasTarget_ || now >= decideAt_) {
+    Target next;
+    if (Decide(next)) {
+      bool same = hasTarget_ && next.object == target_.object;
+      target_ = next;
+      hasTarget_ = true;
+      goal_ = next.why;
+      if (!same) {
+        stuckSince_ = now;
+        lastPos_ = here;
+      }
+    } else {
+      hasTarget_ = false;
+      goal_ = "idle";
+      LetGo();
+    }
+    decideAt_ = now + kDecidePeriod;
+  }
+  if (!hasTarget_) return;
+  if (!target_.object) {
+    hasTarget_ = false;
+    LetGo();
+    return;
+  }
+  if (FlatDistance(here, target_.point) <= target_.arriveRadius) {
+    LetGo();
+    standUntil_ = now + target_.standSeconds;
+    return;
+  }
+  if (FlatDistance(here, lastPos_) > 0.5f) {
+    lastPos_ = here;
+    stuckSince_ = now;
+  } else if (now - stuckSince_ > kStuckSeconds) {
+    // Let go for a moment so the decision starts afresh from a standing player.
+    LetGo();
+    hasTarget_ = false;
+    stuckSince_ = now;
+    decideAt_ = now + 0.5;
+    return;
+  }
+  SteerTowards(target_.point);
+}
+
+}  // namespace park

@@ -1,0 +1,55 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/math.hpp"
+#include "engine/core/object.hpp"
+
+namespace engine {
+class App;
+class ScriptedInputSource;
+class SceneObject;
+}  // namespace engine
+
+namespace park {
+
+// Plays the park through the same touch input as a person: it drags toward its target along
+// the navigation path and lets go to stand still. Deterministic for a seed.
+class Autopilot {
+ public:
+  explicit Autopilot(engine::App& app);
+  ~Autopilot();
+  // Decides and steers for the coming frame; call before each frame.
+  void Tick();
+  // What it is doing, for logs and tests.
+  const std::string& Goal() const { return goal_; }
+
+ private:
+  struct Target {
+    engine::Ref<engine::SceneObject> object;
+    engine::Vec3 point{0};
+    float arriveRadius = 0.6f;
+    float standSeconds = 0;  // how long to stand once there (0: leave at once)
+    std::string why;
+  };
+  bool Decide(Target& out);
+  void SteerTowards(const engine::Vec3& world);
+  void LetGo();
+  engine::Vec3 PlayerPosition() const;
+
+  engine::App& app_;
+  engine::ScriptedInputSource* input_ = nullptr;
+  engine::Ref<engine::SceneObject> player_;
+  Target target_;
+  bool hasTarget_ = false;
+  bool fingerDown_ = false;
+  engine::Vec2 anchor_{0};
+  double standUntil_ = -1;
+  double decideAt_ = 0;
+  double stuckSince_ = -1;
+  engine::Vec3 lastPos_{0};
+  std::string goal_ = "start";
+};
+
+}  // namespace park

@@ -1,0 +1,219 @@
+#include "sim/save_command.hpp"
+
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <limits>
+#include <sstream>
+
+#include "engine/core/log.hpp"
+#include "engine/store/preference_store.hpp"
+#include "game/core/game_data.hpp"
+#include "game/core/settings.hpp"
+
+namespace park {
+namespace {
+
+const char* TypeName(SlotData::Type t) {
+  switch (t) {
+    case SlotData::Type::ChipFactory: return "chip factory";
+    case SlotData::Type::CardFactory: return "card factory";
+    case SlotData::Type::ChipMachine: return "chip machine";
+    case SlotData::Type::CardMachine: return "card machine";
+  }
+  return "unknown station";
+}
+
+bool StartsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
+
+int Show(engine::PreferenceStore& store, std::ostream& out) {
+  std::string text = store.GetString(Settings::GAME_DATA);
+  if (text.empty()) {
+    out << "No game record: the park starts fresh.\n";
+  } else {
+    engine::Json json = engine::Json::parse(text, nullptr, false);
+    GameData data;
+    std::vector<std::string> problems;
+    if (json.is_discarded() || !data.ReadJson(json, "GAME_DATA", problems)) {
+      out << "The game record is unreadable; the game will back it up and start fresh.\n";
+    } else {
+      out << "Balance: " << data.money.FormattedString() << " (" << data.money.ToString() << ")\n";
+      out << "Stations:\n";
+      for (std::size_t i = 0; i < data.slotDatas.size(); ++i) {
+        const SlotData& s = data.slotDatas[i];
+        out << "  " << i << ": " << TypeName(s.type) << ", ";
+        if (s.level > 0) out << "level " << s.level << ", next upgrade owes " << s.cost.FormattedString() << "\n";
+        else out << "locked, unlock owes " << s.cost.FormattedString() << "\n";
+      }
+      out << "Employees:\n";
+      for (std::size_t i = 0; i < data.botDatas.size(); ++i) {
+        const BotData& b = data.botDatas[i];
+        out << "  " << i << ": " << (b.type == BotType::Factory ? "factory" : "machine") << " employee, ";
+        if (b.level > 0) out << "level " << b.level << "\n";
+        else out << "not hired, owes " << b.cost.FormattedString() << "\n";
+      }
+      for (auto& p : problems) out << "  note: " << p << "\n";
+    }
+  }
+  std::string areas;
+  for (auto& e : store.Entries())
+    if (StartsWith(e.key, "LocationOpen") && e.kind == engine::PreferenceKind::Int && e.intValue == 1)
+      areas += (areas.empty() ? "" : ", ") + e.key.substr(12);
+  out << "Open areas: " << (areas.empty() ? "none" : areas) << "\n";
+  if (store.GetInt("TrainingCompleted") == 1) out << "Tutorial: completed\n";
+  else out << "Tutorial: at step " << store.GetInt("TrainingQuestNumber") << "\n";
+  out << "Visitors served: " << store.GetInt("ServedVisitors") << "\n";
+  out << "Other entries:\n";
+  for (auto& e : store.Entries()) {
+    if (e.key == Settings::GAME_DATA || StartsWith(e.key, "LocationOpen")) continue;
+    out << "  " << e.key << " = ";
+    switch (e.kind) {
+      case engine::PreferenceKind::Int: out << e.intValue; break;
+      case engine::PreferenceKind::Float: out << e.floatValue; break;
+      case engine::PreferenceKind::String: out << '"' << e.stringValue << '"'; break;
+    }
+    out << "\n";
+  }
+  return 0;
+}
+
+int Export(engine::PreferenceStore& store, const std::string& path, std::ostream& out, std::ostream& err) {
+  engine::Json j = engine::Json::object();
+  for (auto& e : store.Entries()) {
+    switch (e.kind) {
+      case engine::PreferenceKind::Int: j[e.key] = e.intValue; break;
+      case engine::PreferenceKind::Float:
+        // JSON has no NaN or infinity; such a value exports as null and imports refuse it.
+        if (std::isfinite(e.floatValue)) j[e.key] = static_cast<double>(e.floatValue);
+        else j[e.key] = nullptr;
+        break;
+      case engine::PreferenceKind::String: j[e.key] = e.stringValue; break;
+    }
+  }
+  std::ofstream f(path, std::ios::trunc);
+  if (!f) {
+    err << "jackpot-park: cannot write " << path << "\n";
+    return 1;
+  }
+  f << j.dump(2) << "\n";
+  if (!f.good()) {
+    err << "jackpot-park: writing " << path << " failed\n";
+    return 1;
+  }
+  out << "Exported " << j.size() << " entries to " << path << "\n";
+  return 0;
+}
+
+int Import(engine::PreferenceStore& store, const std::string& path, std::ostream& out, std::ostream& err) {
+  std::ifstream f(path);
+  if (!f) {
+    err << "jackpot-park: cannot read " << path << "; nothing was changed\n";
+    return 1;
+  }
+  std::stringstream ss;
+  ss << f.rdbuf();
+  std::vector<ImportedEntry> entries;
+  std::string error;
+  if (!ParseImport(ss.str(), entries, error)) {
+    err << "jackpot-park: " << path << ": " << error << "; nothing was changed\n";
+    return 1;
+  }
+  store.DeleteAll();
+  for (auto& e : entries) {
+    if (e.kind == 1) store.SetInt(e.key, e.intValue);
+    else if (e.kind == 2) store.SetFloat(e.key, e.floatValue);
+    else store.SetString(e.key, e.stringValue);
+  }
+  store.Save();
+  out << "Imported " << entries.size() << " entries from " << path << "\n";
+  return 0;
+}
+
+}  // namespace
+
+bool ParseImport(const std::string& text, std::vector<ImportedEntry>& entries, std::string& error) {
+  entries.clear();
+  engine::Json j = engine::Json::parse(text, nullptr, false);
+  if (j.is_discarded()) {
+    error = "not valid JSON";
+    return false;
+  }
+  if (!j.is_object()) {
+    error = std::string("expected one JSON object of keys and values, got ") + j.type_name();
+    return false;
+  }
+  for (auto& [key, v] : j.items()) {
+    ImportedEntry e;
+    e.key = key;
+    if (key.empty()) {
+      error = "an entry has an empty key";
+      return false;
+    }
+    if (v.is_string()) {
+      e.kind = 3;
+      e.stringValue = v.get<std::string>();
+    } else if (v.is_number_integer()) {
+      bool fits = v.is_number_unsigned() ? v.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<int>::max())
+                                         : (v.get<std::int64_t>() >= std::numeric_limits<int>::min() &&
+                                            v.get<std::int64_t>() <= std::numeric_limits<int>::max());
+      if (!fits) {
+        error = "entry \"" + key + "\": the integer does not fit 32 bits";
+        return false;
+      }
+      e.kind = 1;
+      e.intValue = static_cast<int>(v.get<std::int64_t>());
+    } else if (v.is_number_float()) {
+      double d = v.get<double>();
+      if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) {
+        error = "entry \"" + key + "\": the number does not fit a float";
+        return false;
+      }
+      e.kind = 2;
+      e.floatValue = static_cast<float>(d);
+    } else {
+      error = "entry \"" + key + "\": expected a string, an integer or a number, got " + v.type_name();
+      return false;
+    }
+    entries.push_back(std::move(e));
+  }
+  return true;
+}
+
+int RunSaveCommand(const std::string& dataDir, const std::vector<std::string>& args, bool assumeYes, std::istream& in,
+                   std::ostream& out, std::ostream& err) {
+  if (args.empty()) {
+    err << "jackpot-park: save needs one of: show, export FILE, import FILE, reset\n";
+    return 2;
+  }
+  const std::string& verb = args[0];
+  bool needsFile = verb == "export" || verb == "import";
+  if ((verb != "show" && verb != "reset" && !needsFile) || (needsFile && args.size() != 2) ||
+      (!needsFile && args.size() != 1)) {
+    err << "jackpot-park: save needs one of: show, export FILE, import FILE, reset\n";
+    return 2;
+  }
+  engine::PreferenceStore store;
+  std::string error;
+  if (!store.Open(dataDir, &error)) {
+    err << "jackpot-park: " << error << "\n";
+    return 1;
+  }
+  if (verb == "show") return Show(store, out);
+  if (verb == "export") return Export(store, args[1], out, err);
+  if (verb == "import") return Import(store, args[1], out, err);
+  if (!assumeYes) {
+    out << "Reset the save in " << dataDir << "? All progress is lost. Type yes to confirm: " << std::flush;
+    std::string answer;
+    std::getline(in, answer);
+    if (answer != "yes" && answer != "y") {
+      out << "Nothing was changed.\n";
+      return 1;
+    }
+  }
+  store.DeleteAll();
+  store.Save();
+  out << "The save in " << dataDir << " was reset.\n";
+  return 0;
+}
+
+}  // namespace park

@@ -1,0 +1,92 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/reflect/fields.hpp"
+
+namespace engine {
+class App;
+}
+
+namespace park {
+
+struct SimOptions {
+  double minutes = 10;
+  std::uint64_t seed = 1;
+  std::string dataDir;  // empty: a new temporary folder, removed at the end
+  std::string contentDir;
+  std::string scene = "scenes/park.scene.json";
+  std::string reportPath;
+  std::string chartPath;
+  bool autopilot = true;
+  bool progress = true;
+};
+
+struct SimPurchase {
+  double minute = 0;
+  std::string pad;
+  std::string kind;
+  int level = 0;
+  double price = 0;
+};
+
+struct SimMinute {
+  int minute = 0;
+  double money = 0;
+  double revenuePerMin = 0;
+  int visitorsServed = 0;
+};
+
+struct SimReport {
+  double minutes = 0;
+  std::uint64_t seed = 0;
+  std::uint64_t frames = 0;
+  double wallSeconds = 0;
+  double realtimeFactor = 0;
+  double money = 0;
+  double earned = 0;
+  double spent = 0;
+  bool tutorialCompleted = false;
+  double tutorialCompletedAt = -1;
+  std::vector<SimPurchase> purchases;
+  int stationsUnlocked = 0;
+  int employeesHired = 0;
+  int areasOpen = 0;
+  int visitorsServed = 0;
+  std::size_t errors = 0;
+  std::size_t warnings = 0;
+  std::vector<std::string> firstErrors;
+  std::vector<SimMinute> timeline;
+
+  engine::Json ToJson() const;
+  std::string ChartSvg() const;
+};
+
+// Plays the park headless, as fast as the machine allows, with the autopilot at the controls.
+class Simulation {
+ public:
+  explicit Simulation(SimOptions options);
+  ~Simulation();
+  Simulation(const Simulation&) = delete;
+  Simulation& operator=(const Simulation&) = delete;
+
+  bool Start(std::string& error);
+  // Plays until the given total of game minutes; `onMinute` runs after each whole minute.
+  void RunUntilMinute(double minute, const std::function<void(const SimMinute&)>& onMinute = {});
+  SimReport Finish();
+  engine::App& app();
+  double GameMinutes() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// `jackpot-park sim`: returns the process exit code.
+int RunSimCommand(const SimOptions& options, std::ostream& out, std::ostream& err);
+
+}  // namespace park

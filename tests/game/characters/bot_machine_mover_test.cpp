@@ -1,0 +1,139 @@
+#include "game/characters/bot_machine_mover.hpp"
+
+#include <gtest/gtest.h>
+
+#include "tests/game/characters/staffed_park.hpp"
+
+namespace park_test {
+namespace {
+
+struct BotMachineMoverTest : StaffedPark {
+  BotMachineMoverTest() { withLoader = false; }
+
+  park::BotMachineMover* bot = nullptr;
+  park::PlaceFactory* output = nullptr;
+
+  // One chip factory (its output the employee's pick-up), two machines, machine employee 1.
+  void BuildPark(int employeeNumber = 1) {
+    FactorySpot& f = AddFactory(engine::Vec3(-10, 0, -6));
+    AddMachine(engine::Vec3(4, 0, 0));
+    AddMachine(engine::Vec3(10, 0, 0));
+    park::BotSlotView* pad = AddBotPad(park::BotType::Machine, employeeNumber, engine::Vec3(0, 0, 8), 1);
+    Build();
+    app.RunFrames(2);
+    bot = EmployeeOf<park::BotMachineMover>(pad);
+    ASSERT_NE(bot, nullptr);
+    output = f.factory->placeFactory.Get();
+  }
+
+  void StockOutput(int chips) {
+    for (int i = 0; i < chips; ++i)
+      output->sortSlot->AddObjectNotEffect(MakeItem("templates/production/chip.json", output->transform()->position()));
+  }
+
+  // A visitor claiming the machine: the machine posts its game's requirements.
+  void Claim(park::ChipMachine* m) {
+    engine::SceneObject* o = scene.CreateObject("Visitor");
+    o->SetActive(false);
+    m->AddCharacter(o->AddComponent<park::Character>());
+  }
+
+  int Outstanding(park::ChipMachine* m) const {
+    int n = 0;
+    for (const auto& need : m->IngredientDatas()) n += need->count;
+    return n;
+  }
+
+  bool NearOutput() const { return Flat(bot->transform()->position(), output->transform()->position()) < 1.5f; }
+};
+
+TEST_F(BotMachineMoverTest, StandsStillWhileNoMachineNeedsAnything) {
+  BuildPark();
+  EXPECT_EQ(bot->gameObject()->name, "BotMachine(Clone)");
+  EXPECT_EQ(bot->Number, 0);
+  const engine::Vec3 start = bot->transform()->position();
+  app.RunFrames(300);
+  EXPECT_LT(Flat(bot->transform()->position(), start), 0.1f);
+  EXPECT_TRUE(bot->IsIdle());
+  EXPECT_EQ(bot->ChipMachineEmpty(), nullptr);
+}
+
+TEST_F(BotMachineMoverTest, FetchesAtItsOutputForTheFirstRequirementAndDeliversIt) {
+  chipsPerGame = 2;
+  BuildPark();
+  StockOutput(12);
+  park::ChipMachine* m = machines[0].machine;
+  Claim(m);
+  bool fetched = false;
+  int carriedLeaving = 0;
+  ASSERT_TRUE(RunUntil(60 * 30, [&] {
+    if (NearOutput()) {
+      fetched = true;
+      carriedLeaving = bot->IngredientCount(park::IngredientType::Chip);
+    }
+    return m->IsDone();
+  }));
+  EXPECT_TRUE(fetched);
+  EXPECT_GE(carriedLeaving, chipsPerGame);
+  EXPECT_LE(carriedLeaving, bot->character->objectCountMax);
+  EXPECT_LT(output->sortSlot->ObjectCount(), 12);
+}
+
+TEST_F(BotMachineMoverTest, CarriedItemsGoStraightToTheMachineAndLeftoversToAnotherMachineInNeed) {
+  chipsPerGame = 3;
+  BuildPark();
+  GiveChips(bot->character.Get(), 5);
+  park::ChipMachine* first = machines[0].machine;
+  park::ChipMachine* second = machines[1].machine;
+  Claim(first);
+  bool visitedOutput = false;
+  auto watch = [&] { visitedOutput = visitedOutput || NearOutput(); };
+  // A second machine starts needing chips while the first one is being served.
+  ASSERT_TRUE(RunUntil(60 * 30, [&] {
+    watch();
+    return Outstanding(first) < 3;
+  }));
+  Claim(second);
+  ASSERT_TRUE(RunUntil(60 * 30, [&] {
+    watch();
+    return bot->IngredientCount(park::IngredientType::Chip) == 0;
+  }));
+  EXPECT_FALSE(visitedOutput);
+  EXPECT_TRUE(first->IsDone());
+  EXPECT_EQ(Outstanding(second), 1);  // the two left over, of three
+}
+
+TEST_F(BotMachineMoverTest, LeftoversThatNoMachineNeedsStayWithTheEmployee) {
+  chipsPerGame = 3;
+  BuildPark();
+  GiveChips(bot->character.Get(), 5);
+  park::ChipMachine* m = machines[1].machine;
+  Claim(m);
+  bool visitedOutput = false;
+  ASSERT_TRUE(RunUntil(60 * 30, [&] {
+    visitedOutput = visitedOutput || NearOutput();
+    return m->IsDone();
+  }));
+  app.RunFrames(300);
+  EXPECT_FALSE(visitedOutput);
+  EXPECT_EQ(bot->IngredientCount(park::IngredientType::Chip), 2);
+  EXPECT_TRUE(bot->IsIdle());
+}
+
+TEST_F(BotMachineMoverTest, ANumberOutsideTheFactoriesIsLoggedOnceAndNeverSpins) {
+  engine::LogCapture log;
+  BuildPark(3);  // fetches at factory 2 of one
+  EXPECT_EQ(bot->Number, 2);
+  EXPECT_EQ(bot->ChipFactorysNumber, 5);
+  Claim(machines[0].machine);
+  app.RunFrames(60 * 10);
+  int errors = 0;
+  for (const engine::LogEntry& e : log.Entries())
+    if (e.level == engine::LogLevel::Error && e.text.find("Game.chipFactorys") != std::string::npos) errors++;
+  EXPECT_EQ(errors, 1);
+  EXPECT_FALSE(log.Contains("waits in one frame"));
+  EXPECT_FALSE(machines[0].machine->IsDone());
+}
+
+}  // namespace
+}  // namespace park_test

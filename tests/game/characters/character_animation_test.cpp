@@ -1,0 +1,66 @@
+#include "game/characters/character_animation.hpp"
+
+#include <gtest/gtest.h>
+
+#include "engine/anim/animation_controller.hpp"
+#include "engine/engine.hpp"
+
+namespace park {
+namespace {
+
+using engine::Vec3;
+
+float YawOf(const engine::Transform& t) {
+  const Vec3 f = t.forward();
+  return std::atan2(f.x, f.z) * engine::kRad2Deg;
+}
+
+TEST(CharacterAnimationTest, RotationBodyTurnsByItsFraction) {
+  engine::App app;
+  auto* obj = app.scene().CreateObject("Character");
+  auto* body = app.scene().CreateObject("Body", &obj->transform());
+  auto* anim = obj->AddComponent<CharacterAnimation>();
+  anim->body = &body->transform();
+
+  anim->RotationBody(Vec3(1, 0, 0));  // default 50: at once
+  EXPECT_NEAR(YawOf(body->transform()), 90, 1e-3);
+
+  anim->SetRotationSpeed(0.5f);
+  anim->RotationBody(Vec3(0, 0, 1));
+  EXPECT_NEAR(YawOf(body->transform()), 45, 1e-2);
+  anim->RotationBody(Vec3(0, 0, 1));
+  EXPECT_NEAR(YawOf(body->transform()), 22.5f, 0.5f);
+
+  anim->SetRotationSpeed(0);
+  anim->RotationBody(Vec3(-1, 0, 0));
+  EXPECT_NEAR(YawOf(body->transform()), 22.5f, 0.5f);
+}
+
+TEST(CharacterAnimationTest, ParametersWithAndWithoutController) {
+  engine::App app;
+  auto* obj = app.scene().CreateObject("Character");
+  auto* anim = obj->AddComponent<CharacterAnimation>();
+  // Without a controller every call is harmless.
+  anim->ActiveMove();
+  anim->SetTrigger("Jump");
+  anim->RotationBody(Vec3(1, 0, 0));
+  EXPECT_EQ(anim->GetInt("State"), -1);
+
+  auto* controller = app.scene().CreateObject("Model", &obj->transform())->AddComponent<engine::AnimationController>();
+  anim->SetAnimator(controller);
+  anim->ActiveMove();
+  EXPECT_EQ(anim->GetInt("State"), 0);
+  anim->ActiveIdle();
+  EXPECT_EQ(controller->GetInteger("State"), 1);
+  anim->SetBlendIdle(1);
+  anim->SetBlendMove(0.5f);
+  anim->SetBool("IsWalk", true);
+  anim->SetTrigger("Hit");
+  EXPECT_FLOAT_EQ(controller->GetFloat("Idle_Blend"), 1);
+  EXPECT_FLOAT_EQ(controller->GetFloat("Move_Blend"), 0.5f);
+  EXPECT_TRUE(controller->GetBool("IsWalk"));
+  EXPECT_TRUE(controller->IsTriggerSet("Hit"));
+}
+
+}  // namespace
+}  // namespace park

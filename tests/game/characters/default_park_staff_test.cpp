@@ -1,0 +1,137 @@
+// The visitors and employees of the shipped park, loaded as the game loads them.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "engine/engine.hpp"
+#include "engine/physics/physics_world.hpp"
+#include "engine/ui/world_label.hpp"
+#include "game/characters/bot_factory_move.hpp"
+#include "game/characters/bot_machine_mover.hpp"
+#include "game/characters/character.hpp"
+#include "game/characters/customer_mover.hpp"
+#include "game/characters/game_loader.hpp"
+#include "game/core/game.hpp"
+#include "game/core/game_manager.hpp"
+#include "game/core/game_resource.hpp"
+#include "game/core/settings.hpp"
+#include "game/economy/bot_slot_view.hpp"
+#include "game/economy/park_links.hpp"
+#include "game/production/chip_machine.hpp"
+#include "game/production/money_effect.hpp"
+
+namespace {
+
+struct DefaultParkStaffTest : ::testing::Test {
+  engine::App app;
+  DefaultParkStaffTest() {
+    park::GameManager::SetState(park::GameState::None);
+    park::GameResource::SetInstance(nullptr);
+    park::SlotData::levelRaised = [](std::int32_t) {};
+    park::ParkLinks::Clear();
+  }
+  ~DefaultParkStaffTest() override {
+    park::SlotData::levelRaised = nullptr;
+    park::GameResource::SetInstance(nullptr);
+    park::GameManager::SetState(park::GameState::None);
+  }
+  void Load() {
+    std::string error;
+    ASSERT_TRUE(app.LoadScene("scenes/park.scene.json", &error)) << error;
+    app.RunFrames(2);
+  }
+  bool Meet(const char* a, const char* b) {
+    engine::PhysicsWorld& physics = app.physics();
+    return physics.LayersMeet(physics.LayerFromName(a), physics.LayerFromName(b));
+  }
+};
+
+TEST_F(DefaultParkStaffTest, AFirstStartHasTheReserveAndTwoEmployeePadsForSale) {
+  Load();
+  park::GameLoader* loader = park::GameLoader::Instance.Get();
+  ASSERT_TRUE(loader);
+  ASSERT_EQ(loader->customers.size(), 5u);  // no machine bought yet: the reserve only
+  for (const auto& v : loader->customers) EXPECT_FALSE(v->activeSelf());
+
+  park::Game* game = park::Game::Instance();
+  ASSERT_TRUE(game);
+  ASSERT_EQ(game->botSlotViews.size(), 4u);
+  const park::BotType kinds[] = {park::BotType::Factory, park::BotType::Machine};
+  for (std::size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    park::BotSlotView* pad = game->botSlotViews[i].Get();
+    ASSERT_TRUE(pad);
+    EXPECT_EQ(pad->FactoryBotNumber, 1);
+    EXPECT_EQ(&pad->botData(), &game->gameData.botDatas[i]);
+    EXPECT_EQ(pad->botData().type, kinds[i]);
+    ASSERT_TRUE(pad->Prefab());
+    EXPECT_EQ(pad->title->text, "EMPLOYEE");
+    EXPECT_EQ(pad->cost->text, game->gameData.botDatas[i].cost.Round().FormattedString());
+    ASSERT_TRUE(pad->buy);
+    EXPECT_TRUE(pad->buy->activeSelf());
+    EXPECT_EQ(pad->buy->layer, app.physics().LayerFromName("PlayerZone"));
+    auto* trigger = pad->buy->GetComponent<park::MoneyEffect>();
+    ASSERT_TRUE(trigger);
+    ASSERT_EQ(trigger->onClick.WiredCount(), 1u);
+    EXPECT_EQ(trigger->onClick.wired[0].target.Get(), pad->gameObject());
+  }
+  // Visitors reach machines and nothing of the stations; employees reach stations and machines
+  // but neither pads nor bins.
+  EXPECT_TRUE(Meet("Visitor", "MachineZone"));
+  EXPECT_FALSE(Meet("Visitor", "StationZone"));
+  EXPECT_FALSE(Meet("Visitor", "PlayerZone"));
+  EXPECT_TRUE(Meet("Employee", "StationZone"));
+  EXPECT_TRUE(Meet("Employee", "MachineZone"));
+  EXPECT_FALSE(Meet("Employee", "PlayerZone"));
+}
+
+TEST_F(DefaultParkStaffTest, ASavedParkWithBothEmployeesRunsItsMachinesWithoutThePlayer) {
+  park::GameResource::SetInstance(nullptr);
+  auto catalogue = park::GameResource::Instance();
+  ASSERT_TRUE(catalogue);
+  park::GameData saved = catalogue->gameDataBase;
+  for (int i = 0; i < 3; ++i) saved.slotDatas[static_cast<std::size_t>(i)].level = 1;  // factory, two machines
+  saved.botDatas[0].level = 1;
+  saved.botDatas[1].level = 1;
+  park::Settings::SetGameData(saved);
+  Load();
+
+  park::Game* game = park::Game::Instance();
+  ASSERT_TRUE(game);
+  park::GameLoader* loader = park::GameLoader::Instance.Get();
+  ASSERT_TRUE(loader);
+  ASSERT_EQ(loader->customers.size(), 7u);
+  // The template rotation gives the pool at least three different visitor models.
+  std::set<std::string> models;
+  for (const auto& v : loader->customers) {
+    const park::Character* c = v->GetComponent<park::Character>();
+    ASSERT_TRUE(c && c->character);
+    models.insert(c->character->name);
+  }
+  EXPECT_GE(models.size(), 3u);
+
+  auto* factoryBot = game->botSlotViews[0]->Employee();
+  auto* machineBot = game->botSlotViews[1]->Employee();
+  ASSERT_TRUE(factoryBot && machineBot);
+  EXPECT_EQ(factoryBot->name, "BotFactory(Clone)");
+  EXPECT_EQ(machineBot->name, "BotMachine(Clone)");
+  EXPECT_EQ(factoryBot->layer, app.physics().LayerFromName("Employee"));
+  EXPECT_EQ(loader->customers[5]->layer, app.physics().LayerFromName("Visitor"));
+
+  // Two minutes of nobody at the controls: games end at the machines.
+  int games = 0;
+  std::vector<bool> busy(game->chipMachines.size(), false);
+  ASSERT_EQ(busy.size(), 2u);
+  for (int frame = 0; frame < 2 * 60 * 60; ++frame) {
+    app.Frame();
+    for (std::size_t i = 0; i < busy.size(); ++i) {
+      const bool playing = game->chipMachines[i]->HasCharacter();
+      if (busy[i] && !playing) games++;
+      busy[i] = playing;
+    }
+  }
+  EXPECT_GE(games, 3);
+}
+
+}  // namespace

@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/store/preference_store.hpp"
+#include "sim/save_command.hpp"
+
+namespace park {
+namespace {
+
+TEST(SaveImportTest, ReaderAcceptsTypedEntriesAndRefusesTheRest) {
+  struct Case {
+    const char* text;
+    bool ok;
+    const char* error;
+  };
+  const Case cases[] = {
+      {R"({"a": 1, "b": 2.5, "c": "x", "d": 1e3})", true, ""},
+      {"not json", false, "not valid JSON"},
+      {"[1, 2]", false, "expected one JSON object"},
+      {R"({"a": true})", false, "got boolean"},
+      {R"({"a": null})", false, "got null"},
+      {R"({"a": {"b": 1}})", false, "got object"},
+      {R"({"a": 4294967296})", false, "does not fit 32 bits"},
+      {R"({"a": 1e300})", false, "does not fit a float"},
+      {R"({"": 1})", false, "empty key"},
+  };
+  for (const Case& c : cases) {
+    std::vector<ImportedEntry> entries;
+    std::string error;
+    EXPECT_EQ(ParseImport(c.text, entries, error), c.ok) << c.text;
+    if (!c.ok) {
+      EXPECT_NE(error.find(c.error), std::string::npos) << c.text << " gave " << error;
+    }
+  }
+  std::vector<ImportedEntry> entries;
+  std::string error;
+  ASSERT_TRUE(ParseImport(R"({"i": 7, "f": 2.0, "s": "hi"})", entries, error));
+  EXPECT_EQ(entries[0].kind, 1);
+  EXPECT_EQ(entries[1].kind, 2);  // a number with a fraction stays a float entry
+  EXPECT_EQ(entries[2].kind, 3);
+}
+
+TEST(SaveCommandTest, ExportImportRoundTripAndBadImportChangesNothing) {
+  std::string dir = ::testing::TempDir() + "/jp_save_cmd";
+  std::filesystem::remove_all(dir);
+  {
+    engine::PreferenceStore store;
+    ASSERT_TRUE(store.Open(dir));
+    store.SetInt("TrainingCompleted", 1);
+    store.SetFloat("Volume", 0.5f);
+    store.SetString("GAME_DATA", "{}");
+    store.Save();
+  }
+  std::istringstream in;
+  std::ostringstream out, err;
+  ASSERT_EQ(RunSaveCommand(dir, {"export", dir + "/out.json"}, false, in, out, err), 0) << err.str();
+  ASSERT_EQ(RunSaveCommand(dir, {"reset"}, true, in, out, err), 0);
+  ASSERT_EQ(RunSaveCommand(dir, {"import", dir + "/out.json"}, false, in, out, err), 0) << err.str();
+  {
+    std::ofstream bad(dir + "/bad.json");
+    bad << R"({"x": [1]})";
+  }
+  EXPECT_EQ(RunSaveCommand(dir, {"import", dir + "/bad.json"}, false, in, out, err), 1);
+  engine::PreferenceStore store;
+  ASSERT_TRUE(store.Open(dir));
+  EXPECT_EQ(store.GetInt("TrainingCompleted"), 1);
+  EXPECT_FLOAT_EQ(store.GetFloat("Volume"), 0.5f);
+  EXPECT_EQ(store.GetString("GAME_DATA"), "{}");
+  EXPECT_FALSE(store.HasKey("x"));
+  // A reset without confirmation changes nothing.
+  store.Close();
+  std::istringstream no("no\n");
+  EXPECT_EQ(RunSaveCommand(dir, {"reset"}, false, no, out, err), 1);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace park
