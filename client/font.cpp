@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <fstream>
+#include <future>
 #include <iterator>
+#include <thread>
 
 #include "engine/core/log.hpp"
 
@@ -24,6 +26,15 @@ struct Font::Face {
   std::vector<unsigned char> data;
   stbtt_fontinfo info{};
   float scale = 1;  // font units to base pixels
+  bool bold = false;
+};
+
+struct Font::Bitmap {
+  char32_t codepoint = 0;
+  bool bold = false;
+  float advance = 0;
+  int width = 0, height = 0, xoff = 0, yoff = 0;
+  std::vector<unsigned char> pixels;  // empty for a glyph with nothing to draw
 };
 
 Font::Font() = default;
@@ -55,16 +66,22 @@ bool Font::Load(const std::string& regularPath, const std::string& boldPath, std
   faces_.clear();
   faces_.push_back(std::move(regular));
   std::string boldError;
-  if (auto bold = boldPath.empty() ? nullptr : open(boldPath, boldError)) faces_.push_back(std::move(bold));
-  else if (!boldPath.empty()) engine::Log::Warning("Font: " + boldError + "; bold text uses the regular face");
+  if (auto bold = boldPath.empty() ? nullptr : open(boldPath, boldError)) {
+    bold->bold = true;
+    faces_.push_back(std::move(bold));
+  } else if (!boldPath.empty()) {
+    engine::Log::Warning("Font: " + boldError + "; bold text uses the regular face");
+  }
 
   pixels_.assign(static_cast<std::size_t>(atlasSize_) * static_cast<std::size_t>(atlasSize_), 0);
-  atlas_.UploadSingle(atlasSize_, atlasSize_, pixels_.data());
+  atlasUploaded_ = false;
+  dirty_.clear();
   glyphs_.clear();
   advances_.clear();
   penX_ = penY_ = 1;
   shelfH_ = 0;
   full_ = false;
+  Prewarm();
   return true;
 }
 
@@ -90,20 +107,28 @@ float Font::Advance(char32_t cp, bool bold) {
   return adv;
 }
 
-Font::Glyph Font::Rasterise(Face& face, char32_t cp) {
-  Glyph g;
+Font::Bitmap Font::Render(const Face& face, char32_t cp) {
+  Bitmap b;
+  b.codepoint = cp;
+  b.bold = face.bold;
   int index = stbtt_FindGlyphIndex(&face.info, static_cast<int>(cp));
   if (index == 0) index = stbtt_FindGlyphIndex(&face.info, '?');
   int adv = 0, lsb = 0;
   stbtt_GetGlyphHMetrics(&face.info, index, &adv, &lsb);
-  g.advance = static_cast<float>(adv) * face.scale / kBasePixels;
-  if (cp < 0x20 || cp == U' ' || stbtt_IsGlyphEmpty(&face.info, index)) return g;
-  int w = 0, h = 0, xoff = 0, yoff = 0;
-  unsigned char* sdf = stbtt_GetGlyphSDF(&face.info, face.scale, index, kPadding, kOnEdge, kDistScale, &w, &h, &xoff, &yoff);
-  if (!sdf || w <= 0 || h <= 0) {
-    if (sdf) stbtt_FreeSDF(sdf, nullptr);
-    return g;
-  }
+  b.advance = static_cast<float>(adv) * face.scale / kBasePixels;
+  if (cp < 0x20 || cp == U' ' || stbtt_IsGlyphEmpty(&face.info, index)) return b;
+  unsigned char* sdf = stbtt_GetGlyphSDF(&face.info, face.scale, index, kPadding, kOnEdge, kDistScale, &b.width, &b.height, &b.xoff, &b.yoff);
+  if (sdf && b.width > 0 && b.height > 0)
+    b.pixels.assign(sdf, sdf + static_cast<std::ptrdiff_t>(b.width) * b.height);
+  if (sdf) stbtt_FreeSDF(sdf, nullptr);
+  return b;
+}
+
+Font::Glyph Font::Place(const Bitmap& b) {
+  Glyph g;
+  g.advance = b.advance;
+  if (b.pixels.empty()) return g;
+  const int w = b.width, h = b.height;
   if (penX_ + w + 1 >= atlasSize_) {
     penX_ = 1;
     penY_ += shelfH_ + 1;
@@ -112,19 +137,17 @@ Font::Glyph Font::Rasterise(Face& face, char32_t cp) {
   if (penY_ + h + 1 >= atlasSize_) {
     if (!full_) engine::Log::Warning("Font: the glyph atlas is full; further characters are not drawn");
     full_ = true;
-    stbtt_FreeSDF(sdf, nullptr);
     return g;
   }
   for (int row = 0; row < h; ++row)
-    std::copy(sdf + static_cast<std::ptrdiff_t>(row) * w, sdf + static_cast<std::ptrdiff_t>(row + 1) * w,
+    std::copy(b.pixels.begin() + static_cast<std::ptrdiff_t>(row) * w, b.pixels.begin() + static_cast<std::ptrdiff_t>(row + 1) * w,
               pixels_.begin() + static_cast<std::ptrdiff_t>(penY_ + row) * atlasSize_ + penX_);
-  stbtt_FreeSDF(sdf, nullptr);
   dirty_.push_back({penX_, penY_, w, h});
   const float inv = 1.0f / kBasePixels, atlas = static_cast<float>(atlasSize_);
-  g.x0 = static_cast<float>(xoff) * inv;
-  g.y0 = static_cast<float>(yoff) * inv;
-  g.x1 = static_cast<float>(xoff + w) * inv;
-  g.y1 = static_cast<float>(yoff + h) * inv;
+  g.x0 = static_cast<float>(b.xoff) * inv;
+  g.y0 = static_cast<float>(b.yoff) * inv;
+  g.x1 = static_cast<float>(b.xoff + w) * inv;
+  g.y1 = static_cast<float>(b.yoff + h) * inv;
   g.u0 = static_cast<float>(penX_) / atlas;
   g.v0 = static_cast<float>(penY_) / atlas;
   g.u1 = static_cast<float>(penX_ + w) / atlas;
@@ -133,6 +156,24 @@ Font::Glyph Font::Rasterise(Face& face, char32_t cp) {
   penX_ += w + 1;
   shelfH_ = std::max(shelfH_, h);
   return g;
+}
+
+Font::Glyph Font::Rasterise(Face& face, char32_t cp) { return Place(Render(face, cp)); }
+
+void Font::Prewarm() {
+  std::vector<std::pair<const Face*, char32_t>> work;
+  for (const auto& face : faces_)
+    for (char32_t cp = 33; cp < 127; ++cp) work.push_back({face.get(), cp});
+  const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+  std::vector<std::future<std::vector<Bitmap>>> jobs;
+  for (std::size_t t = 0; t < threads; ++t)
+    jobs.push_back(std::async(std::launch::async, [&work, t, threads] {
+      std::vector<Bitmap> out;
+      for (std::size_t i = t; i < work.size(); i += threads) out.push_back(Render(*work[i].first, work[i].second));
+      return out;
+    }));
+  for (auto& job : jobs)
+    for (const Bitmap& b : job.get()) glyphs_.emplace(Key(b.codepoint, b.bold), Place(b));
 }
 
 const Font::Glyph& Font::Get(char32_t cp, bool bold) {
@@ -151,6 +192,12 @@ float Font::OutlineWidth(float pixels, float size) const {
 }
 
 void Font::Upload() {
+  if (!atlasUploaded_ && !pixels_.empty()) {
+    atlas_.UploadSingle(atlasSize_, atlasSize_, pixels_.data());
+    atlasUploaded_ = true;
+    dirty_.clear();
+    return;
+  }
   if (dirty_.empty()) return;
   // Rows of one shelf are contiguous in the CPU copy: upload the band they cover at once.
   int y0 = atlasSize_, y1 = 0;

@@ -27,7 +27,9 @@ class Font {
   Font(const Font&) = delete;
   Font& operator=(const Font&) = delete;
 
-  // The bold face may be missing: bold text then uses the regular one.
+  // The bold face may be missing: bold text then uses the regular one. Needs no GL context (the
+  // atlas goes to the GPU on the first Upload), so it may run on another thread while the
+  // window opens.
   bool Load(const std::string& regularPath, const std::string& boldPath, std::string& error);
   bool loaded() const { return !faces_.empty(); }
 
@@ -48,8 +50,15 @@ class Font {
 
  private:
   struct Face;
+  struct Bitmap;
   Face* FaceFor(bool bold);
   Glyph Rasterise(Face& face, char32_t codepoint);
+  // The distance field of one glyph (no atlas state touched, so threads may share the work).
+  static Bitmap Render(const Face& face, char32_t codepoint);
+  Glyph Place(const Bitmap& bitmap);
+  // Printable ASCII of every face, rendered on several threads at load time: the first frame
+  // then only packs what it needs from memory.
+  void Prewarm();
   std::vector<std::unique_ptr<Face>> faces_;
   std::unordered_map<std::uint64_t, Glyph> glyphs_;
   std::unordered_map<std::uint64_t, float> advances_;
@@ -59,6 +68,7 @@ class Font {
   int penX_ = 1, penY_ = 1, shelfH_ = 0;
   bool full_ = false;
   std::vector<unsigned char> pixels_;
+  bool atlasUploaded_ = false;
   struct Dirty {
     int x, y, w, h;
   };

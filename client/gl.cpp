@@ -214,7 +214,9 @@ void Framebuffer::Resize(int w, int h, bool depth, GLenum internalFormat) {
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
   glGenTextures(1, &color_);
   glBindTexture(GL_TEXTURE_2D, color_);
-  GLenum type = internalFormat == GL_RGBA16F || internalFormat == GL_R11F_G11F_B10F ? GL_HALF_FLOAT : GL_UNSIGNED_BYTE;
+  GLenum type = GL_UNSIGNED_BYTE;
+  if (internalFormat == GL_RGBA16F || internalFormat == GL_R11F_G11F_B10F) type = GL_HALF_FLOAT;
+  if (internalFormat == GL_RGB10_A2) type = GL_UNSIGNED_INT_2_10_10_10_REV;
   GLenum layout = internalFormat == GL_R11F_G11F_B10F ? GL_RGB : GL_RGBA;
   glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), w, h, 0, layout, type, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);

@@ -96,10 +96,10 @@ Shader* PostPass::Composite(std::uint32_t effects, std::string& error) {
 }
 
 void PostPass::Bloom(const Framebuffer& scene, const engine::BloomSettings& s) {
-  // The glow is soft anyway: the chain starts at a quarter of the screen's size, and a wider
-  // radius reaches further down it.
+  // The glow is soft anyway: the chain starts at a quarter of the screen's size, and a wide
+  // radius reaches one level further down it.
   const float radius = Finite(s.radius, 4);
-  int levels = 2 + (radius >= 3 ? 1 : 0) + (radius >= 6 ? 1 : 0);
+  int levels = radius >= 6 ? 3 : 2;
   int w = std::max(scene.width / 4, 1), h = std::max(scene.height / 4, 1);
   usedLevels_ = 0;
   for (int i = 0; i < levels && w >= 2 && h >= 2; ++i) {
@@ -233,7 +233,14 @@ void PostPass::Draw(const Framebuffer& scene, int width, int height, const engin
     c.Set("uGrainSize", std::clamp(Finite(g.size, 0.3f), 0.3f, 3.0f));
     c.Set("uGrainLuminance", std::clamp(Finite(g.luminanceContribution, 0.8f), 0.0f, 1.0f));
   }
-  if (fx & kAberration) c.Set("uAberrationIntensity", std::clamp(Finite(p->chromaticAberration.settings.intensity, 0), 0.0f, 1.0f));
+  if (fx & kAberration) {
+    float k = std::clamp(Finite(p->chromaticAberration.settings.intensity, 0), 0.0f, 1.0f) * 0.12f;
+    c.Set("uAberrationIntensity", k / 0.12f);
+    // The shift is |d|^3 k of the picture; below a quarter pixel it is not drawn.
+    float quarterPixel = 0.25f / static_cast<float>(std::max(std::min(width, height), 1));
+    float start = k > 0 ? std::cbrt(quarterPixel / k) : 1.0f;
+    c.Set("uAberrationStart", start * start);
+  }
   triangle_.Draw();
   passes_++;
   glActiveTexture(GL_TEXTURE0);

@@ -70,6 +70,7 @@ struct Renderer::Impl {
   GlTexture corner;
   RenderStats stats;
   bool warnedNoCamera = false;
+  bool fontsTried = false;
   struct Toast {
     std::string title, text;
     double shownAt = -1;
@@ -88,16 +89,25 @@ Renderer::~Renderer() {
   engine::SetGlyphAdvance(nullptr);
 }
 
+bool Renderer::LoadFonts(const std::string& contentDir) {
+  Impl& m = *impl_;
+  m.fontsTried = true;
+  std::string regular = FindFont(contentDir, "DejaVuSans.ttf");
+  std::string bold = FindFont(contentDir, "DejaVuSans-Bold.ttf");
+  std::string error;
+  if (regular.empty() || !m.font.Load(regular, bold, error)) {
+    engine::Log::Error("Renderer: no text font (" + (regular.empty() ? std::string("DejaVuSans.ttf not found; install fonts-dejavu-core") : error) +
+                       "); labels are not drawn");
+    return false;
+  }
+  return true;
+}
+
 bool Renderer::Init(const std::string& contentDir, std::string& error) {
   Impl& m = *impl_;
   if (!m.quads.Init(error) || !m.scenePass.Init(error) || !m.post.Init(error)) return false;
-  std::string regular = FindFont(contentDir, "DejaVuSans.ttf");
-  std::string bold = FindFont(contentDir, "DejaVuSans-Bold.ttf");
-  std::string fontError;
-  if (regular.empty() || !m.font.Load(regular, bold, fontError)) {
-    engine::Log::Error("Renderer: no text font (" + (regular.empty() ? std::string("DejaVuSans.ttf not found; install fonts-dejavu-core") : fontError) +
-                       "); labels are not drawn");
-  } else {
+  if (!m.fontsTried) LoadFonts(contentDir);
+  if (m.font.loaded()) {
     Font* font = &m.font;
     engine::SetGlyphAdvance([font](char32_t cp, float size, bool isBold) { return font->Advance(cp, isBold) * size; });
   }
@@ -199,8 +209,8 @@ void Renderer::Draw(engine::Scene& scene, int width, int height) {
   std::vector<engine::UiDrawItem> ui = engine::UiSystem::DrawList(scene);
   m.canvas.BeginFrame(scene);
 
-  // The scene in linear light, with room above 1 for bloom.
-  m.sceneTarget.Resize(width, height, true, GL_RGBA16F);
+  // The scene in linear light, with room above 1 for bloom (encoded: see the shaders).
+  m.sceneTarget.Resize(width, height, true, GL_RGB10_A2);
   m.sceneTarget.Bind();
   std::vector<engine::Camera*> cameras = engine::Camera::AllCameras();
   std::stable_sort(cameras.begin(), cameras.end(), [](const engine::Camera* a, const engine::Camera* b) { return a->depth < b->depth; });

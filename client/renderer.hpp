@@ -30,8 +30,12 @@ class Renderer {
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
 
-  // Needs the GL context current. Fonts come from the content folder's fonts/ when present, else
-  // from the system's DejaVu fonts; without any font, text is not drawn (and that is logged).
+  // Reads and rasterises the text fonts: from the content folder's fonts/ when present, else
+  // the system's DejaVu fonts. Needs no GL context, so it may run on another thread while the
+  // window opens (nothing else may use the renderer meanwhile). False (logged) without a font:
+  // text is then not drawn.
+  bool LoadFonts(const std::string& contentDir);
+  // Needs the GL context current. Loads the fonts first if LoadFonts has not run.
   bool Init(const std::string& contentDir, std::string& error);
   // One frame into the default framebuffer, `width` x `height` pixels. The engine's Screen is
   // kept at that size so cameras and canvases follow.

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <time.h>
 #include <filesystem>
+#include <future>
 #include <thread>
 
 #include "client/gl.hpp"
@@ -38,11 +39,15 @@ double MsSince(Clock::time_point t) { return std::chrono::duration<double, std::
 
 // Processor time of every thread of the process (the software rasteriser's included), in ms:
 // on a busy machine it shows the work a frame costs better than the wall clock does.
-double ProcessCpuMs() {
+double CpuMs(clockid_t clock) {
   timespec ts{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  clock_gettime(clock, &ts);
   return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
+double ProcessCpuMs() { return CpuMs(CLOCK_PROCESS_CPUTIME_ID); }
+// The main thread alone: the game's update, and the rasteriser's vertex work, which it does on
+// the thread that draws.
+double ThreadCpuMs() { return CpuMs(CLOCK_THREAD_CPUTIME_ID); }
 
 std::string ContentDir(const Options& o) {
   if (!o.contentDir.empty()) return o.contentDir;
@@ -149,6 +154,16 @@ bool Session::Start() {
   else if (!o_.dataDir.empty()) appOptions_.dataDir = o_.dataDir;
 
   std::string error;
+  // Text needs no GL context: its glyphs are drawn while the window opens.
+  renderer_ = std::make_unique<Renderer>();
+  std::future<bool> fonts = std::async(std::launch::async, [this] { return renderer_->LoadFonts(appOptions_.contentDir); });
+  // Whatever happens next, the font work ends before the renderer can go.
+  struct Join {
+    std::future<bool>& f;
+    ~Join() {
+      if (f.valid()) f.wait();
+    }
+  } join{fonts};
   if (!offscreen_) SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   if (!window_.Open("Jackpot Park", o_.width, o_.height, offscreen_, !offscreen_ && !o_.sizeGiven, error)) {
     std::fprintf(stderr, "jackpot-park: %s\n", error.c_str());
@@ -160,7 +175,7 @@ bool Session::Start() {
     std::fprintf(stderr, "jackpot-park: the save folder %s cannot be used (see the log above)\n", appOptions_.dataDir.c_str());
     return false;
   }
-  renderer_ = std::make_unique<Renderer>();
+  fonts.wait();
   if (!renderer_->Init(appOptions_.contentDir, error)) {
     std::fprintf(stderr, "jackpot-park: the renderer cannot start: %s\n", error.c_str());
     return false;
@@ -235,15 +250,16 @@ void Session::TakeScreenshot() {
 }
 
 int Session::Shot() {
-  FrameStats stats, cpu;
+  FrameStats stats, cpu, mainCpu;
   for (int i = 0; i < o_.frames; ++i) {
     auto f0 = Clock::now();
-    double c0 = ProcessCpuMs();
+    double c0 = ProcessCpuMs(), m0 = ThreadCpuMs();
     SyncScreen();
     app_->Frame();
     glFinish();  // nothing is presented offscreen: wait for the picture so the figure is honest
     stats.ms.push_back(MsSince(f0));
     cpu.ms.push_back(ProcessCpuMs() - c0);
+    mainCpu.ms.push_back(ThreadCpuMs() - m0);
     if (i == 0) Milestone("first frame");
   }
   auto px = renderer_->ReadPixels(drawW_, drawH_);
@@ -252,6 +268,7 @@ int Session::Shot() {
     PrintStartup();
     stats.Print("frame time");
     cpu.Print("processor time, all threads");
+    mainCpu.Print("processor time, main thread");
     PrintRenderStats(*renderer_);
   }
   if (!WritePng(o_.out, drawW_, drawH_, px)) {

@@ -120,7 +120,7 @@ bool ScenePass::Init(std::string& error) {
       meshRadius_[static_cast<std::size_t>(kind)] = glm::length(e);
     }
   if (!MeshShader(0, error)) return false;
-  if (!skyShader_.Build(shaders::kFullscreenVertex, shaders::kSkyFragment, error)) return false;
+  if (!skyShader_.Build(shaders::kSkyVertex, shaders::kSkyFragment, error)) return false;
   if (!shadowShader_.Build(shaders::kShadowVertex, shaders::kShadowFragment, error)) return false;
   shadowBuffer_.Fill(nullptr, 0);
   glGenVertexArrays(1, &shadowVao_);
@@ -169,7 +169,7 @@ int ScenePass::MeshIndex(int kind, const View& view, const Vec3& centre, float r
   // Radius on screen in pixels: small round shapes need few facets.
   float depth = view.orthographic ? 1.0f : std::max(glm::dot(centre - view.position, view.forward), 0.1f);
   float pixels = radius * view.projection[1][1] * view.viewport.height * 0.5f / depth;
-  int lod = pixels > 60 ? 0 : pixels > 22 ? 1 : 2;
+  int lod = pixels > 80 ? 0 : pixels > 28 ? 1 : 2;
   return kind * kLods + lod;
 }
 
@@ -319,12 +319,34 @@ float ScenePass::GroundUnder(float x, float z, float bottom) const {
 void ScenePass::DrawSky(const View& view) {
   Vec3 top = Linear(view.background);
   Vec3 horizon = glm::mix(top, Vec3(1.0f, 0.98f, 0.95f), 0.45f);
+  // Below the horizon the sky is one colour: a clear gives it. Only a view that looks above
+  // the horizon somewhere pays for the gradient.
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(static_cast<GLint>(std::lround(view.viewport.x)), static_cast<GLint>(std::lround(view.viewport.y)),
+            static_cast<GLsizei>(std::lround(view.viewport.width)), static_cast<GLsizei>(std::lround(view.viewport.height)));
+  // Cleared to the stored form of the horizon's light (the square root of a quarter of it).
+  glClearColor(std::sqrt(horizon.r * 0.25f), std::sqrt(horizon.g * 0.25f), std::sqrt(horizon.b * 0.25f), 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glDisable(GL_SCISSOR_TEST);
+  const Mat4 inverse = glm::inverse(view.viewProjection);
+  bool above = false;
+  for (float x : {-1.0f, 1.0f})
+    for (float y : {-1.0f, 1.0f}) {
+      Vec4 far = inverse * Vec4(x, y, 1, 1);
+      Vec3 dir = view.orthographic ? view.forward : Vec3(far) / far.w - view.position;
+      if (dir.y > 0) above = true;
+    }
+  if (!above) return;
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
   skyShader_.Use();
   skyShader_.Set("uTop", top);
   skyShader_.Set("uHorizon", horizon);
+  skyShader_.Set("uInverseViewProj", inverse);
+  skyShader_.Set("uCameraPos", view.position);
+  skyShader_.Set("uViewDir", view.forward);
+  skyShader_.Set("uOrthographic", view.orthographic ? 1.0f : 0.0f);
   fullscreen_.Draw();
 }
 
@@ -375,8 +397,8 @@ void ScenePass::DrawItems(std::vector<Item>& items, const View& view, const Ligh
     shader->Set("uViewDir", view.forward);
     shader->Set("uOrthographic", view.orthographic ? 1.0f : 0.0f);
     if (variant & 2) shader->Set("uFogColor", glm::mix(Linear(view.background), Vec3(1.0f, 0.98f, 0.95f), 0.45f));
-    shader->Set("uFogStart", 28.0f);
-    shader->Set("uFogDensity", 0.018f);
+    shader->Set("uFogStart", 22.0f);
+    shader->Set("uFogDensity", 0.03f);
     if (variant & 1) shader->Set("uTexture", 0);
   };
   if (transparent) {
@@ -422,7 +444,7 @@ void ScenePass::DrawShadows(const View& view, const Lighting& light) {
     if (ground < -1e29f) continue;
     float height = std::max(bottom - ground, 0.0f);
     float strength = light.shadowStrength * std::clamp(1.0f - height / 6.0f, 0.25f, 1.0f);
-    float radius = std::max(std::max(c.max.x - c.min.x, c.max.z - c.min.z) * 0.72f, 0.15f) * (1.0f + height * 0.08f);
+    float radius = (std::max(c.max.x - c.min.x, c.max.z - c.min.z) * 0.8f + 0.08f) * (1.0f + height * 0.08f);
     // The blob slides a little away from the light, more the taller its caster stands or the
     // higher it floats.
     float tall = std::min(height + (c.max.y - c.min.y) * 0.5f, 4.0f);

@@ -89,6 +89,10 @@ in float vFog;
 uniform vec3 uFogColor;
 #endif
 out vec4 oColor;
+// The scene target holds linear light up to 4x white as sqrt(c / 4) in 10 bits a channel:
+// finer than 8-bit screen colours in the darks, room above white for bloom, and half the
+// bytes of a float target for a software rasteriser to move.
+vec3 Encode(vec3 c) { return sqrt(clamp(c, 0.0, 4.0) * 0.25); }
 vec3 ToLinear(vec3 c) { return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(0.04045, c)); }
 void main() {
 #ifdef MESH_TEXTURED
@@ -101,7 +105,7 @@ void main() {
 #ifdef MESH_FOG
   c.rgb = mix(c.rgb, uFogColor, vFog);
 #endif
-  oColor = c;
+  oColor = vec4(Encode(c.rgb), c.a);
 }
 )";
 
@@ -114,14 +118,34 @@ void main() {
 }
 )";
 
+// The gradient follows how far above the horizon each pixel looks: pale at the horizon, the
+// camera's colour overhead.
+const char* const kSkyVertex = R"(#version 330 core
+uniform mat4 uInverseViewProj;
+uniform vec3 uCameraPos;
+uniform float uOrthographic;
+uniform vec3 uViewDir;
+out vec3 vDir;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+  vec4 far = uInverseViewProj * vec4(p, 1.0, 1.0);
+  vDir = mix(far.xyz / far.w - uCameraPos, uViewDir, uOrthographic);
+  gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
 const char* const kSkyFragment = R"(#version 330 core
-in vec2 vUv;
+in vec3 vDir;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
 out vec4 oColor;
+// The scene target holds linear light up to 4x white as sqrt(c / 4) in 10 bits a channel:
+// finer than 8-bit screen colours in the darks, room above white for bloom, and half the
+// bytes of a float target for a software rasteriser to move.
+vec3 Encode(vec3 c) { return sqrt(clamp(c, 0.0, 4.0) * 0.25); }
 void main() {
-  float t = smoothstep(0.0, 1.0, vUv.y);
-  oColor = vec4(mix(uHorizon, uTop, t), 1.0);
+  float up = normalize(vDir).y;
+  oColor = vec4(Encode(mix(uHorizon, uTop, smoothstep(0.0, 0.55, up))), 1.0);
 }
 )";
 
@@ -146,7 +170,8 @@ out vec4 oColor;
 void main() {
   float r = length(vLocal);
   float a = vStrength * (1.0 - smoothstep(0.45, 1.0, r));
-  oColor = vec4(0.0, 0.0, 0.0, a);
+  // The scene stores square roots of light: darkening it by (1 - a) takes sqrt(1 - a) there.
+  oColor = vec4(0.0, 0.0, 0.0, 1.0 - sqrt(1.0 - a));
 }
 )";
 
@@ -179,8 +204,12 @@ in vec4 vOutline;
 in vec2 vParams;
 uniform sampler2D uImage;
 uniform sampler2D uAtlas;
-uniform int uLinearOutput;
+uniform int uLinearOutput;  // 1: drawing into the scene target (see Encode)
 out vec4 oColor;
+// The scene target holds linear light up to 4x white as sqrt(c / 4) in 10 bits a channel:
+// finer than 8-bit screen colours in the darks, room above white for bloom, and half the
+// bytes of a float target for a software rasteriser to move.
+vec3 Encode(vec3 c) { return sqrt(clamp(c, 0.0, 4.0) * 0.25); }
 vec3 ToLinear(vec3 c) { return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(0.04045, c)); }
 void main() {
   vec4 c;
@@ -200,7 +229,7 @@ void main() {
     }
   }
   if (c.a <= 0.002) discard;
-  if (uLinearOutput == 1) c.rgb = ToLinear(c.rgb);
+  if (uLinearOutput == 1) c.rgb = Encode(ToLinear(c.rgb));
   oColor = c;
 }
 )";
@@ -212,11 +241,12 @@ uniform vec2 uTexel;
 uniform float uThreshold;
 uniform float uKnee;
 out vec4 oColor;
+vec3 Decode(vec3 e) { return e * e * 4.0; }
 void main() {
-  vec3 c = texture(uSource, vUv + uTexel * vec2(-1.0, -1.0)).rgb;
-  c += texture(uSource, vUv + uTexel * vec2(1.0, -1.0)).rgb;
-  c += texture(uSource, vUv + uTexel * vec2(-1.0, 1.0)).rgb;
-  c += texture(uSource, vUv + uTexel * vec2(1.0, 1.0)).rgb;
+  vec3 c = Decode(texture(uSource, vUv + uTexel * vec2(-1.0, -1.0)).rgb);
+  c += Decode(texture(uSource, vUv + uTexel * vec2(1.0, -1.0)).rgb);
+  c += Decode(texture(uSource, vUv + uTexel * vec2(-1.0, 1.0)).rgb);
+  c += Decode(texture(uSource, vUv + uTexel * vec2(1.0, 1.0)).rgb);
   c *= 0.25;
   float bright = max(c.r, max(c.g, c.b));
   float knee = uThreshold * uKnee + 1e-5;
@@ -285,9 +315,11 @@ uniform float uGrainIntensity;
 uniform float uGrainSize;
 uniform float uGrainLuminance;
 uniform float uAberrationIntensity;
+uniform float uAberrationStart;
 out vec4 oColor;
 
 const vec3 kLuma = vec3(0.2126, 0.7152, 0.0722);
+vec3 Decode(vec3 e) { return e * e * 4.0; }
 float Hash(vec2 p) {
   vec3 p3 = fract(vec3(p.xyx) * 0.1031);
   p3 += dot(p3, p3.yzx + 33.33);
@@ -303,8 +335,10 @@ vec3 ToSrgb(vec3 c) {
 }
 
 #ifdef FX_FXAA
-// Edge smoothing in one pass: where the brightness changes sharply, blend along the edge.
-float EdgeLuma(vec3 c) { float l = dot(c, kLuma); return sqrt(l / (1.0 + l)); }
+// Edge smoothing in one pass: where the brightness changes sharply, blend along the edge. It
+// works on the stored square roots, which are close to how bright things look. `m` gets the
+// pixel's own stored value.
+float EdgeLuma(vec3 e) { return dot(e, kLuma); }
 vec3 SmoothEdges(vec2 uv, out vec3 m) {
   vec2 px = 1.0 / uResolution;
   m = texture(uScene, uv).rgb;
@@ -330,18 +364,22 @@ vec3 SmoothEdges(vec2 uv, out vec3 m) {
 void main() {
   vec3 centre;
 #ifdef FX_FXAA
-  vec3 c = SmoothEdges(vUv, centre);
+  vec3 c = Decode(SmoothEdges(vUv, centre));
+  centre = Decode(centre);
 #else
-  vec3 c = texture(uScene, vUv).rgb;
+  vec3 c = Decode(texture(uScene, vUv).rgb);
   centre = c;
 #endif
 #ifdef FX_ABERRATION
-  // Grows toward the edges of the picture, as a lens does; the middle stays clean. Added as a
-  // change to the smoothed colour, so smoothing and shifting do not fight at edges.
+  // Grows toward the edges of the picture, as a lens does; the middle stays clean (and costs
+  // nothing where the shift would be under a quarter of a pixel). Added as a change to the
+  // smoothed colour, so smoothing and shifting do not fight at edges.
   vec2 ca = vUv - 0.5;
-  vec2 off = ca * dot(ca, ca) * uAberrationIntensity * 0.12;
-  c.r += texture(uScene, vUv - off).r - centre.r;
-  c.b += texture(uScene, vUv + off).b - centre.b;
+  if (dot(ca, ca) > uAberrationStart) {
+    vec2 off = ca * dot(ca, ca) * uAberrationIntensity * 0.12;
+    c.r += Decode(texture(uScene, vUv - off).rgb).r - centre.r;
+    c.b += Decode(texture(uScene, vUv + off).rgb).b - centre.b;
+  }
 #endif
 #ifdef FX_BLOOM
   c += texture(uBloom, vUv).rgb * uBloomIntensity;
@@ -358,10 +396,6 @@ void main() {
 #endif
 #ifdef FX_GRADING
   c = uColorMatrix * max(c, vec3(0.0));
-#ifdef FX_CONTRAST
-  const float mid = -2.47393;  // log2(0.18)
-  c = exp2((log2(max(c, vec3(1e-6))) - mid) * uContrast + mid);
-#endif
   float l = dot(c, kLuma);
   c = max(vec3(l) + (c - vec3(l)) * uSaturation, vec3(0.0));
 #endif
@@ -373,6 +407,10 @@ void main() {
   c = Hable(c * 2.0) / Hable(vec3(uWhiteLevel));
 #endif
   vec3 s = ToSrgb(c);
+#ifdef FX_CONTRAST
+  // Contrast pivots on middle grey (18% light, 0.46 on screen), in screen values.
+  s = clamp((s - 0.4613) * uContrast + 0.4613, 0.0, 1.0);
+#endif
 #ifdef FX_GRAIN
   // Film grain: one random value per grain cell, new every frame.
   vec2 gp = floor(gl_FragCoord.xy / max(uGrainSize * 1.5, 1.0)) + vec2(fract(uTime * 7.31) * 311.0, fract(uTime * 3.17) * 173.0);

@@ -7,7 +7,8 @@ namespace client::shaders {
 extern const char* const kMeshVertex;
 extern const char* const kMeshFragment;
 extern const char* const kFullscreenVertex;
-// The sky behind everything: a soft vertical gradient.
+// The sky behind everything: a soft gradient up from the horizon.
+extern const char* const kSkyVertex;
 extern const char* const kSkyFragment;
 // Blob shadows: soft discs that darken what is under them.
 extern const char* const kShadowVertex;
