@@ -7,6 +7,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# Warnings are the normal build's business (CI makes them errors there); GCC's sanitizer
+# instrumentation adds false -Wstringop-overflow reports of its own, so this build keeps
+# warnings as warnings.
+unset CI
+
 build="${SANITIZE_BUILD_DIR:-build-asan}"
 jobs="${JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
