@@ -7,7 +7,7 @@ DEB_PACKAGES := cmake ninja-build g++ pkg-config libsdl2-dev libsdl2-mixer-dev l
 	libgl1-mesa-dri libegl-mesa0 librecast-dev libsqlite3-dev sqlite3 nlohmann-json3-dev libglm-dev \
 	libstb-dev fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev
 
-.PHONY: all deps configure build test bench play shot sim clean
+.PHONY: all deps configure build test sanitize fuzz bench play shot sim clean
 
 all: build
 
@@ -35,6 +35,14 @@ build: configure
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
+# The whole test suite under AddressSanitizer and UndefinedBehaviorSanitizer, in build-asan/.
+sanitize: deps
+	JOBS=$(JOBS) .ci/sanitize.sh
+
+# libFuzzer targets (clang), in build-fuzz/; FUZZ_SECONDS per target (default 60).
+fuzz: deps
+	JOBS=$(JOBS) tests/fuzz/run_fuzzers.sh $(FUZZ_SECONDS)
+
 bench: build
 	$(BUILD_DIR)/bench/jp_bench
 
@@ -49,7 +57,7 @@ shot: build
 	$(BUILD_DIR)/jackpot-park shot --out $(BUILD_DIR)/shot.png $(SCENE_ARG)
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) build-asan build-fuzz
 
 # An hour of autopilot play headless, with its report and chart.
 sim: build

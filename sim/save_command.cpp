@@ -24,6 +24,15 @@ const char* TypeName(SlotData::Type t) {
   return "unknown station";
 }
 
+bool IsUtf8(const std::string& text) {
+  try {
+    (void)engine::Json(text).dump();
+    return true;
+  } catch (const engine::Json::exception&) {
+    return false;
+  }
+}
+
 bool StartsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
 
 int Show(engine::PreferenceStore& store, std::ostream& out) {
@@ -90,12 +99,18 @@ int Export(engine::PreferenceStore& store, const std::string& path, std::ostream
       case engine::PreferenceKind::String: j[e.key] = e.stringValue; break;
     }
   }
+  // JSON holds only UTF-8 text; a damaged entry may hold other bytes. Those are written as
+  // U+FFFD and named, rather than failing the whole export.
+  for (auto& e : store.Entries())
+    if (!IsUtf8(e.key) || (e.kind == engine::PreferenceKind::String && !IsUtf8(e.stringValue)))
+      err << "jackpot-park: the entry " << engine::Json(e.key).dump(-1, ' ', false, engine::Json::error_handler_t::replace)
+          << " is not UTF-8 text; its bad bytes are exported as U+FFFD\n";
   std::ofstream f(path, std::ios::trunc);
   if (!f) {
     err << "jackpot-park: cannot write " << path << "\n";
     return 1;
   }
-  f << j.dump(2) << "\n";
+  f << j.dump(2, ' ', false, engine::Json::error_handler_t::replace) << "\n";
   if (!f.good()) {
     err << "jackpot-park: writing " << path << " failed\n";
     return 1;
@@ -133,22 +148,19 @@ int Import(engine::PreferenceStore& store, const std::string& path, std::ostream
 
 bool ParseImport(const std::string& text, std::vector<ImportedEntry>& entries, std::string& error) {
   entries.clear();
+  // Nothing is handed out unless the whole file reads.
+  auto fail = [&](std::string reason) {
+    entries.clear();
+    error = std::move(reason);
+    return false;
+  };
   engine::Json j = engine::Json::parse(text, nullptr, false);
-  if (j.is_discarded()) {
-    error = "not valid JSON";
-    return false;
-  }
-  if (!j.is_object()) {
-    error = std::string("expected one JSON object of keys and values, got ") + j.type_name();
-    return false;
-  }
+  if (j.is_discarded()) return fail("not valid JSON");
+  if (!j.is_object()) return fail(std::string("expected one JSON object of keys and values, got ") + j.type_name());
   for (auto& [key, v] : j.items()) {
     ImportedEntry e;
     e.key = key;
-    if (key.empty()) {
-      error = "an entry has an empty key";
-      return false;
-    }
+    if (key.empty()) return fail("an entry has an empty key");
     if (v.is_string()) {
       e.kind = 3;
       e.stringValue = v.get<std::string>();
@@ -156,23 +168,17 @@ bool ParseImport(const std::string& text, std::vector<ImportedEntry>& entries, s
       bool fits = v.is_number_unsigned() ? v.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<int>::max())
                                          : (v.get<std::int64_t>() >= std::numeric_limits<int>::min() &&
                                             v.get<std::int64_t>() <= std::numeric_limits<int>::max());
-      if (!fits) {
-        error = "entry \"" + key + "\": the integer does not fit 32 bits";
-        return false;
-      }
+      if (!fits) return fail("entry \"" + key + "\": the integer does not fit 32 bits");
       e.kind = 1;
       e.intValue = static_cast<int>(v.get<std::int64_t>());
     } else if (v.is_number_float()) {
       double d = v.get<double>();
-      if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) {
-        error = "entry \"" + key + "\": the number does not fit a float";
-        return false;
-      }
+      if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max())
+        return fail("entry \"" + key + "\": the number does not fit a float");
       e.kind = 2;
       e.floatValue = static_cast<float>(d);
     } else {
-      error = "entry \"" + key + "\": expected a string, an integer or a number, got " + v.type_name();
-      return false;
+      return fail("entry \"" + key + "\": expected a string, an integer or a number, got " + v.type_name());
     }
     entries.push_back(std::move(e));
   }

@@ -31,7 +31,10 @@ void Put16(std::vector<std::uint8_t>& out, std::uint16_t v) {
 void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>((v >> (8 * i)) & 0xFF));
 }
-void PutTag(std::vector<std::uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+// Byte by byte: a ranged insert here trips a false -Wstringop-overflow in GCC 12 at -O2.
+void PutTag(std::vector<std::uint8_t>& out, const char* tag) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(tag[i]));
+}
 
 bool Fail(std::string& error, const std::string& why) {
   error = "not a playable WAV file: " + why;

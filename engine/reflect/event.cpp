@@ -120,7 +120,16 @@ bool FieldTraits<Event>::Load(Event& v, const Json& in, LoadContext& ctx, std::s
       }
       call.component = j["component"].get<std::string>();
     }
-    if (j.contains("arg")) call.arg = j["arg"];
+    if (j.contains("arg")) {
+      // An action takes one constant; a nested value has no meaning here, and copying one
+      // nested without limit (a hostile file) would overrun the stack.
+      const Json& arg = j["arg"];
+      if (arg.is_structured()) {
+        err = where + "\"arg\" must be a number, a string or a boolean, got " + arg.type_name();
+        return false;
+      }
+      call.arg = arg;
+    }
     std::string path, ignored;
     if (!detail::ParseRefJson(j["target"], path, ignored, err)) {
       err = where + err;

@@ -313,7 +313,9 @@ struct FieldTraits<std::vector<T>> {
     for (std::size_t i = 0; i < in.size(); ++i) {
       std::string e;
       if (!OpsOf<T>().load(&v[i], in[i], ctx, e)) {
-        err = "[";
+        // Char by char: assigning a literal here trips a false -Wrestrict in GCC 12 at -O2.
+        err.clear();
+        err += '[';
         err += std::to_string(i);
         err += "]: ";
         err += e;

@@ -102,6 +102,15 @@ bool SetAside(const std::string& path, std::string* aside, std::string* message)
   return true;
 }
 
+const char* KindName(PreferenceKind kind) {
+  switch (kind) {
+    case PreferenceKind::Int: return "an integer";
+    case PreferenceKind::Float: return "a float";
+    case PreferenceKind::String: return "a string";
+  }
+  return "an entry";
+}
+
 void BindText(sqlite3_stmt* stmt, int index, const std::string& text) {
   sqlite3_bind_text64(stmt, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
 }
@@ -368,6 +377,12 @@ void PreferenceStore::Close() {
   pendingNoted_ = false;
 }
 
+void PreferenceStore::ReportWrongKind(const std::string& key, PreferenceKind stored, PreferenceKind wanted) const {
+  if (!wrongKindReported_.insert(key).second) return;
+  Log::Warning("Preference store: the entry \"" + key + "\" holds " + KindName(stored) + " where " + KindName(wanted) +
+               " is read; it reads as the default");
+}
+
 void PreferenceStore::MarkDirty(Entry& e) {
   if (e.dirty) return;
   e.dirty = true;
@@ -411,17 +426,26 @@ void PreferenceStore::SetString(const std::string& key, const std::string& value
 
 int PreferenceStore::GetInt(const std::string& key, int defaultValue) const {
   auto it = entries_.find(key);
-  return it != entries_.end() && it->second.kind == PreferenceKind::Int ? it->second.i : defaultValue;
+  if (it == entries_.end()) return defaultValue;
+  if (it->second.kind == PreferenceKind::Int) return it->second.i;
+  ReportWrongKind(key, it->second.kind, PreferenceKind::Int);
+  return defaultValue;
 }
 
 float PreferenceStore::GetFloat(const std::string& key, float defaultValue) const {
   auto it = entries_.find(key);
-  return it != entries_.end() && it->second.kind == PreferenceKind::Float ? it->second.f : defaultValue;
+  if (it == entries_.end()) return defaultValue;
+  if (it->second.kind == PreferenceKind::Float) return it->second.f;
+  ReportWrongKind(key, it->second.kind, PreferenceKind::Float);
+  return defaultValue;
 }
 
 std::string PreferenceStore::GetString(const std::string& key, const std::string& defaultValue) const {
   auto it = entries_.find(key);
-  return it != entries_.end() && it->second.kind == PreferenceKind::String ? it->second.s : defaultValue;
+  if (it == entries_.end()) return defaultValue;
+  if (it->second.kind == PreferenceKind::String) return it->second.s;
+  ReportWrongKind(key, it->second.kind, PreferenceKind::String);
+  return defaultValue;
 }
 
 bool PreferenceStore::HasKey(const std::string& key) const { return entries_.count(key) > 0; }

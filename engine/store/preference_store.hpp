@@ -64,7 +64,8 @@ class PreferenceStore {
   void SetInt(const std::string& key, int value);
   void SetFloat(const std::string& key, float value);
   void SetString(const std::string& key, const std::string& value);
-  // A missing key, or one that holds another kind, reads as the default.
+  // A missing key, or one that holds another kind, reads as the default; the second is bad data
+  // (an edited or damaged save) and is logged once per key.
   int GetInt(const std::string& key, int defaultValue = 0) const;
   float GetFloat(const std::string& key, float defaultValue = 0) const;
   std::string GetString(const std::string& key, const std::string& defaultValue = "") const;
@@ -94,6 +95,7 @@ class PreferenceStore {
     std::string s;
   };
   void MarkDirty(Entry& e);
+  void ReportWrongKind(const std::string& key, PreferenceKind stored, PreferenceKind wanted) const;
   bool OpenDatabase(std::unordered_map<std::string, Entry>* loaded, std::string* message, bool* damaged);
   bool Commit(std::string* message);
   void CloseDatabase();
@@ -103,6 +105,7 @@ class PreferenceStore {
   std::set<std::string> deleted_;  // keys to delete from the file at the next save
   bool deleteAll_ = false;         // the file's table is to be emptied at the next save
   std::size_t dirtyCount_ = 0;
+  mutable std::set<std::string> wrongKindReported_;
 
   sqlite3* db_ = nullptr;
   sqlite3_stmt* beginStmt_ = nullptr;

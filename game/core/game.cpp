@@ -5,6 +5,7 @@
 #include "engine/core/log.hpp"
 #include "engine/reflect/registry.hpp"
 #include "engine/scene/scene.hpp"
+#include "game/core/game_data_repair.hpp"
 #include "game/core/game_manager.hpp"
 #include "game/core/game_resource.hpp"
 #include "game/core/settings.hpp"
@@ -38,8 +39,9 @@ void Game::SaveLiveRecord() {
 
 void Game::Init() {
   std::optional<GameData> stored = Settings::GameData();
+  auto catalogue = GameResource::Instance();
   if (!stored) {
-    if (auto catalogue = GameResource::Instance()) {
+    if (catalogue) {
       Settings::SetGameData(catalogue->gameDataBase);
       stored = Settings::GameData();
     } else {
@@ -47,9 +49,22 @@ void Game::Init() {
     }
   }
   gameData = stored ? std::move(*stored) : GameData();
+  if (!catalogue) return;
+  const std::vector<std::string> changes = RepairGameData(gameData, *catalogue);
+  if (changes.empty()) return;
+  for (const std::string& change : changes) engine::Log::Warning("[Game] The stored game record: " + change);
+  Save();
 }
 
 void Game::StartGame() {
+  // Records and pads pair by position: a pad without a record is switched off, a record
+  // without a pad waits unused (and is kept) in the record.
+  if (gameData.slotDatas.size() != slotViews.size())
+    engine::Log::Info("[Game] The game record has " + std::to_string(gameData.slotDatas.size()) + " station records for " +
+                      std::to_string(slotViews.size()) + " station pads");
+  if (gameData.botDatas.size() != botSlotViews.size())
+    engine::Log::Info("[Game] The game record has " + std::to_string(gameData.botDatas.size()) + " employee records for " +
+                      std::to_string(botSlotViews.size()) + " employee pads");
   for (std::size_t i = 0; i < slotViews.size(); ++i) {
     SlotView* pad = slotViews[i].Get();
     if (!pad) {

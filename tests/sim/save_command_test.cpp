@@ -26,6 +26,7 @@ TEST(SaveImportTest, ReaderAcceptsTypedEntriesAndRefusesTheRest) {
       {R"({"a": 4294967296})", false, "does not fit 32 bits"},
       {R"({"a": 1e300})", false, "does not fit a float"},
       {R"({"": 1})", false, "empty key"},
+      {R"({"good": 1, "bad": true})", false, "\"bad\""},  // after an entry that reads
   };
   for (const Case& c : cases) {
     std::vector<ImportedEntry> entries;
@@ -33,6 +34,7 @@ TEST(SaveImportTest, ReaderAcceptsTypedEntriesAndRefusesTheRest) {
     EXPECT_EQ(ParseImport(c.text, entries, error), c.ok) << c.text;
     if (!c.ok) {
       EXPECT_NE(error.find(c.error), std::string::npos) << c.text << " gave " << error;
+      EXPECT_TRUE(entries.empty()) << c.text << ": a refused file hands out nothing";
     }
   }
   std::vector<ImportedEntry> entries;
@@ -74,6 +76,37 @@ TEST(SaveCommandTest, ExportImportRoundTripAndBadImportChangesNothing) {
   store.Close();
   std::istringstream no("no\n");
   EXPECT_EQ(RunSaveCommand(dir, {"reset"}, false, no, out, err), 1);
+  std::filesystem::remove_all(dir);
+}
+
+
+TEST(SaveCommandTest, HostileStoresAreShownAndExportedWithoutCrashing) {
+  std::string dir = ::testing::TempDir() + "/jp_save_cmd_hostile";
+  std::filesystem::remove_all(dir);
+  {
+    engine::PreferenceStore store;
+    ASSERT_TRUE(store.Open(dir));
+    // Bytes that are not UTF-8 text (a damaged entry), a record of the wrong kind, an int key
+    // holding a string.
+    store.SetString("PlayerName", std::string("caf\xC3", 4) + "\xFF!");
+    store.SetInt("GAME_DATA", 7);
+    store.SetString("TrainingCompleted", "yes");
+    store.Save();
+  }
+  std::istringstream in;
+  std::ostringstream out, err;
+  EXPECT_EQ(RunSaveCommand(dir, {"show"}, false, in, out, err), 0);
+  EXPECT_NE(out.str().find("No game record"), std::string::npos) << out.str();
+  out.str("");
+  ASSERT_EQ(RunSaveCommand(dir, {"export", dir + "/out.json"}, false, in, out, err), 0) << err.str();
+  EXPECT_NE(err.str().find("\"PlayerName\" is not UTF-8 text"), std::string::npos) << err.str();
+  // What was exported reads back; only the bad bytes changed.
+  ASSERT_EQ(RunSaveCommand(dir, {"import", dir + "/out.json"}, false, in, out, err), 0) << err.str();
+  engine::PreferenceStore store;
+  ASSERT_TRUE(store.Open(dir));
+  EXPECT_EQ(store.GetString("PlayerName"), "caf\xEF\xBF\xBD\xEF\xBF\xBD!");
+  EXPECT_EQ(store.GetString("TrainingCompleted"), "yes");
+  store.Close();
   std::filesystem::remove_all(dir);
 }
 

@@ -1,0 +1,331 @@
+// A save folder can hold anything: an edited record, a damaged file, entries of the wrong kind.
+// Each case boots the park over such a folder, runs frames, and checks the log line that names
+// the problem and a state every pad can serve.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <climits>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "game/core/game_data_repair.hpp"
+#include "game/core/json_writer.hpp"
+#include "game/core/pref_store.hpp"
+#include "game/core/settings.hpp"
+#include "game/core/park_fixture.hpp"
+
+namespace park {
+namespace {
+
+namespace fs = std::filesystem;
+using engine::LogLevel;
+
+constexpr int kPads = 12;  // the shipped catalogue's default record: 12 stations, 4 employees
+constexpr int kBotPads = 4;
+
+// {"key":K,"masked":M} for an amount under the class key, or for a raw masked pattern.
+std::string Amount(double value) {
+  std::string text;
+  JsonWriter w(text);
+  SecuredDouble(SecuredDouble::kInitialKey, value).WriteJson(w);
+  return text;
+}
+std::string Pattern(std::int64_t key, double masked) {
+  std::string text;
+  JsonWriter w(text);
+  SecuredDouble a;
+  a.key = key;
+  a.masked = masked;
+  a.WriteJson(w);
+  return text;
+}
+// A masked pattern that unmasks to `value` whatever it is (NaN, an infinity).
+std::string Unmasking(double value) {
+  return Pattern(SecuredDouble::kInitialKey,
+                 std::bit_cast<double>(std::bit_cast<std::int64_t>(value) ^ SecuredDouble::kInitialKey));
+}
+
+struct Slot {
+  int type, level;
+};
+std::string Record(const std::string& money, const std::vector<Slot>& slots, const std::vector<Slot>& bots) {
+  std::string text = "{\"money\":" + money + ",\"botDatas\":[";
+  for (std::size_t i = 0; i < bots.size(); ++i)
+    text += (i ? "," : "") + std::string("{\"type\":") + std::to_string(bots[i].type) +
+            ",\"level\":" + std::to_string(bots[i].level) + ",\"cost\":" + Amount(500) + "}";
+  text += "],\"slotDatas\":[";
+  for (std::size_t i = 0; i < slots.size(); ++i)
+    text += (i ? "," : "") + std::string("{\"type\":") + std::to_string(slots[i].type) +
+            ",\"level\":" + std::to_string(slots[i].level) + ",\"cost\":" + Amount(100) + "}";
+  return text + "]}";
+}
+// The shipped park's layout at the given levels.
+std::vector<Slot> ParkSlots(int level0 = 1) {
+  const int types[kPads] = {0, 2, 2, 0, 2, 2, 1, 3, 3, 1, 3, 3};
+  std::vector<Slot> slots;
+  for (int i = 0; i < kPads; ++i) slots.push_back({types[i], i == 0 ? level0 : 0});
+  return slots;
+}
+std::vector<Slot> ParkBots() { return {{1, 1}, {0, 0}, {1, 0}, {0, 0}}; }
+
+// Writes entries into the store of `dir` the way a running game would.
+void Store(const std::string& dir, const std::function<void(engine::PreferenceStore&)>& write) {
+  engine::PreferenceStore store;
+  ASSERT_TRUE(store.Open(dir));
+  write(store);
+  store.Close();
+}
+void StoreRecord(const std::string& dir, const std::string& text) {
+  Store(dir, [&](engine::PreferenceStore& s) { s.SetString(Settings::GAME_DATA, text); });
+}
+
+struct Case {
+  const char* name;
+  std::function<void(const std::string& dir)> prepare;
+  LogLevel level;
+  const char* logLine;  // a fragment of the line that names the problem
+  // Further checks on the live record once the park runs; may read the store as the managers
+  // of the park do when they start (the app is current), before the log is looked at.
+  std::function<void(const GameData&)> check;
+};
+
+void ExpectDefaultRecord(const GameData& d) {
+  EXPECT_EQ(d.SlotCount(), kPads);
+  EXPECT_EQ(d.BotCount(), kBotPads);
+  EXPECT_EQ(d.money.Value(), 100);  // the catalogue's starting money
+}
+
+const std::vector<Case>& Cases() {
+  static const std::vector<Case> cases = {
+      {"record that is not JSON", [](auto& dir) { StoreRecord(dir, "money: lots"); }, LogLevel::Error,
+       "\"GAME_DATA\" is not valid JSON", ExpectDefaultRecord},
+      {"truncated record",
+       [](auto& dir) {
+         const std::string full = Record(Amount(5000), ParkSlots(3), ParkBots());
+         StoreRecord(dir, full.substr(0, full.size() / 2));
+       },
+       LogLevel::Error, "is not valid JSON", ExpectDefaultRecord},
+      {"record of the wrong shape", [](auto& dir) { StoreRecord(dir, "[{\"money\":5}]"); }, LogLevel::Error,
+       "is not a record of its kind", ExpectDefaultRecord},
+      {"members of the wrong kind",
+       [](auto& dir) { StoreRecord(dir, R"({"money":"lots","botDatas":{},"slotDatas":[{"type":2,"level":"9"},7]})"); },
+       LogLevel::Warning, "members of the wrong kind (money, botDatas, slotDatas[0].level, slotDatas[1])",
+       [](const GameData& d) {
+         EXPECT_EQ(d.money.Value(), 0);
+         ASSERT_EQ(d.SlotCount(), 2);
+         EXPECT_EQ(d.slotDatas[0].type, SlotData::Type::ChipMachine);
+         EXPECT_EQ(d.slotDatas[0].level, 0);
+         EXPECT_EQ(d.BotCount(), 0);
+       }},
+      {"NaN balance", [](auto& dir) { StoreRecord(dir, Record(Unmasking(std::nan("")), ParkSlots(), ParkBots())); },
+       LogLevel::Warning, "members of the wrong kind (money)",
+       [](const GameData& d) {
+         EXPECT_EQ(d.money.Value(), 0);
+         EXPECT_EQ(d.slotDatas[0].level, 1);  // the rest of the record stands
+       }},
+      {"infinite balance",
+       [](auto& dir) {
+         StoreRecord(dir, Record(Unmasking(std::numeric_limits<double>::infinity()), ParkSlots(), ParkBots()));
+       },
+       LogLevel::Warning, "members of the wrong kind (money)", [](const GameData& d) { EXPECT_EQ(d.money.Value(), 0); }},
+      {"negative balance", [](auto& dir) { StoreRecord(dir, Record(Amount(-250), ParkSlots(), ParkBots())); },
+       LogLevel::Warning, "the balance -250 is below zero; it is set to 0",
+       [](const GameData& d) { EXPECT_EQ(d.money.Value(), 0); }},
+      {"negative levels",
+       [](auto& dir) {
+         auto slots = ParkSlots(-3);
+         auto bots = ParkBots();
+         bots[2].level = INT_MIN;
+         StoreRecord(dir, Record(Amount(10), slots, bots));
+       },
+       LogLevel::Warning, "station record 0 has the level -3; it is set to 0",
+       [](const GameData& d) {
+         EXPECT_EQ(d.slotDatas[0].level, 0);
+         EXPECT_EQ(d.botDatas[2].level, 0);
+       }},
+      {"levels beyond the tables",
+       [](auto& dir) {
+         auto slots = ParkSlots(6);  // a factory's table has levels 0 to 5
+         slots[1].level = INT_MAX;   // a machine's, 0 to 10
+         StoreRecord(dir, Record(Amount(10), slots, ParkBots()));
+       },
+       LogLevel::Warning, "station record 0 has the level 6, past its table; it is set to the top level 5",
+       [](const GameData& d) {
+         EXPECT_EQ(d.slotDatas[0].level, 5);
+         EXPECT_EQ(d.slotDatas[1].level, 10);
+         // The repaired record is what the store holds now.
+         EXPECT_EQ(Settings::GameData()->slotDatas[1].level, 10);
+       }},
+      {"unknown station and employee types",
+       [](auto& dir) {
+         auto slots = ParkSlots(4);
+         slots[0].type = 9;
+         slots[5].type = -1;
+         auto bots = ParkBots();
+         bots[1].type = 7;
+         StoreRecord(dir, Record(Amount(10), slots, bots));
+       },
+       LogLevel::Warning, "station record 0 has the station type 9, which the game does not know",
+       [](const GameData& d) {
+         // The default record's entries: a locked chip factory and a locked chip machine.
+         EXPECT_EQ(d.slotDatas[0].type, SlotData::Type::ChipFactory);
+         EXPECT_EQ(d.slotDatas[0].level, 0);
+         EXPECT_EQ(d.slotDatas[0].cost.Value(), 50);
+         EXPECT_EQ(d.slotDatas[5].type, SlotData::Type::ChipMachine);
+         EXPECT_EQ(d.botDatas[1].type, BotType::Machine);
+         EXPECT_EQ(d.botDatas[1].cost.Value(), 800);
+       }},
+      {"more records than pads",
+       [](auto& dir) {
+         auto slots = ParkSlots();
+         slots.push_back({2, 3});
+         slots.push_back({42, 1});  // past the default record too: dropped
+         auto bots = ParkBots();
+         bots.push_back({0, 1});
+         StoreRecord(dir, Record(Amount(10), slots, bots));
+       },
+       LogLevel::Info, "13 station records for 12 station pads",
+       [](const GameData& d) {
+         ASSERT_EQ(d.SlotCount(), 13);  // the extra record is kept, unused
+         EXPECT_EQ(d.slotDatas[12].level, 3);
+         EXPECT_EQ(d.BotCount(), 5);
+       }},
+      {"fewer records than pads",
+       [](auto& dir) {
+         auto slots = ParkSlots();
+         slots.resize(3);
+         StoreRecord(dir, Record(Amount(10), slots, {}));
+       },
+       LogLevel::Info, "3 station records for 12 station pads",
+       [](const GameData& d) {
+         EXPECT_EQ(d.SlotCount(), 3);
+         EXPECT_EQ(d.BotCount(), 0);
+       }},
+      {"record stored as an integer",
+       [](auto& dir) { Store(dir, [](auto& s) { s.SetInt(Settings::GAME_DATA, 12); }); }, LogLevel::Warning,
+       "\"GAME_DATA\" holds an integer where a string is read", ExpectDefaultRecord},
+      {"other entries of the wrong kind",
+       [](auto& dir) {
+         Store(dir, [](auto& s) {
+           s.SetString("TrainingCompleted", "1");
+           s.SetFloat("CURRENT_LEVEL", 2.5f);
+         });
+       },
+       LogLevel::Warning, "\"TrainingCompleted\" holds a string where an integer is read",
+       [](const GameData& d) {
+         ExpectDefaultRecord(d);
+         EXPECT_FALSE(PrefStore::GetBool("TrainingCompleted"));  // as the tutorial reads it
+         EXPECT_EQ(Settings::CurrentLevel(), 0);
+         Settings::SetCurrentLevel(3);  // writing the right kind mends it
+         EXPECT_EQ(Settings::CurrentLevel(), 3);
+       }},
+      {"store file replaced by garbage",
+       [](auto& dir) {
+         StoreRecord(dir, Record(Amount(5000), ParkSlots(3), ParkBots()));
+         std::ofstream f(dir + "/" + engine::PreferenceStore::kFileName, std::ios::binary | std::ios::trunc);
+         for (int i = 0; i < 4096; ++i) f.put(static_cast<char>((i * 7919) & 0xFF));
+       },
+       LogLevel::Error, "was damaged", ExpectDefaultRecord},
+      {"store file cut short",
+       [](auto& dir) {
+         StoreRecord(dir, Record(Amount(5000), ParkSlots(3), ParkBots()));
+         fs::resize_file(dir + "/" + engine::PreferenceStore::kFileName, 1500);
+       },
+       LogLevel::Error, "was damaged", ExpectDefaultRecord},
+      {"store that cannot be opened",
+       [](auto& dir) { fs::create_directories(dir + "/" + engine::PreferenceStore::kFileName + "/inside"); },
+       LogLevel::Error, "Preference store: cannot open", ExpectDefaultRecord},
+  };
+  return cases;
+}
+
+struct HostileInputTest : ::testing::Test {
+  std::string dir = ::testing::TempDir() + "/jp_hostile_input_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  void SetUp() override { fs::remove_all(dir); }
+  void TearDown() override {
+    GameManager::SetState(GameState::None);
+    GameResource::SetInstance(nullptr);
+    SlotData::levelRaised = nullptr;
+    fs::remove_all(dir);
+  }
+};
+
+TEST_F(HostileInputTest, TheParkStartsOnEveryBadSaveWithTheProblemLogged) {
+  for (const Case& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    c.prepare(dir);
+    GameManager::SetState(GameState::None);
+    GameResource::SetInstance(nullptr);  // the shipped catalogue, loaded by the game
+    SlotData::levelRaised = [](std::int32_t) {};
+
+    engine::LogCapture log;
+    engine::AppOptions options;
+    options.dataDir = dir;
+    engine::App app(options);
+    auto park = park_test::BuildPark(app.scene(), kPads, kBotPads);
+    app.RunFrames(10);
+
+    if (c.check) c.check(park.game->gameData);
+    EXPECT_TRUE(log.Contains(c.level, c.logLine)) << "no log line with: " << c.logLine;
+    ASSERT_TRUE(GameManager::IsState(GameState::Playing));
+    const GameData& d = park.game->gameData;
+    EXPECT_TRUE(std::isfinite(d.money.Value()));
+    EXPECT_GE(d.money.Value(), 0);
+    // Every pad that started holds a record of a known type whose level its table serves.
+    auto catalogue = GameResource::Instance();
+    ASSERT_TRUE(catalogue);
+    for (int i = 0; i < kPads; ++i) {
+      const auto* pad = park.pads[static_cast<std::size_t>(i)];
+      ASSERT_EQ(pad->calls, i < d.SlotCount() ? 1 : 0) << "pad " << i;
+      EXPECT_EQ(pad->gameObject()->activeSelf(), i < d.SlotCount()) << "pad " << i;
+      if (!pad->received) continue;
+      auto resource = catalogue->SlotResourceWithType(pad->received->type);
+      ASSERT_TRUE(resource) << "pad " << i;
+      EXPECT_GE(pad->received->level, 0) << "pad " << i;
+      EXPECT_LT(pad->received->level, resource->LevelCount()) << "pad " << i;
+    }
+    for (const auto* pad : park.botPads) {
+      if (!pad->received) continue;
+      EXPECT_TRUE(catalogue->BotResource(pad->received->type));
+      EXPECT_GE(pad->received->level, 0);
+    }
+    // The balance still takes money, and the texts show it.
+    park.game->gameData.AddMoney(1);
+    EXPECT_EQ(Settings::GameData()->money.Value(), d.money.Value());
+    EXPECT_FALSE(d.money.FormattedString().empty());
+  }
+}
+
+TEST(GameDataRepairTest, ASoundRecordIsLeftAloneAndARepairedOneNeedsNoSecondRepair) {
+  auto catalogue = engine::Resources::Load<GameResource>(GameResource::kPath);
+  ASSERT_TRUE(catalogue);
+  GameData sound = catalogue->gameDataBase;
+  sound.slotDatas[1].level = 10;  // a machine at its top level
+  sound.slotDatas[2].cost = -40;  // overpaid: allowed
+  EXPECT_TRUE(RepairGameData(sound, *catalogue).empty());
+  EXPECT_EQ(sound.slotDatas[1].level, 10);
+  EXPECT_EQ(sound.slotDatas[2].cost.Value(), -40);
+
+  GameData bad = catalogue->gameDataBase;
+  bad.money = -1;
+  bad.slotDatas[0].level = 99;
+  bad.slotDatas[3].type = static_cast<SlotData::Type>(4);
+  bad.botDatas[0].type = static_cast<BotType>(-2);
+  bad.botDatas.emplace_back(static_cast<BotType>(5), 1, 10.0);  // past the default record
+  bad.slotDatas.emplace_back(SlotData::Type::CardMachine, 50, 10.0);
+  EXPECT_EQ(RepairGameData(bad, *catalogue).size(), 6u);
+  EXPECT_EQ(bad.BotCount(), 4);
+  EXPECT_EQ(bad.SlotCount(), 13);
+  EXPECT_EQ(bad.slotDatas[12].level, 10);
+  EXPECT_TRUE(RepairGameData(bad, *catalogue).empty());
+}
+
+}  // namespace
+}  // namespace park
