@@ -97,7 +97,7 @@ struct Case {
 void ExpectDefaultRecord(const GameData& d) {
   EXPECT_EQ(d.SlotCount(), kPads);
   EXPECT_EQ(d.BotCount(), kBotPads);
-  EXPECT_EQ(d.money.Value(), 100);  // the catalogue's starting money
+  EXPECT_EQ(d.money.Value(), 200);  // the catalogue's starting money
 }
 
 const std::vector<Case>& Cases() {
@@ -150,13 +150,13 @@ const std::vector<Case>& Cases() {
        }},
       {"levels beyond the tables",
        [](auto& dir) {
-         auto slots = ParkSlots(6);  // a factory's table has levels 0 to 5
+         auto slots = ParkSlots(11);  // a factory's table has levels 0 to 10
          slots[1].level = INT_MAX;   // a machine's, 0 to 10
          StoreRecord(dir, Record(Amount(10), slots, ParkBots()));
        },
-       LogLevel::Warning, "station record 0 has the level 6, past its table; it is set to the top level 5",
+       LogLevel::Warning, "station record 0 has the level 11, past its table; it is set to the top level 10",
        [](const GameData& d) {
-         EXPECT_EQ(d.slotDatas[0].level, 5);
+         EXPECT_EQ(d.slotDatas[0].level, 10);
          EXPECT_EQ(d.slotDatas[1].level, 10);
          // The repaired record is what the store holds now.
          EXPECT_EQ(Settings::GameData()->slotDatas[1].level, 10);
@@ -178,7 +178,7 @@ const std::vector<Case>& Cases() {
          EXPECT_EQ(d.slotDatas[0].cost.Value(), 50);
          EXPECT_EQ(d.slotDatas[5].type, SlotData::Type::ChipMachine);
          EXPECT_EQ(d.botDatas[1].type, BotType::Machine);
-         EXPECT_EQ(d.botDatas[1].cost.Value(), 800);
+         EXPECT_EQ(d.botDatas[1].cost.Value(), GameResource::Instance()->gameDataBase.botDatas[1].cost.Value());
        }},
       {"more records than pads",
        [](auto& dir) {

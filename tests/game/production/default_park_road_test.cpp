@@ -2,6 +2,8 @@
 // whole road of a box walked through them.
 #include <gtest/gtest.h>
 
+#include "game/economy/location.hpp"
+
 #include <string>
 
 #include "engine/engine.hpp"
@@ -130,6 +132,9 @@ TEST_F(DefaultParkRoadTest, APlayerWalksTheWholeRoadOfABox) {
   park::SlotView* factoryPad = Pad("Pad0");
   park::SlotView* machinePad = Pad("Pad1");
   ASSERT_TRUE(factoryPad && machinePad);
+  // The machine pad opens a patch of the park that sends a reserve visitor in; this road is
+  // walked with a visitor of the test's own.
+  if (auto* patch = machinePad->GetComponent<park::Location>()) app.scene().Destroy(patch);
   factoryPad->Upgrade();
   machinePad->Upgrade();
   park::ChipFactory* factory = game->chipFactorys[0].Get();
