@@ -157,7 +157,7 @@ TEST(CustomerMoverRandomPoint, DrawsBetweenTwoVerticesOfDifferentCellsAndGivesUp
   const Case cases[] = {
       {"two cells apart", {V(0.5f, 0, 0.5f), V(4.5f, 0, 6.5f)}, {0, 1, 1, 0, 1, 0}, true},
       {"negative coordinates", {V(-1.5f, 0, -2.5f), V(0.5f, 0, 0.5f)}, {1, 0, 0, 1, 0, 1}, true},
-      // Whole-number parts truncate toward zero: -0.5 and 0.5 share the part 0.
+      // Truncation goes toward zero: -0.5 and 0.5 both become 0.
       {"either side of zero", {V(-0.5f, 0, -0.5f), V(0.5f, 0, 0.5f)}, {1, 0, 0, 1, 0, 1}, false},
       {"every vertex in one cell", {V(0.1f, 0, 0.1f), V(0.9f, 0, 0.2f), V(0.5f, 0, 0.9f)}, {0, 1, 2, 0, 1, 2}, false},
       {"same x cell, other z cell", {V(0.1f, 0, 0.1f), V(0.8f, 0, 5.2f)}, {0, 1, 0, 1, 0, 1}, false},
