@@ -21,8 +21,8 @@ JP_REGISTER_COMPONENT(SampleTextureScroll);
 using engine::Vec3;
 
 engine::AnimationController* SampleWalker::Controller() const {
-  if (auto* c = gameObject()->GetComponent<engine::AnimationController>()) return c;
-  return gameObject()->GetComponentInChildren<engine::AnimationController>();
+  if (auto* c = sceneObject()->GetComponent<engine::AnimationController>()) return c;
+  return sceneObject()->GetComponentInChildren<engine::AnimationController>();
 }
 
 void SampleWalker::ToggleCarry() {
@@ -98,9 +98,9 @@ void SampleWalker::OnLateFrame() {
 }
 
 void SampleTextureScroll::OnStart() {
-  auto* mr = gameObject()->GetComponent<engine::MeshRenderer>();
+  auto* mr = sceneObject()->GetComponent<engine::MeshRenderer>();
   if (!mr) {
-    engine::Log::Warning("SampleTextureScroll on " + gameObject()->name + ": no MeshRenderer to scroll");
+    engine::Log::Warning("SampleTextureScroll on " + sceneObject()->name + ": no MeshRenderer to scroll");
     return;
   }
   auto mat = mr->material();
@@ -109,7 +109,7 @@ void SampleTextureScroll::OnStart() {
 }
 
 void SampleTextureScroll::OnFrame() {
-  auto* mr = gameObject()->GetComponent<engine::MeshRenderer>();
+  auto* mr = sceneObject()->GetComponent<engine::MeshRenderer>();
   if (!mr || !mr->HasOwnMaterial()) return;
   auto mat = mr->material();
   engine::Vec2 o = mat->GetTextureOffset(engine::Material::kMainTexture) + velocity * engine::Time::deltaTime();

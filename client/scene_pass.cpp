@@ -182,7 +182,7 @@ bool ScenePass::Visible(const Vec3& c, float r) const {
 void ScenePass::AddCaster(const engine::SceneObject& obj, const Vec3& min, const Vec3& max) {
   // Everything under one body casts one shadow: a character and what it carries, an item.
   const engine::SceneObject* key = &obj;
-  if (engine::Body* body = obj.GetComponentInParent<engine::Body>()) key = body->gameObject();
+  if (engine::Body* body = obj.GetComponentInParent<engine::Body>()) key = body->sceneObject();
   auto it = casterIndex_.find(key);
   if (it == casterIndex_.end()) {
     casterIndex_.emplace(key, casters_.size());
@@ -244,7 +244,7 @@ void ScenePass::Gather(engine::Scene& scene, const View& view, float dt) {
 
   for (engine::MeshRenderer* mr : scene.FindObjectsOfType<engine::MeshRenderer>()) {
     if (!mr->isActiveAndEnabled()) continue;
-    const engine::SceneObject& obj = *mr->gameObject();
+    const engine::SceneObject& obj = *mr->sceneObject();
     const int mesh = std::clamp(static_cast<int>(mr->mesh), 0, kMeshCount - 1);
     const Mat4 model = obj.transform().localToWorld();
     const Vec3 centre(model[3]);
@@ -287,11 +287,11 @@ void ScenePass::Gather(engine::Scene& scene, const View& view, float dt) {
   // Characters: explicit rigs, then controllers that have nothing else to show them.
   for (CharacterRig* rig : scene.FindObjectsOfType<CharacterRig>()) {
     if (!rig->isActiveAndEnabled()) continue;
-    AddRig(*rig->gameObject(), rig, rig->rigState, rig->gameObject()->GetComponentInParent<engine::AnimationController>(), dt, view);
+    AddRig(*rig->sceneObject(), rig, rig->rigState, rig->sceneObject()->GetComponentInParent<engine::AnimationController>(), dt, view);
   }
   for (engine::AnimationController* c : scene.FindObjectsOfType<engine::AnimationController>()) {
     if (!c->isActiveAndEnabled()) continue;
-    const engine::SceneObject& obj = *c->gameObject();
+    const engine::SceneObject& obj = *c->sceneObject();
     if (obj.GetComponentInChildren<CharacterRig>(true) || obj.GetComponentInChildren<engine::MeshRenderer>(true) ||
         obj.GetComponentInChildren<engine::SpriteRenderer>(true))
       continue;

@@ -159,7 +159,7 @@ bool Autopilot::Decide(Target& out) {
       if (need == 0) return std::numeric_limits<float>::max();
       return FlatDistance(c->transform()->position(), here) - 4.0f * static_cast<float>(need);
     });
-    if (m && aimAt(m->gameObject(), 1.5f, "deliver to a machine")) return true;
+    if (m && aimAt(m->sceneObject(), 1.5f, "deliver to a machine")) return true;
   }
   if (boxes > 0) {
     auto factories = scene.FindObjectsOfType<ChipFactory>();
@@ -168,7 +168,7 @@ bool Autopilot::Decide(Target& out) {
       if (!Active(c) || !in || in->IsMax()) return std::numeric_limits<float>::max();
       return FlatDistance(in->transform()->position(), here) + 2.0f * static_cast<float>(in->sortSlot ? in->sortSlot->ObjectCount() : 0);
     });
-    if (f && aimAt(f->getObjectPlace->gameObject(), 1.0f, "feed a factory")) return true;
+    if (f && aimAt(f->getObjectPlace->sceneObject(), 1.0f, "feed a factory")) return true;
   }
 
   // Money waiting on a pile.
@@ -178,7 +178,7 @@ bool Autopilot::Decide(Target& out) {
     if (!Active(p) || bills == 0) return std::numeric_limits<float>::max();
     return FlatDistance(p->transform()->position(), here) - 0.5f * static_cast<float>(bills);
   });
-  if (pile && load == 0 && aimAt(pile->gameObject(), 0.4f, "collect money")) return true;
+  if (pile && load == 0 && aimAt(pile->sceneObject(), 0.4f, "collect money")) return true;
 
   // The cheapest purchase we can pay for whole.
   if (load == 0) {
@@ -190,7 +190,7 @@ bool Autopilot::Decide(Target& out) {
       double cost = v->Cost().Value();
       if (cost > 0 && cost <= balance && cost < best) {
         best = cost;
-        padObj = v->gameObject();
+        padObj = v->sceneObject();
       }
     }
     for (auto& ref : game->botSlotViews) {
@@ -200,7 +200,7 @@ bool Autopilot::Decide(Target& out) {
       if (v->botData().level > 0) continue;
       if (cost > 0 && cost <= balance && cost < best) {
         best = cost;
-        padObj = v->gameObject();
+        padObj = v->sceneObject();
       }
     }
     if (padObj && aimAt(padObj, 2.0f, "buy at a pad")) {
@@ -228,7 +228,7 @@ bool Autopilot::Decide(Target& out) {
       if (useful == 0) return std::numeric_limits<float>::max();
       return FlatDistance(outPlace->transform()->position(), here) - 3.0f * static_cast<float>(useful);
     });
-    if (f && aimAt(f->placeFactory->gameObject(), 0.8f, "take chips and cards")) return true;
+    if (f && aimAt(f->placeFactory->sceneObject(), 0.8f, "take chips and cards")) return true;
   }
 
   // Keep the factories fed with boxes.
@@ -242,7 +242,7 @@ bool Autopilot::Decide(Target& out) {
         if (!Active(b) || !b->sortSlot || b->sortSlot->ObjectCount() == 0) return std::numeric_limits<float>::max();
         return FlatDistance(b->transform()->position(), here);
       });
-      if (s && aimAt(s->gameObject(), 1.2f, "take boxes")) return true;
+      if (s && aimAt(s->sceneObject(), 1.2f, "take boxes")) return true;
     }
   }
 
@@ -252,7 +252,7 @@ bool Autopilot::Decide(Target& out) {
       if (!Active(c)) return std::numeric_limits<float>::max();
       return FlatDistance(c->transform()->position(), here);
     });
-    if (m && aimAt(m->gameObject(), 1.0f, "wait for a visitor")) return true;
+    if (m && aimAt(m->sceneObject(), 1.0f, "wait for a visitor")) return true;
   }
   return false;
 }

@@ -18,7 +18,7 @@ AudioSystem& Audio() { return App::Current().audio(); }
 bool AudioPlayer::CanPlay(const char* what) const {
   Scene* s = scene();
   if (!s || !s->running() || !isActiveAndEnabled()) {
-    std::string where = gameObject() ? " on '" + gameObject()->name + "'" : std::string();
+    std::string where = sceneObject() ? " on '" + sceneObject()->name + "'" : std::string();
     Log::Warning(std::string("AudioPlayer.") + what + where + ": the player is not active in a running scene");
     return false;
   }
@@ -49,7 +49,7 @@ void AudioPlayer::Play() {
   audio.Stop(voice_);
   voice_ = {};
   if (!clip) {
-    Log::Warning("AudioPlayer.Play on '" + gameObject()->name + "': no clip");
+    Log::Warning("AudioPlayer.Play on '" + sceneObject()->name + "': no clip");
     return;
   }
   VoiceDesc d = Desc(clip, 1.0f, loop);
@@ -62,7 +62,7 @@ void AudioPlayer::Play() {
 void AudioPlayer::PlayOneShot(const std::shared_ptr<SoundClip>& oneShotClip, float volumeScale) {
   if (!CanPlay("PlayOneShot")) return;
   if (!oneShotClip) {
-    Log::Warning("AudioPlayer.PlayOneShot on '" + gameObject()->name + "': no clip");
+    Log::Warning("AudioPlayer.PlayOneShot on '" + sceneObject()->name + "': no clip");
     return;
   }
   Sync();

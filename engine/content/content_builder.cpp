@@ -282,7 +282,7 @@ bool Builder::ApplyOverrides(SceneObject& copy, const Json& overrides, int depth
     if (rel.rfind("./", 0) == 0) rel.remove_prefix(2);
     SceneObject* target = nullptr;
     if (rel == "." || rel.empty()) target = &copy;
-    else if (Transform* t = copy.transform().Find(rel)) target = t->gameObject();
+    else if (Transform* t = copy.transform().Find(rel)) target = t->sceneObject();
     if (!target) return Fail("no object '" + path + "' in the template");
     where_.object = Ref<SceneObject>(target);
     where_.field.clear();
@@ -390,7 +390,7 @@ SceneObject* Builder::FindInLoad(const std::string& path) const {
     SceneObject* root = r.Get();
     if (!root || root->name != first) continue;
     if (slash == std::string_view::npos) return root;
-    if (Transform* t = root->transform().Find(p.substr(slash + 1))) return t->gameObject();
+    if (Transform* t = root->transform().Find(p.substr(slash + 1))) return t->sceneObject();
   }
   return scene_ ? scene_->FindByPath(p) : nullptr;
 }
@@ -409,7 +409,7 @@ SceneObject* Builder::ResolvePath(const std::string& path, std::string& err) {
       if (rel.rfind("./", 0) == 0) rel.remove_prefix(2);
       if (root && (rel == "." || rel.empty())) return root;
       if (root)
-        if (Transform* t = root->transform().Find(rel)) return t->gameObject();
+        if (Transform* t = root->transform().Find(rel)) return t->sceneObject();
       err = "no object '" + path + "' in the template (paths start below the template root; \".\" is the root)";
       return nullptr;
     }

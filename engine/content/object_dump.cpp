@@ -15,9 +15,9 @@ class PathSaveContext : public SaveContext {
     if (!target) return nullptr;
     if (auto* obj = dynamic_cast<const SceneObject*>(target)) return ObjectText(*obj);
     if (auto* comp = dynamic_cast<const Component*>(target)) {
-      if (!comp->gameObject()) return nullptr;
+      if (!comp->sceneObject()) return nullptr;
       Json j = Json::object();
-      j["path"] = ObjectText(*comp->gameObject());
+      j["path"] = ObjectText(*comp->sceneObject());
       j["component"] = comp->TypeName();
       return j;
     }
@@ -88,7 +88,7 @@ Json DumpTree(const SceneObject& obj, PathSaveContext& ctx) {
   j["components"] = std::move(comps);
   Json children = Json::array();
   for (const Transform* child : t.children())
-    if (child->gameObject() && child->gameObject()->IsAlive()) children.push_back(DumpTree(*child->gameObject(), ctx));
+    if (child->sceneObject() && child->sceneObject()->IsAlive()) children.push_back(DumpTree(*child->sceneObject(), ctx));
   j["children"] = std::move(children);
   return j;
 }

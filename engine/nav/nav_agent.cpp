@@ -24,7 +24,7 @@ bool NavAgent::SetDestination(const Vec3& target) {
   if (!world_) {
     if (!warnedOffMesh_) {
       warnedOffMesh_ = true;
-      Log::Warning("NavAgent.SetDestination on '" + (gameObject() ? gameObject()->name : std::string("?")) +
+      Log::Warning("NavAgent.SetDestination on '" + (sceneObject() ? sceneObject()->name : std::string("?")) +
                    "': the agent is not enabled in a running scene; ignored");
     }
     return false;

@@ -8,8 +8,8 @@
 namespace engine {
 
 const std::string& NavRegion::Name() const {
-  if (!regionName.empty() || !gameObject()) return regionName;
-  return gameObject()->name;
+  if (!regionName.empty() || !sceneObject()) return regionName;
+  return sceneObject()->name;
 }
 
 void NavRegion::SetOpen(bool value) {

@@ -281,7 +281,7 @@ void NavWorld::ApplyObstacle(ObstacleEntry& e) {
   const NavObstacle* o = e.ref.Get();
   if (!o || !mesh_.valid()) return;
   if (!ObstaclePose(*o, e.center, e.half, e.yaw)) {
-    Log::Warning("NavObstacle on '" + o->gameObject()->name + "' has no finite footprint; ignored");
+    Log::Warning("NavObstacle on '" + o->sceneObject()->name + "' has no finite footprint; ignored");
     return;
   }
   e.handles = mesh_.AddBox(e.center, e.half, e.yaw);
@@ -497,7 +497,7 @@ void NavWorld::ApplyParams(NavAgent& a) {
 void NavWorld::WarnOffMesh(NavAgent& a, const char* what) {
   if (a.warnedOffMesh_) return;
   a.warnedOffMesh_ = true;
-  std::string who = a.gameObject() ? a.gameObject()->name : std::string("?");
+  std::string who = a.sceneObject() ? a.sceneObject()->name : std::string("?");
   Log::Warning("NavAgent on '" + who + "' is not on the walkable mesh" + (what ? std::string(": ") + what : std::string()) +
                "; it ignores moves until it is warped onto the mesh");
 }

@@ -31,13 +31,13 @@ Placement PlacementOf(const Collider& c) {
 
 Body* Collider::attachedBody() const {
   for (const Transform* t = transform(); t; t = t->parent())
-    for (auto& comp : t->gameObject()->components())
+    for (auto& comp : t->sceneObject()->components())
       if (comp->IsAlive() && comp->enabled())
         if (auto* body = dynamic_cast<Body*>(comp.get())) return body;
   return nullptr;
 }
 
-int Collider::layer() const { return gameObject() ? gameObject()->layer : 0; }
+int Collider::layer() const { return sceneObject() ? sceneObject()->layer : 0; }
 
 Vec3 Collider::ClosestPoint(const Vec3& point) const { return ClosestPointOnShape(worldShape(), point); }
 

@@ -338,7 +338,7 @@ void PhysicsWorld::Gather(Scene& scene) {
       takesPart = false;
       if (std::find(warnedLayers_.begin(), warnedLayers_.end(), p.layer) == warnedLayers_.end()) {
         warnedLayers_.push_back(p.layer);
-        Log::Warning("Physics: '" + c->gameObject()->Path() + "' is on layer " + std::to_string(p.layer) +
+        Log::Warning("Physics: '" + c->sceneObject()->Path() + "' is on layer " + std::to_string(p.layer) +
                      ", outside 0..31; colliders on it meet nothing");
       }
     }
@@ -531,7 +531,7 @@ PhysicsWorld::Interaction* PhysicsWorld::Find(const Key& key, std::uint64_t id) 
 
 template <class F>
 void PhysicsWorld::ForEachReceiver(Collider* rep, Body* body, F&& fn) {
-  SceneObject* objects[2] = {rep->gameObject(), body ? body->gameObject() : nullptr};
+  SceneObject* objects[2] = {rep->sceneObject(), body ? body->sceneObject() : nullptr};
   if (objects[1] == objects[0]) objects[1] = nullptr;
   for (SceneObject* obj : objects) {
     if (!obj) continue;

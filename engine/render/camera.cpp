@@ -39,7 +39,7 @@ std::vector<Camera*> Camera::AllCameras() {
 Camera* Camera::Main() {
   std::vector<Camera*> all = AllCameras();
   for (Camera* c : all)
-    if (c->gameObject()->CompareTag("MainCamera")) return c;
+    if (c->sceneObject()->CompareTag("MainCamera")) return c;
   return all.empty() ? nullptr : all.front();
 }
 

@@ -52,7 +52,7 @@ class Component : public Object {
   // on one goes to the UI, not to the world's touch input.
   virtual bool IsInteractiveUi() const { return false; }
 
-  SceneObject* gameObject() const { return object_; }
+  SceneObject* sceneObject() const { return object_; }
   Transform* transform() const;
   Scene* scene() const;
 

@@ -25,13 +25,13 @@ void CollectSubtree(SceneObject* obj, std::vector<SceneObject*>& out);
 
 void SetHierarchyActive(SceneObject* obj, bool parentActive) {
   obj->activeInHierarchy_ = obj->activeSelf_ && parentActive;
-  for (Transform* c : obj->transform().children()) SetHierarchyActive(c->gameObject(), obj->activeInHierarchy_);
+  for (Transform* c : obj->transform().children()) SetHierarchyActive(c->sceneObject(), obj->activeInHierarchy_);
 }
 
 namespace {
 void CollectSubtree(SceneObject* obj, std::vector<SceneObject*>& out) {
   out.push_back(obj);
-  for (Transform* c : obj->transform().children()) CollectSubtree(c->gameObject(), out);
+  for (Transform* c : obj->transform().children()) CollectSubtree(c->sceneObject(), out);
 }
 }  // namespace
 
@@ -101,7 +101,7 @@ Component* SceneObject::GetComponentByName(const std::string& typeName) const {
 
 std::string SceneObject::Path() const {
   std::string p = name;
-  for (const Transform* t = transform_->parent(); t; t = t->parent()) p = t->gameObject()->name + "/" + p;
+  for (const Transform* t = transform_->parent(); t; t = t->parent()) p = t->sceneObject()->name + "/" + p;
   return p;
 }
 
@@ -110,11 +110,11 @@ void SceneObject::RefreshActive(bool parentActive, std::vector<SceneObject*>& ch
   if (now == activeInHierarchy_) return;
   activeInHierarchy_ = now;
   changed.push_back(this);
-  for (Transform* c : transform_->children()) c->gameObject()->RefreshActive(now, changed);
+  for (Transform* c : transform_->children()) c->sceneObject()->RefreshActive(now, changed);
 }
 
 void SceneObject::ApplyActivity() {
-  bool parentActive = !transform_->parent() || transform_->parent()->gameObject()->activeInHierarchy();
+  bool parentActive = !transform_->parent() || transform_->parent()->sceneObject()->activeInHierarchy();
   std::vector<SceneObject*> changed;
   bool before = activeInHierarchy_;
   RefreshActive(parentActive, changed);
@@ -472,7 +472,7 @@ SceneObject* Scene::FindByPath(std::string_view path) const {
   for (SceneObject* r : Roots()) {
     if (r->name != first) continue;
     if (slash == std::string_view::npos) return r;
-    if (Transform* t = r->transform().Find(path.substr(slash + 1))) return t->gameObject();
+    if (Transform* t = r->transform().Find(path.substr(slash + 1))) return t->sceneObject();
   }
   return nullptr;
 }
@@ -523,7 +523,7 @@ SceneObject* Scene::CloneTree(const SceneObject& src, Transform* parent, MapCopy
     pairs.push_back({sc.get(), raw});
   }
   for (Transform* child : st.children_)
-    if (child->gameObject()->IsAlive()) CloneTree(*child->gameObject(), &dt, ctx, pairs);
+    if (child->sceneObject()->IsAlive()) CloneTree(*child->sceneObject(), &dt, ctx, pairs);
   return d;
 }
 
@@ -548,7 +548,7 @@ SceneObject* Scene::InstantiateImpl(const SceneObject& templ, Transform* parent,
   if (parent) rt.SetParent(parent, false);
   if (position) rt.SetPositionQuiet(*position);
   if (rotation) rt.SetRotation(*rotation);
-  bool parentActive = !parent || parent->gameObject()->activeInHierarchy();
+  bool parentActive = !parent || parent->sceneObject()->activeInHierarchy();
   SetHierarchyActive(root, parentActive);
   building_--;
   if (running_ && !building() && root->activeInHierarchy()) ActivationChanged(*root, true);

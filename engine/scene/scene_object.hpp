@@ -95,7 +95,7 @@ T* SceneObject::GetComponentInChildren(bool includeInactive) const {
   if (!includeInactive && !activeInHierarchy_) return nullptr;
   if (auto* t = GetComponent<T>()) return t;
   for (Transform* child : transform_->children()) {
-    if (auto* t = child->gameObject()->GetComponentInChildren<T>(includeInactive)) return t;
+    if (auto* t = child->sceneObject()->GetComponentInChildren<T>(includeInactive)) return t;
   }
   return nullptr;
 }
@@ -106,7 +106,7 @@ std::vector<T*> SceneObject::GetComponentsInChildren(bool includeInactive) const
   if (!includeInactive && !activeInHierarchy_) return out;
   for (T* t : GetComponents<T>()) out.push_back(t);
   for (Transform* child : transform_->children()) {
-    auto sub = child->gameObject()->GetComponentsInChildren<T>(includeInactive);
+    auto sub = child->sceneObject()->GetComponentsInChildren<T>(includeInactive);
     out.insert(out.end(), sub.begin(), sub.end());
   }
   return out;
@@ -115,7 +115,7 @@ std::vector<T*> SceneObject::GetComponentsInChildren(bool includeInactive) const
 template <class T>
 T* SceneObject::GetComponentInParent() const {
   for (const Transform* t = transform_; t; t = t->parent())
-    if (auto* c = t->gameObject()->GetComponent<T>()) return c;
+    if (auto* c = t->sceneObject()->GetComponent<T>()) return c;
   return nullptr;
 }
 

@@ -15,8 +15,8 @@ void Transform::MarkDirty() {
 }
 
 void Transform::NotifyPosition() {
-  if (!notifyPosition_ || !gameObject()) return;
-  for (auto& c : gameObject()->components())
+  if (!notifyPosition_ || !sceneObject()) return;
+  for (auto& c : sceneObject()->components())
     if (c->IsAlive() && c.get() != this) c->OnPositionWritten();
 }
 
@@ -128,7 +128,7 @@ Transform* Transform::Find(std::string_view path) const {
     std::string_view part = path.substr(0, slash);
     const Transform* next = nullptr;
     for (Transform* c : cur->children_)
-      if (c->gameObject() && c->gameObject()->IsAlive() && c->gameObject()->name == part) {
+      if (c->sceneObject() && c->sceneObject()->IsAlive() && c->sceneObject()->name == part) {
         next = c;
         break;
       }
@@ -187,7 +187,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     for (int i = 0; i < 3; ++i) localScale_[i] = ps[i] != 0 ? ws[i] / ps[i] : ws[i];
   }
   MarkDirtyForce();
-  if (SceneObject* obj = gameObject()) obj->ParentChanged();
+  if (SceneObject* obj = sceneObject()) obj->ParentChanged();
 }
 
 }  // namespace engine

@@ -58,7 +58,7 @@ class TransformTween : public TweenState {
   explicit TransformTween(Transform* t) : tr(t) {
     target = Ref<Object>(t);
     hasTarget = true;
-    object = t->gameObject();
+    object = t->sceneObject();
   }
   Transform* tr;
 };
@@ -167,7 +167,7 @@ class ValueTween : public TweenState {
 
 const SceneObject* CarrierOf(Object* o) {
   if (auto* obj = dynamic_cast<SceneObject*>(o)) return obj;
-  if (auto* c = dynamic_cast<Component*>(o)) return c->gameObject();
+  if (auto* c = dynamic_cast<Component*>(o)) return c->sceneObject();
   return nullptr;
 }
 

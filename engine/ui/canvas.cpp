@@ -29,7 +29,7 @@ void Canvas::Describe(Fields& f) {
 bool Canvas::IsRoot() const {
   const Transform* t = transform();
   for (const Transform* p = t ? t->parent() : nullptr; p; p = p->parent())
-    if (p->gameObject()->GetComponent<Canvas>()) return false;
+    if (p->sceneObject()->GetComponent<Canvas>()) return false;
   return true;
 }
 
@@ -37,7 +37,7 @@ Canvas* Canvas::rootCanvas() {
   Canvas* root = this;
   const Transform* t = transform();
   for (const Transform* p = t ? t->parent() : nullptr; p; p = p->parent())
-    if (Canvas* c = p->gameObject()->GetComponent<Canvas>()) root = c;
+    if (Canvas* c = p->sceneObject()->GetComponent<Canvas>()) root = c;
   return root;
 }
 
@@ -71,7 +71,7 @@ Camera* Canvas::EventCamera() const {
 }
 
 void Canvas::OnWake() {
-  SceneObject* o = gameObject();
+  SceneObject* o = sceneObject();
   RectLayout* r = o->GetComponent<RectLayout>();
   if (!r) r = o->AddComponent<RectLayout>();
   r->ownCanvas_ = Ref<Canvas>(this);
@@ -92,7 +92,7 @@ void Canvas::UpdateLayout() {
     if (t->rotation() != QuatIdentity()) t->SetRotation(QuatIdentity());
     if (t->localScale() != Vec3(s, s, 1)) t->SetLocalScale(Vec3(s, s, 1));
   }
-  UiSystem::LayoutTree(*gameObject());
+  UiSystem::LayoutTree(*sceneObject());
 }
 
 }  // namespace engine

@@ -50,7 +50,7 @@ std::vector<RectLayout*> LayoutGroup::LayoutChildren() const {
   const Transform* t = transform();
   if (!t) return out;
   for (Transform* c : t->children()) {
-    SceneObject* o = c->gameObject();
+    SceneObject* o = c->sceneObject();
     if (!o->activeSelf()) continue;
     RectLayout* r = o->GetComponent<RectLayout>();
     if (!r) continue;

@@ -27,14 +27,14 @@ RectLayout* RectLayout::parentLayout() const {
   // A live cached layout still on that parent is the answer; anything else is looked up again.
   if (p == parentTransform_)
     if (RectLayout* r = parent_.Get(); r && r->transform() == p) return r;
-  RectLayout* r = p->gameObject()->GetComponent<RectLayout>();
+  RectLayout* r = p->sceneObject()->GetComponent<RectLayout>();
   parentTransform_ = p;
   parent_ = Ref<RectLayout>(r);
   return r;
 }
 
 const RectLayout::Siblings& RectLayout::LayoutSiblings() const {
-  SceneObject* o = gameObject();
+  SceneObject* o = sceneObject();
   if (!o) return siblings_;
   auto lost = [](const auto& r) { return r.IsAssigned() && !r; };
   if (siblingsCount_ != o->components().size() || lost(siblings_.graphic) || lost(siblings_.group) ||
@@ -134,7 +134,7 @@ Rect RectLayout::ScreenRect() const {
 }
 
 Canvas* RectLayout::canvas() const {
-  SceneObject* o = gameObject();
+  SceneObject* o = sceneObject();
   return o ? o->GetComponentInParent<Canvas>() : nullptr;
 }
 

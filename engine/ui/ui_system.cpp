@@ -50,7 +50,7 @@ void Walk(SceneObject& o, const std::vector<RectLayout*>& viewports, std::vector
   bool pushed = IsViewport(viewports, r);
   if (pushed) clips.push_back(r);
   visit(o, clips);
-  for (Transform* c : o.transform().children()) Walk(*c->gameObject(), viewports, clips, visit);
+  for (Transform* c : o.transform().children()) Walk(*c->sceneObject(), viewports, clips, visit);
   if (pushed) clips.pop_back();
 }
 
@@ -62,7 +62,7 @@ std::vector<Candidate> CollectCandidates(Scene& scene) {
   for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
     std::vector<Candidate> inCanvas;
     std::vector<RectLayout*> clips;
-    Walk(*(*it)->gameObject(), viewports, clips, [&](SceneObject& o, const std::vector<RectLayout*>& cl) {
+    Walk(*(*it)->sceneObject(), viewports, clips, [&](SceneObject& o, const std::vector<RectLayout*>& cl) {
       if (!IsInteractive(o)) return;
       if (RectLayout* r = o.GetComponent<RectLayout>()) inCanvas.push_back({&o, r, *it, cl});
     });
@@ -99,9 +99,9 @@ DragHandler* AsHandler(const Ref<Component>& r) {
 
 Component* FindHandler(SceneObject* from, bool& onTarget) {
   for (Transform* t = &from->transform(); t; t = t->parent()) {
-    for (auto& c : t->gameObject()->components())
+    for (auto& c : t->sceneObject()->components())
       if (c->IsAlive() && c->isActiveAndEnabled() && dynamic_cast<DragHandler*>(c.get())) {
-        onTarget = t->gameObject() == from;
+        onTarget = t->sceneObject() == from;
         return c.get();
       }
   }
@@ -110,7 +110,7 @@ Component* FindHandler(SceneObject* from, bool& onTarget) {
 
 bool IsSelfOrChild(SceneObject* o, SceneObject* ancestor) {
   for (Transform* t = o ? &o->transform() : nullptr; t; t = t->parent())
-    if (t->gameObject() == ancestor) return true;
+    if (t->sceneObject() == ancestor) return true;
   return false;
 }
 
@@ -127,7 +127,7 @@ void CollectLayout(SceneObject& o, std::vector<LayoutNode>& out) {
     const RectLayout::Siblings& s = r->LayoutSiblings();
     out.push_back({r, s.fitter.Get(), s.group.Get()});
   }
-  for (Transform* c : o.transform().children()) CollectLayout(*c->gameObject(), out);
+  for (Transform* c : o.transform().children()) CollectLayout(*c->sceneObject(), out);
 }
 
 }  // namespace
@@ -185,7 +185,7 @@ std::vector<UiDrawItem> UiSystem::DrawList(Scene& scene) {
   auto viewports = Viewports(scene);
   for (Canvas* root : RootCanvases(scene)) {
     std::vector<RectLayout*> clips;
-    Walk(*root->gameObject(), viewports, clips, [&](SceneObject& o, const std::vector<RectLayout*>& cl) {
+    Walk(*root->sceneObject(), viewports, clips, [&](SceneObject& o, const std::vector<RectLayout*>& cl) {
       for (Graphic* g : o.GetComponents<Graphic>()) {
         if (!g->isActiveAndEnabled()) continue;
         UiDrawItem item;

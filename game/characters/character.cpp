@@ -47,7 +47,7 @@ void Character::CreateModel() {
   if (type == park::CharacterData::Type::Customer) {
     CustomerManager* customers = CustomerManager::Instance.Get();
     if (!customers) {
-      engine::Log::Error("Character '" + gameObject()->name + "': no CustomerManager in the scene for the visitor model");
+      engine::Log::Error("Character '" + sceneObject()->name + "': no CustomerManager in the scene for the visitor model");
     } else {
       const int i = customers->PrefabVariantNumber();
       const auto& prefabs = customers->_customerPrefabs;
@@ -61,7 +61,7 @@ void Character::CreateModel() {
   }
 
   if (!templ) {
-    engine::Log::Warning("Character '" + gameObject()->name + "': no model template for its kind");
+    engine::Log::Warning("Character '" + sceneObject()->name + "': no model template for its kind");
   } else {
     engine::SceneObject* model = scene()->Instantiate(*templ, anchor ? anchor : transform());
     model->transform().SetLocalPosition(engine::Vec3(0));

@@ -100,7 +100,7 @@ void CustomerMover::SetRandomMove() {
   const engine::NavTriangulation& mesh = nav.Triangulation();
   engine::Vec3 point;
   if (!RandomMeshPoint(mesh.vertices, mesh.indices, point)) {
-    engine::Log::Warning("[CustomerMover] No random walking point found on the mesh; '" + gameObject()->name +
+    engine::Log::Warning("[CustomerMover] No random walking point found on the mesh; '" + sceneObject()->name +
                          "' stays where it is");
     return;
   }

@@ -72,7 +72,7 @@ void Game::StartGame() {
       continue;
     }
     if (i < gameData.slotDatas.size()) pad->Initialize(gameData.slotDatas[i]);
-    else pad->gameObject()->SetActive(false);
+    else pad->sceneObject()->SetActive(false);
   }
   for (std::size_t i = 0; i < botSlotViews.size(); ++i) {
     BotSlotView* pad = botSlotViews[i].Get();
@@ -81,7 +81,7 @@ void Game::StartGame() {
       continue;
     }
     if (i < gameData.botDatas.size()) pad->Initialize(gameData.botDatas[i]);
-    else pad->gameObject()->SetActive(false);
+    else pad->sceneObject()->SetActive(false);
   }
 }
 

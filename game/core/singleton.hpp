@@ -49,7 +49,7 @@ class SingletonMono : public engine::Component {
       instance = self;
     } else if (instance.Get() != self) {
       engine::Log::Warning(std::string("[MonoSingleton] Class ") + T::StaticTypeName + " is initialized multiple times");
-      if (engine::Scene* s = scene()) s->Destroy(gameObject());
+      if (engine::Scene* s = scene()) s->Destroy(sceneObject());
       return;
     }
     OnAwake();
@@ -76,7 +76,7 @@ class SingletonMono : public engine::Component {
 
 namespace detail {
 inline void MarkKeptOnLoad(engine::Component& c, const char* typeName) {
-  engine::SceneObject* obj = c.gameObject();
+  engine::SceneObject* obj = c.sceneObject();
   if (!obj) return;
   obj->keepOnLoad = true;
   if (obj->transform().parent())

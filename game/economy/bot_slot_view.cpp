@@ -127,7 +127,7 @@ void BotSlotView::GenBot() {
   if (!botData().Unlocked() || !scene()) return;
   engine::SceneObject* prefab = Prefab();
   if (!prefab) {
-    engine::Log::Error("[BotSlotView] No employee template for the pad '" + gameObject()->name + "'");
+    engine::Log::Error("[BotSlotView] No employee template for the pad '" + sceneObject()->name + "'");
     return;
   }
   engine::SceneObject* bot = scene()->Instantiate(*prefab, transform()->position(), transform()->rotation());

@@ -40,7 +40,7 @@ void Location::Describe(engine::Fields& f) {
 
 void Location::OnStart() {
   if (!LocationManager::Instance())
-    engine::Log::Warning("[Location] Area " + std::to_string(ID) + " on " + gameObject()->Path() +
+    engine::Log::Warning("[Location] Area " + std::to_string(ID) + " on " + sceneObject()->Path() +
                          " has no LocationManager in the park: buying its pad does not open it");
 }
 
@@ -64,7 +64,7 @@ void Location::ApplyOpenMaterials() {
   for (const auto& r : _renders) {
     engine::MeshRenderer* renderer = r.Get();
     if (!renderer) continue;
-    renderer->SetSharedMaterial(IsRoad(renderer->gameObject()->name) ? manager->RoadOpenLocationMaterial
+    renderer->SetSharedMaterial(IsRoad(renderer->sceneObject()->name) ? manager->RoadOpenLocationMaterial
                                                                       : manager->OpenLocationMaterial);
   }
 }

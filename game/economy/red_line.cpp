@@ -11,10 +11,10 @@ JP_REGISTER_COMPONENT(RedLine);
 void RedLine::Describe(engine::Fields& f) { f("Number", Number); }
 
 void RedLine::OnContact(engine::Collider& other) {
-  engine::SceneObject* obj = other.gameObject();
+  engine::SceneObject* obj = other.sceneObject();
   if (!obj || !obj->CompareTag(kTag)) return;
   const RedLine* line = obj->GetComponent<RedLine>();
-  if (line && line->Number > Number) gameObject()->SetActive(false);
+  if (line && line->Number > Number) sceneObject()->SetActive(false);
 }
 
 }  // namespace park

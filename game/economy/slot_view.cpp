@@ -82,7 +82,7 @@ int SlotView::LevelIndex(std::size_t count) {
   auto warn = [&](const std::string& why) {
     if (warnedLevel_) return;
     warnedLevel_ = true;
-    engine::Log::Warning("[SlotView] " + gameObject()->Path() + ": level " + std::to_string(level) + " " + why);
+    engine::Log::Warning("[SlotView] " + sceneObject()->Path() + ": level " + std::to_string(level) + " " + why);
   };
   if (count == 0) {
     warn("has no level table; the pad stays at its top level");
@@ -105,7 +105,7 @@ void SlotView::Initialize(SlotData& data) {
   if (!_slotResource) {
     if (auto catalogue = GameResource::Instance()) _slotResource = catalogue->SlotResourceWithType(slotData().type);
     if (!_slotResource)
-      engine::Log::Error("[SlotView] " + gameObject()->Path() + ": no station resource for its slot type");
+      engine::Log::Error("[SlotView] " + sceneObject()->Path() + ": no station resource for its slot type");
   }
 
   const int index = data.Index();
@@ -115,7 +115,7 @@ void SlotView::Initialize(SlotData& data) {
     liveIndex_ = index;
   } else {
     // Not a record of the live game: the pad works on its own copy, which nothing saves.
-    engine::Log::Warning("[SlotView] " + gameObject()->Path() + " was given a record that is not in the game record");
+    engine::Log::Warning("[SlotView] " + sceneObject()->Path() + " was given a record that is not in the game record");
     liveGame_.Reset();
     liveIndex_ = -1;
     sceneSlotData_ = data;
@@ -132,7 +132,7 @@ void SlotView::CreateBody(bool atGameStart) {
   if (Machines) {
     engine::SceneObject* body = g.Get();
     if (!body) {
-      engine::Log::Error("[SlotView] " + gameObject()->Path() + " has no machine body in g");
+      engine::Log::Error("[SlotView] " + sceneObject()->Path() + " has no machine body in g");
       return;
     }
     body->SetActive(true);
@@ -141,7 +141,7 @@ void SlotView::CreateBody(bool atGameStart) {
   } else {
     engine::SceneObject* prefab = Prefab();
     if (!prefab) {
-      engine::Log::Error("[SlotView] " + gameObject()->Path() + ": its station resource has no body template");
+      engine::Log::Error("[SlotView] " + sceneObject()->Path() + ": its station resource has no body template");
       return;
     }
     engine::Transform* at = parent ? parent.Get() : transform();
@@ -153,7 +153,7 @@ void SlotView::CreateBody(bool atGameStart) {
 
   SlotBase* base = slotBase.Get();
   if (!base) {
-    engine::Log::Error("[SlotView] " + gameObject()->Path() + ": the station body has no SlotBase");
+    engine::Log::Error("[SlotView] " + sceneObject()->Path() + ": the station body has no SlotBase");
     return;
   }
   base->Initialize(this);
@@ -163,7 +163,7 @@ void SlotView::CreateBody(bool atGameStart) {
     ChipMachine* machine = dynamic_cast<ChipMachine*>(base);
     Game* game = Game::Instance();
     if (!machine) {
-      engine::Log::Error("[SlotView] " + gameObject()->Path() + ": the machine body has no ChipMachine");
+      engine::Log::Error("[SlotView] " + sceneObject()->Path() + ": the machine body has no ChipMachine");
     } else if (game) {
       bool known = false;
       for (const auto& m : game->chipMachines) known = known || m.Get() == machine;
@@ -229,7 +229,7 @@ void SlotView::Upgrade() {
   RemoveRevenue();
   if (data.level < 1) {
     if (ParkLinks::TrainingQuestNumber() == 0) ParkLinks::TrainingComplete();
-    ParkLinks::OpenLocation(*gameObject());
+    ParkLinks::OpenLocation(*sceneObject());
   }
   data.Upgrade();
   data.cost = CostMax();

@@ -98,14 +98,14 @@ void PostProcessVolume::ResetValues() {
 void PostProcessVolume::OnZoneStay(engine::Collider& other) {
   engine::Body* body = other.attachedBody();
   if (!body) return;
-  if (auto* receiver = body->gameObject()->GetComponent<PostProcessVolumeReceiver>())
+  if (auto* receiver = body->sceneObject()->GetComponent<PostProcessVolumeReceiver>())
     receiver->SetValues(*this, GradientPercentage(body->transform()->position()));
 }
 
 void PostProcessVolume::OnZoneExit(engine::Collider& other) {
   engine::Body* body = other.attachedBody();
   if (!body) return;
-  if (auto* receiver = body->gameObject()->GetComponent<PostProcessVolumeReceiver>()) receiver->ResetValues();
+  if (auto* receiver = body->sceneObject()->GetComponent<PostProcessVolumeReceiver>()) receiver->ResetValues();
 }
 
 void PostProcessVolume::Describe(engine::Fields& f) {

@@ -110,12 +110,12 @@ void PostProcessVolumeReceiver::OnStart() {
   colorGrading = _profileCopy->colorGrading.settings;
 
   engine::Body* body = GetComponent<engine::Body>();
-  if (!body) body = gameObject()->AddComponent<engine::Body>();
+  if (!body) body = sceneObject()->AddComponent<engine::Body>();
   body->isKinematic = false;
   body->useGravity = false;
   engine::Collider* shape = GetComponent<engine::Collider>();
   if (!shape) {
-    auto* sphere = gameObject()->AddComponent<engine::SphereCollider>();
+    auto* sphere = sceneObject()->AddComponent<engine::SphereCollider>();
     sphere->radius = 0.1f;
     shape = sphere;
   }

@@ -97,7 +97,7 @@ DailyQuest* DailyQuestsManager::Quest(int index) {
 
 void DailyQuestsManager::OnStart() {
   const int count = EntryCount();
-  if (!DailyQuestsData) engine::Log::Warning("[DailyQuestsManager] " + gameObject()->Path() + " has no DailyQuestsData");
+  if (!DailyQuestsData) engine::Log::Warning("[DailyQuestsManager] " + sceneObject()->Path() + " has no DailyQuestsData");
   else if (count < DailyQuestsData::kMinEntries)
     engine::Log::Warning("[DailyQuestsManager] The quest data holds " + std::to_string(count) +
                          " entries; the board needs at least 6, the missing quests are skipped");

@@ -61,7 +61,7 @@ void Training::OnStart() {
     questNumber = 0;
   }
   Completed = ComparePlugin::IntToBool(PrefStore::GetInt(kCompletedKey, 0));
-  if (!TrainingData) engine::Log::Warning("[Training] " + gameObject()->Path() + " has no TrainingData");
+  if (!TrainingData) engine::Log::Warning("[Training] " + sceneObject()->Path() + " has no TrainingData");
   if (!Completed) ActivateNextPoint();
 }
 

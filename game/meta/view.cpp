@@ -19,7 +19,7 @@ void View::Generate() {
   engine::Scene* s = scene();
   engine::SceneObject* templ = itemPrefab.Get();
   if (!s || !templ) {
-    engine::Log::Warning("[View] " + gameObject()->Path() + " has no item template; the list stays empty");
+    engine::Log::Warning("[View] " + sceneObject()->Path() + " has no item template; the list stays empty");
     return;
   }
   for (std::size_t i = 0; i < count; ++i) {
@@ -29,7 +29,7 @@ void View::Generate() {
     engine::SceneObject* copy = s->Instantiate(*templ, parent.Get());
     Item* item = copy->GetComponent<Item>();
     if (!item) {
-      engine::Log::Warning("[View] The item template of " + gameObject()->Path() + " carries no Item");
+      engine::Log::Warning("[View] The item template of " + sceneObject()->Path() + " carries no Item");
       s->Destroy(copy);
       return;
     }
@@ -43,7 +43,7 @@ void View::Reset() {
   engine::Scene* s = scene();
   for (const auto& item : items)
     if (Item* it = item.Get())
-      if (s) s->Destroy(it->gameObject());
+      if (s) s->Destroy(it->sceneObject());
   items.clear();
 }
 

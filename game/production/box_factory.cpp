@@ -37,12 +37,12 @@ void BoxFactory::GenObject(std::int32_t count) {
   if (!supply || !templ) {
     if (!warned_) {
       warned_ = true;
-      engine::Log::Warning("[BoxFactory] " + gameObject()->Path() +
+      engine::Log::Warning("[BoxFactory] " + sceneObject()->Path() +
                            (supply ? " has no box template" : " has no stack") + ": no boxes are made");
     }
     return;
   }
-  const engine::Transform& at = supply->gameObject()->transform();
+  const engine::Transform& at = supply->sceneObject()->transform();
   for (std::int32_t i = 0; i < count; ++i) {
     engine::SceneObject* box = scene()->Instantiate(*templ, at.position(), at.rotation());
     if (!box) return;

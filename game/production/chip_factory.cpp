@@ -64,8 +64,8 @@ engine::Routine ChipFactory::Work() {
 
     // Whatever lies on top of the intake is taken as a box.
     in->RemoveObject(box);
-    engine::Ref<engine::SceneObject> boxObject = box->gameObject();
-    if (engine::Transform* mouth = boxStart.Get()) box->MoveToWorldPosition(mouth->gameObject(), t1);
+    engine::Ref<engine::SceneObject> boxObject = box->sceneObject();
+    if (engine::Transform* mouth = boxStart.Get()) box->MoveToWorldPosition(mouth->sceneObject(), t1);
     co_await engine::Seconds(t1);
 
     if (engine::SceneObject* b = boxObject.Get()) {
@@ -93,7 +93,7 @@ void ChipFactory::MakeItem() {
   if (!templ) {
     if (!warnedPrefab_) {
       warnedPrefab_ = true;
-      engine::Log::Warning("[ChipFactory] " + gameObject()->Path() + " has no item template: its batches are empty");
+      engine::Log::Warning("[ChipFactory] " + sceneObject()->Path() + " has no item template: its batches are empty");
     }
     return;
   }
@@ -122,7 +122,7 @@ const FactoryResource::LevelData* ChipFactory::CurrentLevel() const {
   if (!pad) return nullptr;
   auto* resource = dynamic_cast<FactoryResource*>(pad->slotResource());
   static const std::vector<FactoryResource::LevelData> kNoTable;
-  return StationLevelEntry(resource ? resource->levelDatas : kNoTable, pad->slotData().level, *gameObject(),
+  return StationLevelEntry(resource ? resource->levelDatas : kNoTable, pad->slotData().level, *sceneObject(),
                            "ChipFactory", warnedLevel_);
 }
 

@@ -89,7 +89,7 @@ void ChipMachine::AddCharacter(Character* visitor) {
     for (const IngredientData& need : level->ingredientDatas) {
       // An entry that asks for nothing could never be met and would hold the visitor forever.
       if (need.count <= 0) {
-        engine::Log::Warning("[ChipMachine] " + gameObject()->Path() + ": a requirement of count " +
+        engine::Log::Warning("[ChipMachine] " + sceneObject()->Path() + ": a requirement of count " +
                              std::to_string(need.count) + " in the level table is skipped");
         continue;
       }
@@ -113,7 +113,7 @@ void ChipMachine::RemoveCharacter(Character* visitor) {
   MoneyPlace* pile = moneyPlace.Get();
   engine::Ref<SortSlot> pileStack = pile ? pile->sortSlot : engine::Ref<SortSlot>();
   if (bills > 0 && !pileStack)
-    engine::Log::Error("[ChipMachine] " + gameObject()->Path() + " has no money pile: the visitor's bills stay with it");
+    engine::Log::Error("[ChipMachine] " + sceneObject()->Path() + " has no money pile: the visitor's bills stay with it");
   else
     for (int i = 0; i < bills; ++i) StartRoutine(Put(wallet, pileStack));
 
@@ -137,8 +137,8 @@ void ChipMachine::Get(SortSlot* stack) {
     if (!item) continue;
 
     stack->RemoveObject(item);
-    if (engine::Transform* intake = point.Get()) item->MoveToWorldPosition(intake->gameObject(), kThrowTime);
-    scene()->Destroy(item->gameObject(), kThrowTime);
+    if (engine::Transform* intake = point.Get()) item->MoveToWorldPosition(intake->sceneObject(), kThrowTime);
+    scene()->Destroy(item->sceneObject(), kThrowTime);
 
     const bool last = need->count == 1;
     need->count -= 1;
@@ -173,8 +173,8 @@ void ChipMachine::UpdateText() {
   const bool show = !ingredientDatas.empty();
   // The label usually has an object of its own (with its backdrop); one placed on the machine
   // itself is only switched, so hiding it never switches the machine off.
-  engine::SceneObject* holder = label->gameObject();
-  if (holder == gameObject() || gameObject()->transform().IsChildOf(&holder->transform())) label->SetEnabled(show);
+  engine::SceneObject* holder = label->sceneObject();
+  if (holder == sceneObject() || sceneObject()->transform().IsChildOf(&holder->transform())) label->SetEnabled(show);
   else if (holder->activeSelf() != show) holder->SetActive(show);
 }
 
@@ -199,7 +199,7 @@ const MachineResource::LevelData* ChipMachine::CurrentLevel() const {
   if (!pad) return nullptr;
   auto* resource = dynamic_cast<MachineResource*>(pad->slotResource());
   static const std::vector<MachineResource::LevelData> kNoTable;
-  return StationLevelEntry(resource ? resource->levelDatas : kNoTable, pad->slotData().level, *gameObject(),
+  return StationLevelEntry(resource ? resource->levelDatas : kNoTable, pad->slotData().level, *sceneObject(),
                            "ChipMachine", warnedLevel_);
 }
 

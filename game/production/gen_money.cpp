@@ -27,7 +27,7 @@ void GenMoney::Gen() {
   engine::SceneObject* prefab = moneyPrefab.Get();
   engine::Scene* s = scene();
   if (!owner || !owner->sortSlot || !prefab || !s) {
-    engine::Log::Warning("[GenMoney] " + gameObject()->Path() + " has no character stack or bill template");
+    engine::Log::Warning("[GenMoney] " + sceneObject()->Path() + " has no character stack or bill template");
     return;
   }
   SortSlot* stack = owner->sortSlot.Get();

@@ -20,7 +20,7 @@ void TextEffect::Describe(engine::Fields& f) {
 
 void TextEffect::Initialize(const std::string& content) {
   engine::Transform* t = transform();
-  engine::Ref<engine::SceneObject> self(gameObject());
+  engine::Ref<engine::SceneObject> self(sceneObject());
   auto destroySelf = [self] {
     if (engine::SceneObject* obj = self.Get())
       if (engine::Scene* s = obj->scene()) s->Destroy(obj);
@@ -38,7 +38,7 @@ void TextEffect::Initialize(const std::string& content) {
   }
   if (icon) engine::Tween::Fade(icon, 0.0f, time).SetDelay(delay).OnComplete(destroySelf);
   if (!label && !icon)
-    if (engine::Scene* s = scene()) s->Destroy(gameObject(), static_cast<double>(delay) + time);
+    if (engine::Scene* s = scene()) s->Destroy(sceneObject(), static_cast<double>(delay) + time);
 }
 
 }  // namespace park

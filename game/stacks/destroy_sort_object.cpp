@@ -32,7 +32,7 @@ void DestroySortObject::Throw(SortSlot* stack, SortObject* item) {
   if (!item) return;
   stack->RemoveObject(item);
   if (engine::SceneObject* target = point.Get()) item->MoveToWorldPosition(target, kThrowTime);
-  if (engine::Scene* s = scene()) s->Destroy(item->gameObject(), kThrowTime);
+  if (engine::Scene* s = scene()) s->Destroy(item->sceneObject(), kThrowTime);
 }
 
 }  // namespace park

@@ -36,13 +36,13 @@ void MoneyPlace::OnZoneStay(engine::Collider& other) {
   if (!ZoneTimerStep(timeCount, timeRate)) return;
   Character* character = CharacterOn(other);
   if (!character) return;
-  if (SortSlot* stack = character->sortSlot.Get()) Put(stack->gameObject());
+  if (SortSlot* stack = character->sortSlot.Get()) Put(stack->sceneObject());
 }
 
 void MoneyPlace::Add(SortObject* bill) {
   if (!bill) return;
   if (SortSlot* pile = sortSlot.Get()) pile->AddObject(bill);
-  else engine::Log::Warning("[MoneyPlace] " + gameObject()->Path() + " has no stack: the bill was not added");
+  else engine::Log::Warning("[MoneyPlace] " + sceneObject()->Path() + " has no stack: the bill was not added");
 }
 
 void MoneyPlace::Put(engine::SceneObject* target) {
@@ -54,7 +54,7 @@ void MoneyPlace::Put(engine::SceneObject* target) {
 
   bill->MoveToWorldPosition(target, kThrowTime);
   engine::Tween::Scale(bill->transform(), engine::Vec3(0), kShrinkTime);
-  scene()->Destroy(bill->gameObject(), kThrowTime);
+  scene()->Destroy(bill->sceneObject(), kThrowTime);
 
   MoneyValue* money = bill->GetComponent<MoneyValue>();
   if (!money) return;

@@ -31,7 +31,7 @@ bool PlaceFactory::HoldsMachineIngredients(const SortObject& item) {
   const SortManager* column = item.sortManager.Get();
   if (!column || column->sortObjects.empty()) return false;
   const SortObject* bottom = column->sortObjects.front().Get();
-  return bottom && bottom->gameObject()->name.find(kMachineIngredientMark) != std::string::npos;
+  return bottom && bottom->sceneObject()->name.find(kMachineIngredientMark) != std::string::npos;
 }
 
 bool PlaceFactory::MayTake(std::string_view characterName, bool machineIngredients) {
@@ -44,11 +44,11 @@ void PlaceFactory::Put(Character* character) {
   SortObject* item = sortSlot->EndObject();
   if (!item) return;
   const bool machineIngredients = HoldsMachineIngredients(*item);
-  if (!MayTake(character->gameObject()->name, machineIngredients)) return;
+  if (!MayTake(character->sceneObject()->name, machineIngredients)) return;
   if (!character->AddObject(item)) return;
   sortSlot->RemoveObject(item);
 
-  const std::string& station = gameObject()->name;
+  const std::string& station = sceneObject()->name;
   const int step = ParkLinks::TrainingQuestNumber();
   if ((machineIngredients && station == kTutorialChipsStation && step == kTutorialChipsStep) ||
       (!machineIngredients && station == kTutorialBoxesStation && step == kTutorialBoxesStep))
@@ -58,7 +58,7 @@ void PlaceFactory::Put(Character* character) {
 void PlaceFactory::Add(SortObject* item) {
   if (!item) return;
   if (!sortSlot || IsMax()) {
-    if (engine::Scene* s = scene()) s->Destroy(item->gameObject());
+    if (engine::Scene* s = scene()) s->Destroy(item->sceneObject());
     return;
   }
   sortSlot->AddObject(item);

@@ -23,7 +23,7 @@ bool ZoneTimerStep(float& timeCount, float timeRate) {
 
 Character* CharacterOn(const engine::Collider& other) {
   engine::Body* body = other.attachedBody();
-  engine::SceneObject* obj = body ? body->gameObject() : other.gameObject();
+  engine::SceneObject* obj = body ? body->sceneObject() : other.sceneObject();
   return obj ? obj->GetComponent<Character>() : nullptr;
 }
 

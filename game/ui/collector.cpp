@@ -37,7 +37,7 @@ ItemCollect* Collector::Spawn(const engine::Vec3& at, const engine::Vec3& target
   engine::SceneObject* prefab = itemCollectPrefab.Get();
   engine::Scene* s = scene();
   if (!prefab || !s) {
-    engine::Log::Warning("[Collector] " + gameObject()->Path() + " has no icon template");
+    engine::Log::Warning("[Collector] " + sceneObject()->Path() + " has no icon template");
     return nullptr;
   }
   engine::SceneObject* copy = s->Instantiate(*prefab, at, engine::QuatIdentity(), transform());
@@ -74,7 +74,7 @@ void Collector::Remove(ItemCollect* itemCollect) {
                          [itemCollect](const engine::Ref<ItemCollect>& r) { return r.Raw() == itemCollect; });
   if (it == itemCollects.end()) return;
   itemCollects.erase(it);
-  if (engine::Scene* s = scene()) s->Destroy(itemCollect->gameObject());
+  if (engine::Scene* s = scene()) s->Destroy(itemCollect->sceneObject());
   if (OnStep) OnStep();
   if (itemCollects.empty() && OnComplete) OnComplete();
 }

@@ -27,7 +27,7 @@ void FillToScreen::Stretch() {
   if (!renderer) return;
   engine::Camera* view = camera.Get();
   if (!view) {
-    engine::Log::Warning("[FillToScreen] " + gameObject()->Path() + " has no camera to fill");
+    engine::Log::Warning("[FillToScreen] " + sceneObject()->Path() + " has no camera to fill");
     return;
   }
   engine::Transform* t = renderer->transform();
@@ -35,7 +35,7 @@ void FillToScreen::Stretch() {
   const engine::Vec3 e = renderer->bounds().extents();
   if (e.x <= 0 || e.y <= 0) {
     // A picture without size cannot be stretched to anything.
-    engine::Log::Warning("[FillToScreen] " + gameObject()->Path() + " has no picture to stretch");
+    engine::Log::Warning("[FillToScreen] " + sceneObject()->Path() + " has no picture to stretch");
     return;
   }
   const float s = view->orthographicSize;

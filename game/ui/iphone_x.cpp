@@ -13,6 +13,6 @@ void iPhoneX::Describe(engine::Fields& f) {
   f("bottom", bottom);
 }
 
-void iPhoneX::OnEnabled() { gameObject()->SetActive(false); }
+void iPhoneX::OnEnabled() { sceneObject()->SetActive(false); }
 
 }  // namespace park

@@ -11,26 +11,26 @@ void MonoFrame::SetListener(IFrameListener* listener) { listener_ = listener; }
 
 void MonoFrame::Show(const std::any& /*data*/) {
   if (!IsAlive()) return;
-  gameObject()->SetActive(true);
+  sceneObject()->SetActive(true);
   if (IFrameListener* l = Listener()) l->OnShown(this);
 }
 
 void MonoFrame::Dismiss() {
   // A frame is dismissed once: a second call finds it destroyed.
   if (!IsAlive()) return;
-  if (engine::Scene* s = scene()) s->Destroy(gameObject());
+  if (engine::Scene* s = scene()) s->Destroy(sceneObject());
   if (IFrameListener* l = Listener()) l->OnDismissed(this);
 }
 
 void MonoFrame::Pause() {
   if (!IsAlive()) return;
-  gameObject()->SetActive(false);
+  sceneObject()->SetActive(false);
   if (IFrameListener* l = Listener()) l->OnPaused(this);
 }
 
 void MonoFrame::Resume() {
-  if (!IsAlive() || gameObject()->activeSelf()) return;
-  gameObject()->SetActive(true);
+  if (!IsAlive() || sceneObject()->activeSelf()) return;
+  sceneObject()->SetActive(true);
   if (IFrameListener* l = Listener()) l->OnResumed(this);
 }
 

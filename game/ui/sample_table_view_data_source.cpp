@@ -40,7 +40,7 @@ TableViewCell* SampleTableViewDataSource::Produce(TableView& tableView, TableVie
   engine::ScrollArea* area = tableView.ScrollRect();
   engine::RectLayout* content = area ? area->content.Get() : nullptr;
   engine::SceneObject* copy =
-      tableView.scene()->Instantiate(*templ->gameObject(), content ? content->transform() : tableView.transform());
+      tableView.scene()->Instantiate(*templ->sceneObject(), content ? content->transform() : tableView.transform());
   if (!copy) return nullptr;
   copy->SetActive(true);
   return copy->GetComponent<TableViewCell>();
@@ -74,7 +74,7 @@ TableViewCell* SampleTableViewDataSource::GetSectionHeader(TableView& tableView,
   const Section* s = At(section);
   if (!s) return nullptr;
   TableViewCell* cell = Produce(tableView, s->header.Get());
-  if (cell) cell->gameObject()->name = "Header " + std::to_string(section);
+  if (cell) cell->sceneObject()->name = "Header " + std::to_string(section);
   return cell;
 }
 
@@ -82,7 +82,7 @@ TableViewCell* SampleTableViewDataSource::GetCell(TableView& tableView, std::int
   const Section* s = At(section);
   if (!s) return nullptr;
   TableViewCell* cell = Produce(tableView, s->cell.Get());
-  if (cell) cell->gameObject()->name = "Content " + std::to_string(section) + ":" + std::to_string(row);
+  if (cell) cell->sceneObject()->name = "Content " + std::to_string(section) + ":" + std::to_string(row);
   return cell;
 }
 

@@ -24,7 +24,7 @@ void ScrollMaterial::OnFrame() {
   if (!renderer) {
     if (!warned_) {
       warned_ = true;
-      engine::Log::Warning("[ScrollMaterial] " + gameObject()->Path() + " has no surface to scroll");
+      engine::Log::Warning("[ScrollMaterial] " + sceneObject()->Path() + " has no surface to scroll");
     }
     return;
   }

@@ -34,7 +34,7 @@ void ShowProcess::OnProcess(const std::any& payload) {
   if (!amount) {
     if (!warned_) {
       warned_ = true;
-      engine::Log::Warning("[ShowProcess] " + gameObject()->Path() + " ignores an event whose payload is not a float");
+      engine::Log::Warning("[ShowProcess] " + sceneObject()->Path() + " ignores an event whose payload is not a float");
     }
     return;
   }

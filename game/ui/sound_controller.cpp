@@ -105,7 +105,7 @@ void SoundController::PlaySfx3D(const std::shared_ptr<engine::SoundClip>& audio,
   }
   engine::Scene* s = player->scene();
   if (!s) return;
-  engine::SceneObject* copy = s->Instantiate(*player->gameObject(), point, engine::QuatIdentity());
+  engine::SceneObject* copy = s->Instantiate(*player->sceneObject(), point, engine::QuatIdentity());
   if (!copy) return;
   // The copy keeps the player's settings, its mute included, so the effects switch silences it.
   engine::AudioPlayer* voice = copy->GetComponent<engine::AudioPlayer>();

@@ -21,7 +21,7 @@ void Tab::OnClick() {
 void Tab::Show() {
   TabMonoView* view = tabView.Get();
   if (!view) return;
-  view->gameObject()->SetActive(true);
+  view->sceneObject()->SetActive(true);
   view->Show();
 }
 
@@ -29,11 +29,11 @@ void Tab::Dismiss() {
   TabMonoView* view = tabView.Get();
   if (!view) return;
   view->Dismiss();
-  view->gameObject()->SetActive(false);
+  view->sceneObject()->SetActive(false);
 }
 
 void Tab::OnHide() {
-  if (TabMonoView* view = tabView.Get()) view->gameObject()->SetActive(false);
+  if (TabMonoView* view = tabView.Get()) view->sceneObject()->SetActive(false);
 }
 
 void Tab::Describe(engine::Fields& f) {

@@ -144,10 +144,10 @@ void TableView::Describe(engine::Fields& f) {
 
 void TableView::OnWake() {
   scrollRect = GetComponent<engine::ScrollArea>();
-  if (!scrollRect) engine::Log::Error("TableView on '" + gameObject()->Path() + "' needs a ScrollArea on its object");
+  if (!scrollRect) engine::Log::Error("TableView on '" + sceneObject()->Path() + "' needs a ScrollArea on its object");
   engine::Transform* own = transform();
   engine::Transform* existing = own->Find(kContainerName);
-  engine::SceneObject* container = existing ? existing->gameObject() : scene()->CreateObject(kContainerName, own);
+  engine::SceneObject* container = existing ? existing->sceneObject() : scene()->CreateObject(kContainerName, own);
   if (!container->GetComponent<engine::RectLayout>()) container->AddComponent<engine::RectLayout>();
   container->SetActive(false);
   reusableContainer = container;
@@ -234,15 +234,15 @@ void TableView::ReloadData(bool purgeCache) {
   if (purgeCache) {
     for (auto& [id, list] : reusableCells)
       for (auto& cell : list)
-        if (TableViewCell* c = cell.Get()) s->Destroy(c->gameObject());
+        if (TableViewCell* c = cell.Get()) s->Destroy(c->sceneObject());
     reusableCells.clear();
     for (auto& cell : visibleCells)
-      if (TableViewCell* c = cell.Get()) s->Destroy(c->gameObject());
+      if (TableViewCell* c = cell.Get()) s->Destroy(c->sceneObject());
   } else {
     for (auto& cell : visibleCells) {
       TableViewCell* c = cell.Get();
       if (!c) continue;
-      if (c->reuseIdentifier.empty()) s->Destroy(c->gameObject());
+      if (c->reuseIdentifier.empty()) s->Destroy(c->sceneObject());
       else Cache(c);
     }
   }
@@ -291,7 +291,7 @@ void TableView::Generate(std::int32_t startSection, std::int32_t startRow, std::
     } else {
       cell = source->GetCell(*this, section, row);
       if (!cell) {
-        engine::Log::Error("TableView '" + gameObject()->name + "': the data source gave no cell for row " +
+        engine::Log::Error("TableView '" + sceneObject()->name + "': the data source gave no cell for row " +
                            std::to_string(row) + " of section " + std::to_string(section));
         continue;
       }
@@ -305,11 +305,11 @@ void TableView::AddCell(TableViewCell* cell, float offset, bool atFirst) {
   engine::RectLayout* content = Content();
   engine::RectLayout* box = cell->Rect();
   if (!content || !box) {
-    engine::Log::Error("TableView '" + gameObject()->name + "': a cell needs a RectLayout and the table a content box");
+    engine::Log::Error("TableView '" + sceneObject()->name + "': a cell needs a RectLayout and the table a content box");
     return;
   }
   if (box->transform()->parent() != content->transform()) box->transform()->SetParent(content->transform(), false);
-  if (!cell->gameObject()->activeSelf()) cell->gameObject()->SetActive(true);
+  if (!cell->sceneObject()->activeSelf()) cell->sceneObject()->SetActive(true);
   box->transform()->SetLocalScale(engine::Vec3(1, 1, 1));
   if (direction == Direction::Verical) {
     box->pivot = box->anchorMin = box->anchorMax = engine::Vec2(0.5f, 1.0f);

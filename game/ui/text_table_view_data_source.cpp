@@ -25,14 +25,14 @@ TableViewCell* Produce(TableView& table, TableViewCell* templ, const std::string
     engine::ScrollArea* area = table.ScrollRect();
     engine::RectLayout* content = area ? area->content.Get() : nullptr;
     engine::SceneObject* copy =
-        table.scene()->Instantiate(*templ->gameObject(), content ? content->transform() : table.transform());
+        table.scene()->Instantiate(*templ->sceneObject(), content ? content->transform() : table.transform());
     if (!copy) return nullptr;
     copy->SetActive(true);
     cell = copy->GetComponent<TableViewCell>();
     if (!cell) return nullptr;
   }
-  cell->gameObject()->name = name;
-  if (engine::Label* label = cell->gameObject()->GetComponentInChildren<engine::Label>()) label->SetText(text);
+  cell->sceneObject()->name = name;
+  if (engine::Label* label = cell->sceneObject()->GetComponentInChildren<engine::Label>()) label->SetText(text);
   return cell;
 }
 

@@ -28,7 +28,7 @@ void Tooltip::OnDestroyed() {
 
 bool Tooltip::IsShown() const {
   const engine::RectLayout* bubble = tooltip.Get();
-  return bubble && bubble->gameObject()->activeSelf();
+  return bubble && bubble->sceneObject()->activeSelf();
 }
 
 void Tooltip::Show(const std::string& text, const engine::Vec3& target, float time, Complete complete) {
@@ -38,15 +38,15 @@ void Tooltip::Show(const std::string& text, const engine::Vec3& target, float ti
 
 engine::Routine Tooltip::ShowRoutine(std::string text, engine::Vec3 target, float time, Complete complete) {
   if (engine::Label* label = content.Get()) label->SetText(text);
-  if (engine::RectLayout* marker = point.Get()) marker->gameObject()->SetActive(true);
-  if (engine::RectLayout* bubble = tooltip.Get()) bubble->gameObject()->SetActive(true);
+  if (engine::RectLayout* marker = point.Get()) marker->sceneObject()->SetActive(true);
+  if (engine::RectLayout* bubble = tooltip.Get()) bubble->sceneObject()->SetActive(true);
   transform()->SetPosition(target);
   co_await engine::EndOfFrame();
 
   // Shown again so that its layout is rebuilt around the new text.
   if (engine::RectLayout* bubble = tooltip.Get()) {
-    bubble->gameObject()->SetActive(false);
-    bubble->gameObject()->SetActive(true);
+    bubble->sceneObject()->SetActive(false);
+    bubble->sceneObject()->SetActive(true);
   }
   co_await engine::EndOfFrame();
 
@@ -58,8 +58,8 @@ engine::Routine Tooltip::ShowRoutine(std::string text, engine::Vec3 target, floa
   }
   co_await engine::Seconds(time);
 
-  if (engine::RectLayout* bubble = tooltip.Get()) bubble->gameObject()->SetActive(false);
-  if (engine::RectLayout* marker = point.Get()) marker->gameObject()->SetActive(false);
+  if (engine::RectLayout* bubble = tooltip.Get()) bubble->sceneObject()->SetActive(false);
+  if (engine::RectLayout* marker = point.Get()) marker->sceneObject()->SetActive(false);
   if (complete) complete();
 }
 

@@ -65,7 +65,7 @@ TEST_F(CameraTest, ConversionsRoundTripAndAgreeWithTheMatrices) {
       EXPECT_NEAR(glm::length(glm::cross(ray.direction, to)), 0, 2e-3 * glm::length(to));
       EXPECT_GT(glm::dot(ray.direction, to), 0);
     }
-    app.scene().Destroy(cam->gameObject());
+    app.scene().Destroy(cam->sceneObject());
   }
 }
 
@@ -88,9 +88,9 @@ TEST_F(CameraTest, MainIsTheFirstEnabledTaggedCameraElseTheFirstCamera) {
   EXPECT_EQ(Camera::Main(), b);
   b->SetEnabled(false);
   EXPECT_EQ(Camera::Main(), c);
-  c->gameObject()->SetActive(false);
+  c->sceneObject()->SetActive(false);
   EXPECT_EQ(Camera::Main(), a);
-  app.scene().Destroy(a->gameObject());
+  app.scene().Destroy(a->sceneObject());
   EXPECT_EQ(Camera::Main(), nullptr);
 }
 

@@ -255,7 +255,7 @@ TEST_F(AudioPlayerTest, MuteSilencesWithoutStoppingAndDisableStops) {
   EXPECT_FLOAT_EQ(silent.VolumeOf(voice), 0.0f);
   music->SetMute(false);
   EXPECT_FLOAT_EQ(silent.VolumeOf(voice), 0.6f);
-  music->gameObject()->SetActive(false);
+  music->sceneObject()->SetActive(false);
   EXPECT_EQ(silent.PlayingCount(), 0u);
 }
 
@@ -266,7 +266,7 @@ TEST_F(AudioPlayerTest, InstantiatedCopyKeepsItsSettingsAndPlaysOnItsOwn) {
   sfx->mute = true;
   sfx->spatial = true;
   sfx->Play();
-  SceneObject* copyObj = app.scene().Instantiate(*sfx->gameObject(), Vec3(5, 0, 0), QuatIdentity());
+  SceneObject* copyObj = app.scene().Instantiate(*sfx->sceneObject(), Vec3(5, 0, 0), QuatIdentity());
   auto* copy = copyObj->GetComponent<AudioPlayer>();
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(copy->clip, sfx->clip);

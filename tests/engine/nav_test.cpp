@@ -278,16 +278,16 @@ TEST_F(NavTest, AgentsJoinAndLeaveTheCrowd) {
   EXPECT_TRUE(late->isOnNavMesh());
   EXPECT_TRUE(late->SetDestination(Vec3(3, 0, 5)));
 
-  late->gameObject()->SetActive(false);
+  late->sceneObject()->SetActive(false);
   EXPECT_FALSE(late->isOnNavMesh());
-  late->gameObject()->SetActive(true);
+  late->sceneObject()->SetActive(true);
   EXPECT_TRUE(late->isOnNavMesh());
   EXPECT_FALSE(late->hasDestination());
   late->SetEnabled(false);
   EXPECT_FALSE(late->isOnNavMesh());
   EXPECT_FALSE(late->SetDestination(Vec3(0, 0, 0)));
   late->SetEnabled(true);
-  scene.Destroy(late->gameObject());
+  scene.Destroy(late->sceneObject());
   app.RunFrames(2);
 
   // The walker goes straight through the spot where the other one stood.

@@ -23,20 +23,20 @@ class ZoneProbe : public Component {
   void OnZoneEnter(Collider& o) override {
     ++enters;
     enterStep = App::Current().physics().StepCount();
-    log.push_back("enter " + o.gameObject()->name);
+    log.push_back("enter " + o.sceneObject()->name);
     if (onEnter) onEnter(*this, o);
   }
   void OnZoneStay(Collider& o) override {
     ++stays;
-    log.push_back("stay " + o.gameObject()->name);
+    log.push_back("stay " + o.sceneObject()->name);
   }
   void OnZoneExit(Collider& o) override {
     ++exits;
-    log.push_back("exit " + o.gameObject()->name);
+    log.push_back("exit " + o.sceneObject()->name);
   }
   void OnContact(Collider& o) override {
     ++contacts;
-    log.push_back("contact " + o.gameObject()->name);
+    log.push_back("contact " + o.sceneObject()->name);
   }
 };
 
@@ -275,7 +275,7 @@ TEST_F(PhysicsTest, CallbacksMayDestroyAndCreateDuringTheStep) {
   SceneObject* zone = Zone("Zone", Vec3(0), Vec3(6));
   ZoneProbe& zp = Probe(zone);
   zp.onEnter = [&](ZoneProbe&, Collider& other) {
-    scene.Destroy(other.gameObject());
+    scene.Destroy(other.sceneObject());
     Mover("Late", Vec3(0));  // appears inside: enters at the next step
   };
   // Made in reverse position order: events follow scene order, not the sweep.
@@ -316,7 +316,7 @@ TEST_F(PhysicsTest, QueriesFilterByLayerAndTrigger) {
   far->AddComponent<SphereCollider>();
   auto names = [](const std::vector<Collider*>& cs) {
     std::vector<std::string> out;
-    for (Collider* c : cs) out.push_back(c->gameObject()->name);
+    for (Collider* c : cs) out.push_back(c->sceneObject()->name);
     return out;
   };
   EXPECT_EQ(names(world.OverlapSphere(Vec3(1.2f, 0, 0), 0.5f)), (std::vector<std::string>{"Zone", "Rock"}));

@@ -35,7 +35,7 @@ TEST(MaterialTest, RendererCopiesTheSharedMaterialOnFirstChange) {
   EXPECT_EQ(b->sharedMaterial(), shared);
 
   // A copy of the renderer starts on the original's material and copies it in turn.
-  auto* c = app.scene().Instantiate(*a->gameObject())->GetComponent<MeshRenderer>();
+  auto* c = app.scene().Instantiate(*a->sceneObject())->GetComponent<MeshRenderer>();
   EXPECT_EQ(c->sharedMaterial(), own);
   EXPECT_FALSE(c->HasOwnMaterial());
   c->material()->color = Color{0, 0, 1, 1};
@@ -181,7 +181,7 @@ TEST(PostProcessProfileTest, CloneIsDeepAndStartsWithTheSameLook) {
   App app;
   auto* stack = app.scene().CreateObject("Camera")->AddComponent<PostProcessStack>();
   stack->profile = copy;
-  auto* other = app.scene().Instantiate(*stack->gameObject())->GetComponent<PostProcessStack>();
+  auto* other = app.scene().Instantiate(*stack->sceneObject())->GetComponent<PostProcessStack>();
   EXPECT_EQ(other->profile, copy);
 }
 

@@ -83,12 +83,12 @@ TEST_F(RoutineTest, StopsWhenObjectIsDeactivatedOrDestroyed) {
   owner->StartRoutine(Forever(count));
   app.RunFrames(3);
   EXPECT_EQ(count, 3);
-  owner->gameObject()->SetActive(false);
-  owner->gameObject()->SetActive(true);
+  owner->sceneObject()->SetActive(false);
+  owner->sceneObject()->SetActive(true);
   app.RunFrames(3);
   EXPECT_EQ(count, 3);
   owner->StartRoutine(Forever(count));
-  app.scene().Destroy(owner->gameObject());
+  app.scene().Destroy(owner->sceneObject());
   app.RunFrames(3);
   EXPECT_EQ(count, 3);
   EXPECT_EQ(app.scene().routines().Count(), 0u);

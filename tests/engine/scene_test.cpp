@@ -64,7 +64,7 @@ TEST_F(SceneTest, ObjectMayDeactivateItselfWhileEnabling) {
   auto* r = scene.CreateObject("A")->AddComponent<Recorder>();
   r->deactivateOnEnable = true;
   scene.EndBuild();
-  EXPECT_FALSE(r->gameObject()->activeSelf());
+  EXPECT_FALSE(r->sceneObject()->activeSelf());
   app.Frame();
   EXPECT_EQ(r->frames, 0);
   EXPECT_FALSE(r->HasStarted());
@@ -87,7 +87,7 @@ TEST_F(SceneTest, InstantiateRemapsInternalRefsAndKeepsExternal) {
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(copy->name, "Templ(Clone)");
   auto* copyRec = copy->GetComponent<Recorder>();
-  auto* copyChildRec = copy->transform().Find("Child")->gameObject()->GetComponent<Recorder>();
+  auto* copyChildRec = copy->transform().Find("Child")->sceneObject()->GetComponent<Recorder>();
   EXPECT_EQ(copyRec->peer.Get(), copyChildRec);
   EXPECT_EQ(copyRec->other.Get(), outside);
   EXPECT_EQ(copyChildRec->other.Get(), copy);

@@ -118,7 +118,7 @@ TEST_F(UiTest, RectFollowsAnchorsPivotPositionAndSize) {
 TEST_F(UiTest, ScreenCanvasScalesFromReferenceAndIsInScreenPixels) {
   Canvas* canvas = MakeCanvas();
   // A 200 x 100 box pinned 20 units in from the top-right corner.
-  RectLayout* box = MakeRect("Box", canvas->gameObject(), {1, 1}, {1, 1}, {1, 1}, {-20, -20}, {200, 100});
+  RectLayout* box = MakeRect("Box", canvas->sceneObject(), {1, 1}, {1, 1}, {1, 1}, {-20, -20}, {200, 100});
   struct Case {
     int w, h;
     float match;
@@ -139,7 +139,7 @@ TEST_F(UiTest, ScreenCanvasScalesFromReferenceAndIsInScreenPixels) {
 
 TEST_F(UiTest, TransformMovedByCodeIsTakenIntoAnchoredPosition) {
   Canvas* canvas = MakeCanvas();
-  RectLayout* box = Centered("Box", canvas->gameObject(), {0, 0}, {100, 100});
+  RectLayout* box = Centered("Box", canvas->sceneObject(), {0, 0}, {100, 100});
   UiSystem::UpdateLayout(scene);
   box->transform()->SetPosition(Vec3(540 + 30, 960 - 10, 0));  // screen canvas: world = pixels
   UiSystem::UpdateLayout(scene);
@@ -149,16 +149,16 @@ TEST_F(UiTest, TransformMovedByCodeIsTakenIntoAnchoredPosition) {
 
 TEST_F(UiTest, VerticalGroupWithFitterStacksChildrenAndSizesItself) {
   Canvas* canvas = MakeCanvas();
-  RectLayout* list = MakeRect("List", canvas->gameObject(), {0, 1}, {0, 1}, {0, 1}, {0, 0}, {300, 10});
-  auto* group = list->gameObject()->AddComponent<VerticalLayoutGroup>();
+  RectLayout* list = MakeRect("List", canvas->sceneObject(), {0, 1}, {0, 1}, {0, 1}, {0, 0}, {300, 10});
+  auto* group = list->sceneObject()->AddComponent<VerticalLayoutGroup>();
   group->paddingTop = 5;
   group->paddingLeft = 4;
   group->spacing = 2;
   group->expandChildWidth = true;
-  auto* fitter = list->gameObject()->AddComponent<ContentSizeFitter>();
+  auto* fitter = list->sceneObject()->AddComponent<ContentSizeFitter>();
   fitter->verticalFit = FitMode::PreferredSize;
   std::vector<RectLayout*> rows;
-  for (float h : {10.0f, 20.0f, 30.0f}) rows.push_back(Centered("Row", list->gameObject(), {0, 0}, {50, h}));
+  for (float h : {10.0f, 20.0f, 30.0f}) rows.push_back(Centered("Row", list->sceneObject(), {0, 0}, {50, h}));
   UiSystem::UpdateLayout(scene);
   EXPECT_FLOAT_EQ(list->size().y, 5 + 10 + 2 + 20 + 2 + 30);
   // Row tops, measured down from the list's top: 5, 17, 39.
@@ -177,14 +177,14 @@ TEST_F(UiTest, DrawListRunsBackToFrontAndCarriesScrollClips) {
   Canvas* bottom = MakeCanvas("Bottom");
   Canvas* world = MakeCanvas("World");
   world->renderMode = CanvasRenderMode::WorldSpace;
-  auto* a = Centered("A", top->gameObject(), {0, 0}, {10, 10})->gameObject()->AddComponent<Image>();
-  auto* b = Centered("B", bottom->gameObject(), {0, 0}, {10, 10})->gameObject()->AddComponent<Image>();
-  RectLayout* view = Centered("View", bottom->gameObject(), {0, 0}, {400, 300});
-  view->gameObject()->AddComponent<ScrollArea>();
-  auto* row = Centered("Row", view->gameObject(), {0, 500}, {100, 100})->gameObject()->AddComponent<Label>();
-  auto* hidden = Centered("Hidden", bottom->gameObject(), {0, 0}, {10, 10})->gameObject()->AddComponent<Image>();
-  hidden->gameObject()->SetActive(false);
-  auto* w = Centered("W", world->gameObject(), {0, 0}, {10, 10})->gameObject()->AddComponent<Image>();
+  auto* a = Centered("A", top->sceneObject(), {0, 0}, {10, 10})->sceneObject()->AddComponent<Image>();
+  auto* b = Centered("B", bottom->sceneObject(), {0, 0}, {10, 10})->sceneObject()->AddComponent<Image>();
+  RectLayout* view = Centered("View", bottom->sceneObject(), {0, 0}, {400, 300});
+  view->sceneObject()->AddComponent<ScrollArea>();
+  auto* row = Centered("Row", view->sceneObject(), {0, 500}, {100, 100})->sceneObject()->AddComponent<Label>();
+  auto* hidden = Centered("Hidden", bottom->sceneObject(), {0, 0}, {10, 10})->sceneObject()->AddComponent<Image>();
+  hidden->sceneObject()->SetActive(false);
+  auto* w = Centered("W", world->sceneObject(), {0, 0}, {10, 10})->sceneObject()->AddComponent<Image>();
   auto list = UiSystem::DrawList(scene);
   std::vector<Graphic*> order;
   for (auto& item : list) order.push_back(item.graphic);
@@ -244,8 +244,8 @@ TEST(RichTextTest, TagsBecomeRuns) {
 TEST_F(UiTest, LabelWrapsAtWordsWithinItsWidth) {
   SetGlyphAdvance([](char32_t, float, bool) { return 10.0f; });
   Canvas* canvas = MakeCanvas();
-  RectLayout* r = Centered("Text", canvas->gameObject(), {0, 0}, {75, 100});
-  auto* label = r->gameObject()->AddComponent<Label>();
+  RectLayout* r = Centered("Text", canvas->sceneObject(), {0, 0}, {75, 100});
+  auto* label = r->sceneObject()->AddComponent<Label>();
   label->fontSize = 20;
   label->text = "aaa bbb ccc";
   TextLayout l = label->Layout();
@@ -318,9 +318,9 @@ struct RoutingTest : UiTest {
   WorldReader* world = scene.CreateObject("World")->AddComponent<WorldReader>();
   Canvas* canvas = MakeCanvas();
   // Centre of a 1080 x 1920 screen, 200 x 100.
-  RectLayout* buttonRect = Centered("Button", canvas->gameObject(), {0, 0}, {200, 100});
-  Button* button = buttonRect->gameObject()->AddComponent<Button>();
-  PointerLog* log = buttonRect->gameObject()->AddComponent<PointerLog>();
+  RectLayout* buttonRect = Centered("Button", canvas->sceneObject(), {0, 0}, {200, 100});
+  Button* button = buttonRect->sceneObject()->AddComponent<Button>();
+  PointerLog* log = buttonRect->sceneObject()->AddComponent<PointerLog>();
   int clicks = 0;
   void SetUp() override {
     UiTest::SetUp();
@@ -377,7 +377,7 @@ TEST_F(RoutingTest, ReleaseOffTheButtonOrCancelGivesUpWithoutClick) {
 }
 
 TEST_F(RoutingTest, TopmostElementTakesThePressAndInteractableFalseBlocksClick) {
-  auto* cover = Centered("Cover", canvas->gameObject(), {0, 0}, {1080, 1920})->gameObject();
+  auto* cover = Centered("Cover", canvas->sceneObject(), {0, 0}, {1080, 1920})->sceneObject();
   auto* backdrop = cover->AddComponent<Image>();
   backdrop->raycastTarget = true;
   auto* coverLog = cover->AddComponent<PointerLog>();
@@ -394,9 +394,9 @@ TEST_F(RoutingTest, TopmostElementTakesThePressAndInteractableFalseBlocksClick) 
 
 TEST_F(RoutingTest, DragInsideScrollAreaScrollsInsteadOfClicking) {
   // A 400 x 400 viewport over a 400 x 1000 list whose top starts at the viewport's top.
-  RectLayout* view = Centered("View", canvas->gameObject(), {0, 0}, {400, 400});
-  auto* scroll = view->gameObject()->AddComponent<ScrollArea>();
-  RectLayout* content = MakeRect("Content", view->gameObject(), {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 1000});
+  RectLayout* view = Centered("View", canvas->sceneObject(), {0, 0}, {400, 400});
+  auto* scroll = view->sceneObject()->AddComponent<ScrollArea>();
+  RectLayout* content = MakeRect("Content", view->sceneObject(), {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 1000});
   scroll->content = Ref<RectLayout>(content);
   buttonRect->transform()->SetParent(content->transform(), false);
   buttonRect->anchorMin = buttonRect->anchorMax = {0.5f, 1};
@@ -428,9 +428,9 @@ TEST_F(RoutingTest, ButtonOnAWorldCanvasTakesTouchesThroughTheMainCamera) {
   wc->renderMode = CanvasRenderMode::WorldSpace;
   wc->transform()->SetLocalScale(Vec3(0.01f));
   wc->GetComponent<RectLayout>()->sizeDelta = {400, 400};
-  RectLayout* r = Centered("WorldButton", wc->gameObject(), {100, 0}, {100, 100});
-  auto* wlog = r->gameObject()->AddComponent<PointerLog>();
-  r->gameObject()->AddComponent<Button>();
+  RectLayout* r = Centered("WorldButton", wc->sceneObject(), {100, 0}, {100, 100});
+  auto* wlog = r->sceneObject()->AddComponent<PointerLog>();
+  r->sceneObject()->AddComponent<Button>();
   app.Frame();
   Vec3 s = Camera::Main()->WorldToScreenPoint(r->transform()->position());
   Tap(Vec2(s), 2);
@@ -442,9 +442,9 @@ TEST_F(RoutingTest, ButtonOnAWorldCanvasTakesTouchesThroughTheMainCamera) {
 
 TEST_F(UiTest, ScrollAreaRaisesValueChangedWhenCodeMovesIt) {
   Canvas* canvas = MakeCanvas();
-  RectLayout* view = Centered("View", canvas->gameObject(), {0, 0}, {400, 400});
-  auto* scroll = view->gameObject()->AddComponent<ScrollArea>();
-  RectLayout* content = MakeRect("Content", view->gameObject(), {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 1000});
+  RectLayout* view = Centered("View", canvas->sceneObject(), {0, 0}, {400, 400});
+  auto* scroll = view->sceneObject()->AddComponent<ScrollArea>();
+  RectLayout* content = MakeRect("Content", view->sceneObject(), {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 1000});
   scroll->content = Ref<RectLayout>(content);
   int changes = 0;
   scroll->onValueChanged.Add([&] { changes++; });
@@ -491,8 +491,8 @@ TEST_F(UiTest, SliderClampsRoundsAndNotifies) {
 TEST_F(UiTest, JoystickIsZeroUntilAFingerDrivesIt) {
   auto& script = app.input().UseScripted();
   Canvas* canvas = MakeCanvas();
-  RectLayout* r = Centered("Stick", canvas->gameObject(), {0, 0}, {200, 200});
-  auto* stick = r->gameObject()->AddComponent<Joystick>();
+  RectLayout* r = Centered("Stick", canvas->sceneObject(), {0, 0}, {200, 200});
+  auto* stick = r->sceneObject()->AddComponent<Joystick>();
   app.Frame();
   EXPECT_EQ(stick->Direction(), Vec2(0));
   script.Finger(0, 2).Press({540, 960}).DragTo({590, 960}, 1).DragTo({540, 2000}, 1).Hold(1).Release();

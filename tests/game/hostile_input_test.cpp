@@ -284,7 +284,7 @@ TEST_F(HostileInputTest, TheParkStartsOnEveryBadSaveWithTheProblemLogged) {
     for (int i = 0; i < kPads; ++i) {
       const auto* pad = park.pads[static_cast<std::size_t>(i)];
       ASSERT_EQ(pad->calls, i < d.SlotCount() ? 1 : 0) << "pad " << i;
-      EXPECT_EQ(pad->gameObject()->activeSelf(), i < d.SlotCount()) << "pad " << i;
+      EXPECT_EQ(pad->sceneObject()->activeSelf(), i < d.SlotCount()) << "pad " << i;
       if (!pad->received) continue;
       auto resource = catalogue->SlotResourceWithType(pad->received->type);
       ASSERT_TRUE(resource) << "pad " << i;

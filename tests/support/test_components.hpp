@@ -36,7 +36,7 @@ class Recorder : public engine::Component {
   void OnWake() override { Journal().push_back(label + ".wake"); }
   void OnEnabled() override {
     Journal().push_back(label + ".enabled");
-    if (deactivateOnEnable) gameObject()->SetActive(false);
+    if (deactivateOnEnable) sceneObject()->SetActive(false);
   }
   void OnStart() override { Journal().push_back(label + ".start"); }
   void OnFrame() override { frames++; }

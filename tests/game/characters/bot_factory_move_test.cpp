@@ -30,7 +30,7 @@ TEST_F(BotFactoryMoveTest, AlternatesBetweenItsFactoriesAndFetchesOnlyWhenItHasN
   app.RunFrames(1);
   park::BotFactoryMove* bot = EmployeeOf<park::BotFactoryMove>(pad);
   ASSERT_NE(bot, nullptr);
-  EXPECT_EQ(bot->gameObject()->name, "BotFactory(Clone)");
+  EXPECT_EQ(bot->sceneObject()->name, "BotFactory(Clone)");
 
   // Every change of destination, with the boxes carried when the employee chose it.
   struct Trip {

@@ -49,7 +49,7 @@ struct BotMachineMoverTest : StaffedPark {
 
 TEST_F(BotMachineMoverTest, StandsStillWhileNoMachineNeedsAnything) {
   BuildPark();
-  EXPECT_EQ(bot->gameObject()->name, "BotMachine(Clone)");
+  EXPECT_EQ(bot->sceneObject()->name, "BotMachine(Clone)");
   EXPECT_EQ(bot->Number, 0);
   const engine::Vec3 start = bot->transform()->position();
   app.RunFrames(300);

@@ -90,7 +90,7 @@ TEST_F(CameraControllerTest, LabelsFaceTheCamera) {
   EXPECT_NEAR(glm::dot(label->transform().forward(), toCamera), 1, 1e-4);
 
   // Without its camera it stays as it is.
-  app.scene().Destroy(camera->gameObject());
+  app.scene().Destroy(camera->sceneObject());
   label->transform().SetEulerAngles(Vec3(0, 30, 0));
   app.Frame();
   EXPECT_NEAR(label->transform().eulerAngles().y, 30, 1e-3);

@@ -112,7 +112,7 @@ TEST_F(CustomerMoverTest, AVisitPaysEveryBillToThePileThenGoesHomeAndComesBackWi
     EXPECT_EQ(pile->ObjectCount(), pileBefore + 6);
     for (park::SortObject* bill : pile->SortObjects())
       EXPECT_DOUBLE_EQ(bill->GetComponent<park::MoneyValue>()->value, bonus / 6);
-    scene.Destroy(courier->gameObject());
+    scene.Destroy(courier->sceneObject());
 
     // Home, hidden for a second, back with a new wallet: counted served as it reappears.
     ASSERT_TRUE(RunUntil(1800, [&] { return !v->_body->activeSelf(); }));

@@ -72,7 +72,7 @@ TEST_F(DefaultParkStaffTest, AFirstStartHasTheReserveAndEveryEmployeePadForSale)
     auto* trigger = pad->buy->GetComponent<park::MoneyEffect>();
     ASSERT_TRUE(trigger);
     ASSERT_EQ(trigger->onClick.WiredCount(), 1u);
-    EXPECT_EQ(trigger->onClick.wired[0].target.Get(), pad->gameObject());
+    EXPECT_EQ(trigger->onClick.wired[0].target.Get(), pad->sceneObject());
 
     // Employee k's work places exist: a factory employee's supply point k - 1 and factories
     // 2k - 2 and 2k - 1, a machine employee's factory k - 1 with its output.

@@ -190,7 +190,7 @@ TEST_F(HubTest, DestroyedComponentsAreSkipped) {
   hub.AddListener(EventKey::UPGRADE, c, &EarComponent::Hear);
   hub.Dispatch(EventKey::UPGRADE);
   EXPECT_EQ(c->count, 1);
-  app.scene().Destroy(c->gameObject());  // without removing its listener
+  app.scene().Destroy(c->sceneObject());  // without removing its listener
   EXPECT_EQ(hub.ListenerCount(EventKey::UPGRADE), 0u);
   hub.Dispatch(EventKey::UPGRADE);  // must not reach it
   app.Frame();                      // memory freed

@@ -150,7 +150,7 @@ TEST_F(LifecycleTest, MissingManagersAreReportedAndSkipped) {
   auto* kept = scene.CreateObject("Kept")->AddComponent<JournalManager>();
   kept->label = "kept";
   park.frame->managers = {gone, nullptr, kept};
-  scene.Destroy(gone->gameObject());
+  scene.Destroy(gone->sceneObject());
   engine::LogCapture log;
   park.frame->Win();
   EXPECT_EQ(log.Count(engine::LogLevel::Error), 2u);
@@ -187,11 +187,11 @@ TEST_F(LifecycleTest, StartGameMatchesPadsToRecords) {
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(park.pads[i]->received, &data.slotDatas[i]) << i;
     EXPECT_EQ(park.pads[i]->calls, 1);
-    EXPECT_TRUE(park.pads[i]->gameObject()->activeSelf());
+    EXPECT_TRUE(park.pads[i]->sceneObject()->activeSelf());
   }
   for (int i = 3; i < 5; ++i) {
     EXPECT_EQ(park.pads[i]->calls, 0);
-    EXPECT_FALSE(park.pads[i]->gameObject()->activeSelf());
+    EXPECT_FALSE(park.pads[i]->sceneObject()->activeSelf());
   }
   EXPECT_EQ(park.botPads[0]->received, &data.botDatas[0]);
   EXPECT_EQ(park.game->Player.Get(), &player->transform());
@@ -200,7 +200,7 @@ TEST_F(LifecycleTest, StartGameMatchesPadsToRecords) {
 
 TEST_F(LifecycleTest, MissingPadIsReportedAndTheOthersStillStart) {
   auto park = BuildPark(scene, 2, 0);
-  scene.Destroy(park.pads[0]->gameObject());
+  scene.Destroy(park.pads[0]->sceneObject());
   engine::LogCapture log;
   app.Frame();
   EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Station pad 0 is missing"));

@@ -79,7 +79,7 @@ TEST_F(SingletonTest, BindFindsTheSceneComponentOrReportsIt) {
   EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "[Singleton] Class Bound must be added to scene before run!"));
   auto* b = scene.CreateObject("B")->AddComponent<Bound>();
   EXPECT_EQ(Bound::Instance(), b);
-  scene.Destroy(b->gameObject());
+  scene.Destroy(b->sceneObject());
   EXPECT_EQ(Bound::Held(), nullptr);  // destroying the instance releases it
   auto* again = scene.CreateObject("Again")->AddComponent<Bound>();
   EXPECT_EQ(Bound::Instance(), again);
@@ -92,7 +92,7 @@ TEST_F(SingletonTest, BindCanHoldAComponentBeforeItWakes) {
   EXPECT_EQ(Bound::Instance(), b);
   scene.EndBuild();
   EXPECT_EQ(b->awakes, 1);
-  EXPECT_TRUE(b->gameObject()->IsAlive());
+  EXPECT_TRUE(b->sceneObject()->IsAlive());
 }
 
 TEST_F(SingletonTest, FreeMakesAnEmptyObjectWhenNoneExists) {
@@ -100,7 +100,7 @@ TEST_F(SingletonTest, FreeMakesAnEmptyObjectWhenNoneExists) {
   Free* f = Free::Instance();
   ASSERT_NE(f, nullptr);
   EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "[Singleton] Class Free not found! Create empty instance"));
-  EXPECT_EQ(f->gameObject()->name, "Free");
+  EXPECT_EQ(f->sceneObject()->name, "Free");
   EXPECT_EQ(Free::Instance(), f);
   EXPECT_EQ(log.Count(engine::LogLevel::Warning), 1u);
 }
@@ -114,7 +114,7 @@ TEST_F(SingletonTest, ResourcesLoadFromAFolderNamedAfterTheClass) {
 
 TEST_F(SingletonTest, AliveVariantsSurviveSceneLoads) {
   auto* l = scene.CreateObject("L")->AddComponent<Lasting>();
-  EXPECT_TRUE(l->gameObject()->keepOnLoad);
+  EXPECT_TRUE(l->sceneObject()->keepOnLoad);
   auto* root = scene.CreateObject("Root");
   engine::LogCapture log;
   scene.CreateObject("Child", &root->transform())->AddComponent<Lasting>();  // a duplicate, under a parent

@@ -44,8 +44,8 @@ TEST_F(BotSlotViewTest, APriceOfFiveIsPaidInStepsOfOneAndThenHires) {
 TEST_F(BotSlotViewTest, AShortBalanceIsTakenWholeAndTheRestStaysOwed) {
   startMoney = 250;
   park::BotSlotView* pad = AddBotPad(park::BotType::Machine, 1, engine::Vec3(0, 0, 8), 0, 1000);
-  auto* title = scene.CreateObject("Title", &pad->transform()->gameObject()->transform())->AddComponent<engine::WorldLabel>();
-  auto* cost = scene.CreateObject("Cost", &pad->transform()->gameObject()->transform())->AddComponent<engine::WorldLabel>();
+  auto* title = scene.CreateObject("Title", &pad->transform()->sceneObject()->transform())->AddComponent<engine::WorldLabel>();
+  auto* cost = scene.CreateObject("Cost", &pad->transform()->sceneObject()->transform())->AddComponent<engine::WorldLabel>();
   pad->title = title;
   pad->cost = cost;
   Build();

@@ -59,7 +59,7 @@ TEST_F(DefaultParkStationsTest, TheFirstPadsHoldTheirRecordsAndPayThroughTheirTr
     auto* trigger = pad->upgrade->GetComponent<park::MoneyEffect>();
     ASSERT_TRUE(trigger);
     ASSERT_EQ(trigger->onClick.WiredCount(), 1u);
-    EXPECT_EQ(trigger->onClick.wired[0].target.Get(), pad->gameObject());
+    EXPECT_EQ(trigger->onClick.wired[0].target.Get(), pad->sceneObject());
   }
 
   // One bill of the first pad's trigger pays one tenth of its price.

@@ -94,7 +94,7 @@ struct LocationTest : MetaTest {
 
       second = Add<Location>(s, "PadB");
       second->ID = 4;
-      second->gameObject()->AddComponent<park::RedLines>()->id = 1;
+      second->sceneObject()->AddComponent<park::RedLines>()->id = 1;
       manager->_locations = {area, second};
     });
   }

@@ -49,7 +49,7 @@ TEST_F(PadTest, AMachineMadeFromATemplateRegistersItsOwnMachine) {
   StartWithPad<park::SlotMachineView>(SlotData(SlotData::Type::CardMachine, 1, 500),
                                       MachineTable(3, BodyTemplate<park::ChipMachine>()), 0);
   ASSERT_TRUE(pad->slotBase);
-  EXPECT_EQ(pad->slotBase->gameObject()->name, "ChipMachine(Clone)");
+  EXPECT_EQ(pad->slotBase->sceneObject()->name, "ChipMachine(Clone)");
   ASSERT_EQ(game->chipMachines.size(), 1u);
   EXPECT_EQ(game->chipMachines[0].Get(), pad->slotBase->GetComponent<park::ChipMachine>());
 }

@@ -161,7 +161,7 @@ TEST_F(PadTest, StandingOnThePadPaysThroughTheWiredSpendTrigger) {
   zone->isTrigger = true;
   zone->size = engine::Vec3(3, 3, 3);
   auto* effect = pad->upgrade->AddComponent<park::MoneyEffect>();
-  effect->onClick.wired.push_back({engine::Ref<engine::SceneObject>(pad->gameObject()), "", "SpendMoney", nullptr});
+  effect->onClick.wired.push_back({engine::Ref<engine::SceneObject>(pad->sceneObject()), "", "SpendMoney", nullptr});
 
   MakeCharacter("Player", engine::Vec3(0));
   ASSERT_TRUE(app.RunUntil(120, [&] { return data().level == 1; }));

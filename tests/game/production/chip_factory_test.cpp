@@ -21,7 +21,7 @@ struct ChipFactoryTest : ProductionTest {
 
   void MakeFactory(const std::vector<FactoryLevel>& levels, int level) {
     pad = MakePad<park::SlotFactoryView>("Pad", FactoryTable(park::SlotData::Type::ChipFactory, levels), level);
-    engine::SceneObject* body = scene.CreateObject("ChipMachine", &pad->gameObject()->transform());
+    engine::SceneObject* body = scene.CreateObject("ChipMachine", &pad->sceneObject()->transform());
     factory = body->AddComponent<park::ChipFactory>();
 
     engine::SceneObject* intakeObj = scene.CreateObject("Intake", &body->transform());
@@ -109,7 +109,7 @@ TEST_F(ChipFactoryTest, WaitsOnAFullOutputAndDestroysItemsArrivingAfterItFilled)
   // apart until the first of them has landed; the rest are destroyed and the cycle waits again.
   park::SortObject* top = out->EndObject();
   out->RemoveObject(top);
-  scene.Destroy(top->gameObject());
+  scene.Destroy(top->sceneObject());
   const double freed = Now();
   ASSERT_TRUE(app.RunUntil(120, [&] { return SpawnLog::born.size() == 6; }));
   EXPECT_NEAR(Now() - freed, 0.4, 2 * kFrame);

@@ -173,7 +173,7 @@ TEST_F(ChipMachineTest, LabelListsWhatIsStillNeededWithInlineIcons) {
     for (const Need& n : c.needs) machine->ingredientDatas.push_back(std::make_shared<Need>(n));
     machine->UpdateText();
     EXPECT_EQ(label->text, c.text);
-    EXPECT_EQ(label->gameObject()->activeSelf(), !c.needs.empty()) << c.text;
+    EXPECT_EQ(label->sceneObject()->activeSelf(), !c.needs.empty()) << c.text;
   }
   EXPECT_EQ(park::ChipMachine::GetIcon(IngredientType::Chip), chip);
   EXPECT_EQ(park::ChipMachine::GetIcon(IngredientType::Card), card);
@@ -185,14 +185,14 @@ TEST_F(ChipMachineTest, LabelListsWhatIsStillNeededWithInlineIcons) {
   machine->AddCharacter(visitor);
   app.RunFrames(1);
   EXPECT_EQ(label->text, chip + "  3  " + card + "  2  ");
-  EXPECT_TRUE(label->gameObject()->activeSelf());
+  EXPECT_TRUE(label->sceneObject()->activeSelf());
   park::Character* player = MakeCharacter("Player", Vec3(0));
   Give(player, chipTemplate, 3);
   Give(player, cardTemplate, 2);
   ASSERT_TRUE(app.RunUntil(120, [&] { return machine->IsDone(); }));
   app.RunFrames(1);
   EXPECT_EQ(label->text, "");
-  EXPECT_FALSE(label->gameObject()->activeSelf());
+  EXPECT_FALSE(label->sceneObject()->activeSelf());
 }
 
 TEST_F(ChipMachineTest, VisitorsBillsMoveToThePileSevenSecondsAfterTheGameStarts) {
@@ -244,7 +244,7 @@ TEST_F(ChipMachineTest, AVisitorWithoutBillsLeavesThePendingPayOutsValueAlone) {
 
 TEST_F(ChipMachineTest, AGameStartPlaysTheAnimationsAndCompletesTutorialStepFour) {
   MakeMachine({{kThreeChipsTwoCards, 60}, {kThreeChipsTwoCards, 60}});
-  engine::SceneObject* body = machine->gameObject();
+  engine::SceneObject* body = machine->sceneObject();
   auto* controller = body->AddComponent<engine::AnimationController>();
   machine->anim = controller;
   engine::SceneObject* reel = Point(body, "Reel", Vec3(0, 1, 0));

@@ -99,11 +99,11 @@ TEST_F(DefaultParkRoadTest, StationsStandUnderTheirPadsAndLockedOnesWait) {
   ASSERT_TRUE(factory);
   park::SlotView* factoryPad = Pad("Pad0");
   ASSERT_TRUE(factoryPad);
-  EXPECT_EQ(factory->gameObject()->transform().parent(), factoryPad->transform());
+  EXPECT_EQ(factory->sceneObject()->transform().parent(), factoryPad->transform());
   EXPECT_TRUE(factoryPad->Machines);
-  EXPECT_EQ(factoryPad->g.Get(), factory->gameObject());
-  EXPECT_FALSE(factory->gameObject()->activeInHierarchy());
-  EXPECT_EQ(factory->placeFactory->gameObject()->name, "PlaceMachine (Chips)");
+  EXPECT_EQ(factoryPad->g.Get(), factory->sceneObject());
+  EXPECT_FALSE(factory->sceneObject()->activeInHierarchy());
+  EXPECT_EQ(factory->placeFactory->sceneObject()->name, "PlaceMachine (Chips)");
 
   for (const char* name : {"Pad1", "Pad2"}) {
     SCOPED_TRACE(name);
@@ -119,7 +119,7 @@ TEST_F(DefaultParkRoadTest, StationsStandUnderTheirPadsAndLockedOnesWait) {
 
   // Buying the factory switches its body on at its level.
   factoryPad->Upgrade();
-  EXPECT_TRUE(factory->gameObject()->activeInHierarchy());
+  EXPECT_TRUE(factory->sceneObject()->activeInHierarchy());
   EXPECT_EQ(factory->slotView.Get(), factoryPad);
   EXPECT_EQ(factory->getObjectPlace->slotMax, 8);
   EXPECT_EQ(factory->placeFactory->slotMax, 16);

@@ -88,7 +88,7 @@ TEST_F(StationTest, AWalletHoldsSixBillsPlacedAtOnce) {
   engine::SceneObject* bill = engine::Resources::TemplateStore().CreateObject("Money");
   bill->AddComponent<park::SortObject>()->height = 0.05f;
   park::Character* visitor = MakeCharacter("Customer(Clone)", engine::Vec3(3, 0, 3));
-  auto* wallet = visitor->gameObject()->AddComponent<park::GenMoney>();
+  auto* wallet = visitor->sceneObject()->AddComponent<park::GenMoney>();
   wallet->moneyPrefab = bill;
   app.RunFrames(1);
   EXPECT_EQ(wallet->character.Get(), visitor);
@@ -112,7 +112,7 @@ TEST_F(TextEffectTest, RisesFadesAndIsGoneAfterASecondAndAHalf) {
   for (const bool withIcon : {true, false}) {
     SCOPED_TRACE(withIcon);
     park::TextEffect* effect = MakeText(withIcon);
-    engine::Ref<engine::SceneObject> obj = effect->gameObject();
+    engine::Ref<engine::SceneObject> obj = effect->sceneObject();
     engine::Ref<engine::WorldLabel> label = effect->text;
     effect->Initialize("+15");
     EXPECT_EQ(label->text, "+15");

@@ -78,7 +78,7 @@ TEST(ProductionContentTest, StationTemplatesAreWiredToTheirOwnParts) {
     auto* factory = t->GetComponent<park::ChipFactory>();
     ASSERT_NE(factory, nullptr);
     ASSERT_TRUE(factory->getObjectPlace && factory->placeFactory && factory->chipPrefab);
-    EXPECT_EQ(factory->placeFactory->gameObject()->name, output);
+    EXPECT_EQ(factory->placeFactory->sceneObject()->name, output);
     EXPECT_EQ(factory->chipPrefab->name, item);
     EXPECT_TRUE(factory->getObjectPlace->sortSlot && factory->placeFactory->sortSlot);
     EXPECT_TRUE(factory->boxStart && factory->boxEnd && factory->chipStart && factory->chipEnd);
@@ -137,13 +137,13 @@ TEST_F(ProductionTest, APadWithoutMachinesMakesAWorkingFactoryFromTheTemplate) {
   resource->prefab = Template("templates/production/chip_factory.json");
   auto* pad = MakePad<park::SlotFactoryView>("Pad", resource, 1);
   pad->Machines = false;
-  pad->parent = &pad->gameObject()->transform();
+  pad->parent = &pad->sceneObject()->transform();
   game->gameData.slotDatas.emplace_back(park::SlotData::Type::ChipFactory, 1, 200.0);
   pad->Initialize(game->gameData.slotDatas.back());
 
   engine::Transform* body = pad->transform()->Find("ChipMachine(Clone)");
   ASSERT_NE(body, nullptr);
-  auto* factory = body->gameObject()->GetComponent<park::ChipFactory>();
+  auto* factory = body->sceneObject()->GetComponent<park::ChipFactory>();
   ASSERT_NE(factory, nullptr);
   EXPECT_EQ(pad->slotBase.Get(), factory);
   EXPECT_EQ(factory->slotView.Get(), pad);
@@ -154,7 +154,7 @@ TEST_F(ProductionTest, APadWithoutMachinesMakesAWorkingFactoryFromTheTemplate) {
   Spawn(boxTemplate, factory->getObjectPlace->sortSlot.Get());
   park::SortSlot* out = factory->placeFactory->sortSlot.Get();
   ASSERT_TRUE(app.RunUntil(8 * 60, [&] { return out->ObjectCount() == 2; }));
-  EXPECT_EQ(out->EndObject()->gameObject()->name, "Chip(Clone)");
+  EXPECT_EQ(out->EndObject()->sceneObject()->name, "Chip(Clone)");
   app.RunFrames(1);
   EXPECT_EQ(factory->outIngredient->text, "2/16");
 }

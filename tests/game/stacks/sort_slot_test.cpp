@@ -33,7 +33,7 @@ struct SortSlotTest : ::testing::Test {
     item->height = height;
     return item;
   }
-  static std::string ColumnOf(const SortObject* item) { return item->sortManager->gameObject()->name; }
+  static std::string ColumnOf(const SortObject* item) { return item->sortManager->sceneObject()->name; }
   int items = 0;
 };
 
@@ -190,7 +190,7 @@ TEST_F(SortSlotTest, DestroyedItemsLeaveTheirColumn) {
   SortObject* top = MakeItem(0.5f);
   column->AddObjectNotEffect(bottom);
   column->AddObjectNotEffect(top);
-  scene.Destroy(bottom->gameObject());
+  scene.Destroy(bottom->sceneObject());
   EXPECT_EQ(column->ObjectCount(), 1);
   EXPECT_NEAR(column->Height(), 0.5f, 1e-6);
   EXPECT_EQ(top->Index(), 0);

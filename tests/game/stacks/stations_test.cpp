@@ -61,7 +61,7 @@ TEST_F(StationsTest, IntakeStopsAtCapacityAndGoesOnWhenAnItemLeaves) {
 
   park::SortObject* consumed = intake->sortSlot->EndObject();
   intake->sortSlot->RemoveObject(consumed);
-  scene.Destroy(consumed->gameObject());
+  scene.Destroy(consumed->sceneObject());
   RunSteps(10);
   EXPECT_EQ(Taken(), 3);
   EXPECT_EQ(player->sortSlot->ObjectCount(), 1);
@@ -130,8 +130,8 @@ TEST_F(StationsTest, OutputServesOnlyThePlayerAndTheEmployeeOfItsStage) {
     output->Put(who);
     EXPECT_EQ(who->sortSlot->ObjectCount(), c.takes ? 1 : 0);
     EXPECT_EQ(output->sortSlot->ObjectCount(), c.takes ? 1 : 2);
-    scene.Destroy(output->gameObject());
-    scene.Destroy(who->gameObject());
+    scene.Destroy(output->sceneObject());
+    scene.Destroy(who->sceneObject());
   }
 }
 
@@ -142,7 +142,7 @@ TEST_F(StationsTest, OutputKeepsItsItemForAFullCharacterWhileTheLabelSaysMax) {
   park::Character* player = MakeCharacter("Player", engine::Vec3(0), 2);
   auto* view = scene.CreateObject("MaxLabel")->AddComponent<park::ObjectMaxView>();
   view->character = player;
-  view->text = view->gameObject()->AddComponent<engine::WorldLabel>();
+  view->text = view->sceneObject()->AddComponent<engine::WorldLabel>();
 
   app.RunFrames(1);
   EXPECT_EQ(view->text->text, "");

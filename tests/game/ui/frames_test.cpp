@@ -68,7 +68,7 @@ struct FrameTest : ::testing::Test {
 
   // A frame made in code, hidden until shown.
   park::MonoFrame* Plain(const std::string& name) {
-    engine::SceneObject* obj = scene.CreateObject(name, &stack->gameObject()->transform());
+    engine::SceneObject* obj = scene.CreateObject(name, &stack->sceneObject()->transform());
     obj->SetActive(false);
     return obj->AddComponent<park::WinUI>();
   }
@@ -78,21 +78,21 @@ TEST_F(FrameTest, PausedFramesComeBackWhenTheFrameAboveIsDismissed) {
   park::MonoFrame* a = Plain("A");
   park::MonoFrame* b = Plain("B");
   stack->Show(a);
-  EXPECT_TRUE(a->gameObject()->activeSelf());
+  EXPECT_TRUE(a->sceneObject()->activeSelf());
   stack->Show(b, {}, false, true);
-  EXPECT_FALSE(a->gameObject()->activeSelf());
+  EXPECT_FALSE(a->sceneObject()->activeSelf());
   EXPECT_EQ(stack->Current(), b);
   ASSERT_EQ(stack->GetFrames().size(), 2u);
 
   stack->Pop();
   EXPECT_FALSE(b->IsAlive());
   EXPECT_EQ(stack->Current(), a);
-  EXPECT_TRUE(a->gameObject()->activeSelf());
+  EXPECT_TRUE(a->sceneObject()->activeSelf());
 
   // Opening over a frame without pausing or dismissing leaves it shown below.
   park::MonoFrame* c = Plain("C");
   stack->Show(c);
-  EXPECT_TRUE(a->gameObject()->activeSelf());
+  EXPECT_TRUE(a->sceneObject()->activeSelf());
   // Replacing the top with dismissCurrent resumes nothing and drops it without a listener call.
   park::MonoFrame* d = Plain("D");
   stack->Show(d, {}, true, false);
@@ -109,9 +109,9 @@ TEST_F(FrameTest, ListenersHearEachStepAndFramesWithoutOneStayQuiet) {
   f->Show({});
   f->Resume();  // already visible: nothing happens, nobody hears
   f->Pause();
-  EXPECT_FALSE(f->gameObject()->activeSelf());
+  EXPECT_FALSE(f->sceneObject()->activeSelf());
   f->Resume();
-  EXPECT_TRUE(f->gameObject()->activeSelf());
+  EXPECT_TRUE(f->sceneObject()->activeSelf());
   f->Dismiss();
   f->Dismiss();  // once only
   EXPECT_EQ(ear.heard, (std::vector<std::string>{"shown", "paused", "resumed", "dismissed"}));
@@ -136,12 +136,12 @@ TEST_F(FrameTest, AFrameDismissedAnywhereInTheStackLeavesItAndDestroyedFramesAre
   ASSERT_EQ(stack->GetFrames().size(), 2u);
   EXPECT_EQ(stack->GetFrames()[0], a);
   EXPECT_EQ(stack->Current(), c);
-  EXPECT_FALSE(a->gameObject()->activeSelf());
+  EXPECT_FALSE(a->sceneObject()->activeSelf());
 
   // A frame destroyed behind the stack's back drops out; the one below is not woken by it.
-  scene.Destroy(c->gameObject());
+  scene.Destroy(c->sceneObject());
   EXPECT_EQ(stack->Current(), a);
-  EXPECT_FALSE(a->gameObject()->activeSelf());
+  EXPECT_FALSE(a->sceneObject()->activeSelf());
   stack->Pop();
   EXPECT_EQ(stack->Current(), nullptr);
 }
@@ -254,13 +254,13 @@ TEST_F(FrameTest, BackClosesTheTopPopupOrOpensTheSettings) {
   settings->GetComponent<park::GamePlayUI>()->Back();
   engine::Ref<park::YesNoPopup> question = dynamic_cast<park::YesNoPopup*>(stack->Current());
   ASSERT_TRUE(question);
-  EXPECT_FALSE(settings->gameObject()->activeSelf());
+  EXPECT_FALSE(settings->sceneObject()->activeSelf());
 
   input.Back();
   app.RunFrames(1);
   EXPECT_FALSE(question);
   EXPECT_EQ(stack->Current(), settings);
-  EXPECT_TRUE(settings->gameObject()->activeSelf());
+  EXPECT_TRUE(settings->sceneObject()->activeSelf());
 
   input.Back();
   app.RunFrames(1);
@@ -314,8 +314,8 @@ TEST_F(RippleTest, InvokeOnceActsOnTheFirstClickUntilResetOrReEnabled) {
   button->ResetInvokeState();
   button->Click();
   EXPECT_EQ(clicks, 2);
-  button->gameObject()->SetActive(false);
-  button->gameObject()->SetActive(true);
+  button->sceneObject()->SetActive(false);
+  button->sceneObject()->SetActive(true);
   button->Click();
   EXPECT_EQ(clicks, 3);
 

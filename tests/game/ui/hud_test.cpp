@@ -66,7 +66,7 @@ TEST_F(HudTest, MoneyViewShowsTheBalanceAfterItsFirstFrameAndOnEveryChange) {
   scene.BeginBuild();
   BuildFrame();
   auto* view = scene.CreateObject("Money")->AddComponent<park::MoneyView>();
-  view->value = view->gameObject()->AddComponent<engine::Label>();
+  view->value = view->sceneObject()->AddComponent<engine::Label>();
   scene.EndBuild();
   app.RunFrames(1);
   EXPECT_EQ(view->value->text, "");
@@ -75,7 +75,7 @@ TEST_F(HudTest, MoneyViewShowsTheBalanceAfterItsFirstFrameAndOnEveryChange) {
   record().AddMoney(1000);
   EXPECT_EQ(view->value->text, "1042");
 
-  view->gameObject()->SetActive(false);
+  view->sceneObject()->SetActive(false);
   record().AddMoney(1);
   EXPECT_EQ(view->value->text, "1042");
 }
@@ -140,7 +140,7 @@ TEST_F(TooltipTest, ABubblePastTheRightEdgeMovesBackAndASecondShowIsIgnored) {
   EXPECT_FLOAT_EQ(tip->point->transform()->position().x, 1010);
   app.RunFrames(40);
   EXPECT_FALSE(tip->IsShown());
-  EXPECT_FALSE(tip->point->gameObject()->activeSelf());
+  EXPECT_FALSE(tip->point->sceneObject()->activeSelf());
   EXPECT_EQ(completed, 1);
   EXPECT_EQ(secondCompleted, 0);
 }
@@ -225,7 +225,7 @@ TEST_F(HudTest, ScrollMaterialStartsOverAtZeroInsteadOfWrapping) {
   auto shared = std::make_shared<engine::Material>();
   auto* renderer = scene.CreateObject("Belt")->AddComponent<engine::MeshRenderer>();
   renderer->SetSharedMaterial(shared);
-  auto* scroll = renderer->gameObject()->AddComponent<park::ScrollMaterial>();
+  auto* scroll = renderer->sceneObject()->AddComponent<park::ScrollMaterial>();
   scroll->meshRenderer = renderer;
   scroll->speed = 0.05f * 60;  // 0.05 per frame
   scroll->offset = 0.98f;

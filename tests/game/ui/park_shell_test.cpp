@@ -64,7 +64,7 @@ struct ParkShellTest : ::testing::Test {
     std::vector<std::string> out;
     for (const auto& cell : table->VisibleCells())
       if (cell)
-        if (auto* label = cell->gameObject()->GetComponentInChildren<engine::Label>()) out.push_back(label->text);
+        if (auto* label = cell->sceneObject()->GetComponentInChildren<engine::Label>()) out.push_back(label->text);
     return out;
   }
 };
@@ -112,8 +112,8 @@ TEST_F(ParkShellTest, TheGearAndTheBackActionOpenTheSettingsWithBothSwitches) {
   gear->GetComponent<park::RippleButton>()->Click();
   auto* settings = dynamic_cast<park::SettingUI*>(Stack()->Current());
   ASSERT_NE(settings, nullptr);
-  auto* music = settings->gameObject()->GetComponentInChildren<park::SoundButton>();
-  auto* effects = settings->gameObject()->GetComponentInChildren<park::MusicButton>();
+  auto* music = settings->sceneObject()->GetComponentInChildren<park::SoundButton>();
+  auto* effects = settings->sceneObject()->GetComponentInChildren<park::MusicButton>();
   ASSERT_NE(music, nullptr);
   ASSERT_NE(effects, nullptr);
   music->GetComponent<park::RippleButton>()->Click();
@@ -134,12 +134,12 @@ TEST_F(ParkShellTest, TheHelpAndParkTabsListTheirTexts) {
   app.RunFrames(1);
   auto* settings = dynamic_cast<park::SettingUI*>(Stack()->Current());
   ASSERT_NE(settings, nullptr);
-  auto* tabs = settings->gameObject()->GetComponentInChildren<park::TabManager>();
+  auto* tabs = settings->sceneObject()->GetComponentInChildren<park::TabManager>();
   ASSERT_NE(tabs, nullptr);
 
   tabs->OpenTab("Help");
   app.RunFrames(1);
-  auto* help = settings->gameObject()->GetComponentInChildren<park::TableView>();
+  auto* help = settings->sceneObject()->GetComponentInChildren<park::TableView>();
   ASSERT_NE(help, nullptr);
   std::vector<std::string> texts = VisibleTexts(help);
   ASSERT_GE(texts.size(), 3u);
@@ -148,7 +148,7 @@ TEST_F(ParkShellTest, TheHelpAndParkTabsListTheirTexts) {
 
   tabs->OpenTab("Park");
   app.RunFrames(1);
-  auto* stats = settings->gameObject()->GetComponentInChildren<park::TableView>();
+  auto* stats = settings->sceneObject()->GetComponentInChildren<park::TableView>();
   ASSERT_NE(stats, nullptr);
   ASSERT_NE(stats, help);
   texts = VisibleTexts(stats);

@@ -119,7 +119,7 @@ TEST_F(SoundTest, ButtonsShowTheirSwitchAndMusicButtonFlipsTheEffectsSwitch) {
   auto on = std::make_shared<engine::Sprite>();
   auto off = std::make_shared<engine::Sprite>();
   auto make = [&](auto* button) {
-    button->image = button->gameObject()->template AddComponent<engine::Image>();
+    button->image = button->sceneObject()->template AddComponent<engine::Image>();
     button->on = on;
     button->off = off;
     button->Show();
@@ -144,8 +144,8 @@ TEST_F(SoundTest, ButtonsShowTheirSwitchAndMusicButtonFlipsTheEffectsSwitch) {
 
   // Re-enabled, a button shows what the store holds now.
   park::PrefStore::SetInt("sfxmode", 1);
-  effects->gameObject()->SetActive(false);
-  effects->gameObject()->SetActive(true);
+  effects->sceneObject()->SetActive(false);
+  effects->sceneObject()->SetActive(true);
   EXPECT_EQ(effects->image->sprite, on);
 }
 
@@ -193,7 +193,7 @@ TEST_F(SoundTest, StationsReachTheCatalogueThroughTheirHooksOnlyWhileTheControll
   EXPECT_EQ(plays[4].clipName, "leave");
   EXPECT_FALSE(plays[4].spatial);
 
-  scene.Destroy(controller->gameObject());
+  scene.Destroy(controller->sceneObject());
   EXPECT_FALSE(park::ParkLinks::playGetMoneySound);
   EXPECT_FALSE(park::ChipMachine::playSFXClip);
 }

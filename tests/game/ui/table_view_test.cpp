@@ -241,14 +241,14 @@ TEST_F(TableViewTest, TheSampleSourceSizesRowsByItsTemplatesAndNamesTheCells) {
   templ->SetActive(false);
   scene.EndBuild();
   Build({{0, {}, 0}});
-  auto* sample = table->gameObject()->AddComponent<park::SampleTableViewDataSource>();
+  auto* sample = table->sceneObject()->AddComponent<park::SampleTableViewDataSource>();
   sample->sections.push_back({nullptr, templ->GetComponent<park::TableViewCell>(), 6, 5});
   table->datasource = sample;
   table->ReloadAndPurgeCache();
   EXPECT_FLOAT_EQ(table->Layout().TotalHeight(), 6 * 30);
   ASSERT_EQ(Visible().size(), 4u);  // rows at 0, 30, 60 and 90 reach into the 100 high view
-  EXPECT_EQ(table->VisibleCells().back()->gameObject()->name, "Content 0:3");
-  EXPECT_TRUE(table->VisibleCells().back()->gameObject()->activeSelf());
+  EXPECT_EQ(table->VisibleCells().back()->sceneObject()->name, "Content 0:3");
+  EXPECT_TRUE(table->VisibleCells().back()->sceneObject()->activeSelf());
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ struct TabTest : ::testing::Test {
 };
 
 TEST_F(TabTest, EnablingHidesEveryViewAndOpensTheFirstTab) {
-  bar->gameObject()->SetActive(true);
+  bar->sceneObject()->SetActive(true);
   EXPECT_EQ(Shown(), (std::vector<bool>{true, false, false}));
   EXPECT_EQ(bar->currentTab.Get(), tabs[0]);
   EXPECT_EQ(tabs[1]->tabManager.Get(), bar);
@@ -66,7 +66,7 @@ TEST_F(TabTest, EnablingHidesEveryViewAndOpensTheFirstTab) {
 }
 
 TEST_F(TabTest, AnUnknownIdClosesTheOpenTabAndShowsNothing) {
-  bar->gameObject()->SetActive(true);
+  bar->sceneObject()->SetActive(true);
   bar->OpenTab("Shop");
   EXPECT_EQ(Shown(), (std::vector<bool>{false, false, false}));
   EXPECT_FALSE(bar->currentTab);
@@ -75,11 +75,11 @@ TEST_F(TabTest, AnUnknownIdClosesTheOpenTabAndShowsNothing) {
 }
 
 TEST_F(TabTest, ReEnablingReopensTheTabThatWasOpen) {
-  bar->gameObject()->SetActive(true);
+  bar->sceneObject()->SetActive(true);
   bar->OpenTab("Help");
-  bar->gameObject()->SetActive(false);
+  bar->sceneObject()->SetActive(false);
   views[0]->SetActive(true);  // a view left shown meanwhile is hidden again
-  bar->gameObject()->SetActive(true);
+  bar->sceneObject()->SetActive(true);
   EXPECT_EQ(Shown(), (std::vector<bool>{false, true, false}));
   EXPECT_EQ(bar->currentTab.Get(), tabs[1]);
 }
@@ -87,7 +87,7 @@ TEST_F(TabTest, ReEnablingReopensTheTabThatWasOpen) {
 TEST_F(TabTest, AnEmptyBarDoesNothing) {
   bar->tabs.clear();
   views[0]->SetActive(true);
-  bar->gameObject()->SetActive(true);
+  bar->sceneObject()->SetActive(true);
   EXPECT_TRUE(views[0]->activeSelf());
   EXPECT_FALSE(bar->currentTab);
 }
