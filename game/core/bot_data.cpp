@@ -3,6 +3,7 @@
 #include "game/core/event_dispatcher.hpp"
 #include "game/core/game.hpp"
 #include "game/core/json_read.hpp"
+#include "game/core/level_record_json.hpp"
 #include "game/core/json_writer.hpp"
 
 namespace park {
@@ -29,29 +30,10 @@ void BotData::Upgrade() {
   EventDispatcher::Instance().Dispatch(EventKey::UPGRADE);
 }
 
-void BotData::WriteJson(JsonWriter& out) const {
-  out.BeginObject();
-  out.Key("type");
-  out.Int(static_cast<std::int64_t>(type));
-  out.Key("level");
-  out.Int(level);
-  out.Key("cost");
-  cost.WriteJson(out);
-  out.EndObject();
-}
+void BotData::WriteJson(JsonWriter& out) const { WriteLevelRecordJson(*this, out); }
 
 bool BotData::ReadJson(const engine::Json& in, const std::string& path, std::vector<std::string>& problems) {
-  if (!in.is_object()) return false;
-  if (auto it = in.find("type"); it != in.end()) {
-    std::int32_t t = 0;
-    if (ReadInt32(*it, t)) type = static_cast<BotType>(t);
-    else problems.push_back(path + "type");
-  }
-  if (auto it = in.find("level"); it != in.end())
-    if (!ReadInt32(*it, level)) problems.push_back(path + "level");
-  if (auto it = in.find("cost"); it != in.end())
-    if (!cost.ReadJson(*it)) problems.push_back(path + "cost");
-  return true;
+  return ReadLevelRecordJson(*this, in, path, problems);
 }
 
 }  // namespace park
