@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
-./build/jackpot-park sim --minutes 5 --seed 7 | tee "$out" | tail -n 3
+${JP_BIN:-./build/jackpot-park} sim --minutes 5 --seed 7 | tee "$out" | tail -n 3
 summary=$(grep '^Played' "$out")
 case "$summary" in
   *"tutorial done"*) ;;
