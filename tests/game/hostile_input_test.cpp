@@ -248,6 +248,7 @@ struct HostileInputTest : ::testing::Test {
   std::string dir = ::testing::TempDir() + "/jp_hostile_input_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
   void SetUp() override { fs::remove_all(dir); }
   void TearDown() override {
+    engine::Resources::SetContentDir(JP_CONTENT_DIR);
     GameManager::SetState(GameState::None);
     GameResource::SetInstance(nullptr);
     SlotData::levelRaised = nullptr;
@@ -300,6 +301,41 @@ TEST_F(HostileInputTest, TheParkStartsOnEveryBadSaveWithTheProblemLogged) {
     park.game->gameData.AddMoney(1);
     EXPECT_EQ(Settings::GameData()->money.Value(), d.money.Value());
     EXPECT_FALSE(d.money.FormattedString().empty());
+  }
+}
+
+TEST_F(HostileInputTest, ABadCatalogueIsReportedAndTheParkStartsWithoutStations) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"{\"type\": \"GameResource\", \"gameDataBase\": ", "GameResource.json: not valid JSON"},
+      {R"({"type": "GameResource", "gameDataBase": {"money": "lots"}})",
+       "GameResource.json: field 'gameDataBase': field 'money': expected an amount"},
+      {R"({"type": "GameResource", "customerPrefab": "template:templates/visitor.json"})",
+       "GameResource.json: field 'customerPrefab': templates/visitor.json: no such file"},
+      {R"({"type": "GameResource", "slotResources": [{"type": "FactoryResource", "levelDatas": [{"cost": [1]}]}]})",
+       "GameResource.json: field 'slotResources.levelDatas': [0]: field 'cost': expected an amount"},
+      {R"({"type": "MachineResource"})", "GameResource.json: the asset is a MachineResource, not of the requested type"},
+  };
+  const std::string content = dir + "/content";
+  for (auto& [text, line] : cases) {
+    SCOPED_TRACE(text);
+    fs::remove_all(dir);
+    fs::create_directories(content);
+    std::ofstream(content + "/" + GameResource::kPath) << text;
+    GameManager::SetState(GameState::None);
+    GameResource::SetInstance(nullptr);
+    engine::LogCapture log;
+    engine::AppOptions options;
+    options.contentDir = content;
+    options.dataDir = dir + "/data";
+    engine::App app(options);
+    auto park = park_test::BuildPark(app.scene(), 2, 1);
+    app.RunFrames(5);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "[GameResource] Wrong resources path: GameResource.json!"));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, line)) << "no log line with: " << line;
+    EXPECT_TRUE(GameManager::IsState(GameState::Playing));
+    EXPECT_EQ(park.game->gameData.SlotCount(), 0);
+    for (auto* pad : park.pads) EXPECT_FALSE(pad->gameObject()->activeSelf());
+    for (auto* pad : park.botPads) EXPECT_FALSE(pad->gameObject()->activeSelf());
   }
 }
 
