@@ -334,8 +334,8 @@ TEST_F(HostileInputTest, ABadCatalogueIsReportedAndTheParkStartsWithoutStations)
     EXPECT_TRUE(log.Contains(LogLevel::Error, line)) << "no log line with: " << line;
     EXPECT_TRUE(GameManager::IsState(GameState::Playing));
     EXPECT_EQ(park.game->gameData.SlotCount(), 0);
-    for (auto* pad : park.pads) EXPECT_FALSE(pad->gameObject()->activeSelf());
-    for (auto* pad : park.botPads) EXPECT_FALSE(pad->gameObject()->activeSelf());
+    for (auto* pad : park.pads) EXPECT_FALSE(pad->sceneObject()->activeSelf());
+    for (auto* pad : park.botPads) EXPECT_FALSE(pad->sceneObject()->activeSelf());
   }
 }
 
