@@ -5,6 +5,7 @@
 #include <cmath>
 #include <concepts>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -295,10 +296,11 @@ struct FieldTraits<T> {
 
 // ---- lists ---------------------------------------------------------------------------------
 
-template <class T>
-struct FieldTraits<std::vector<T>> {
+// Any indexable list: vectors, and deques where elements must keep their address on append.
+template <class List, class T>
+struct ListFieldTraits {
   static constexpr const char* kind = "list";
-  static void Save(const std::vector<T>& v, Json& out, SaveContext& ctx) {
+  static void Save(const List& v, Json& out, SaveContext& ctx) {
     out = Json::array();
     for (const T& e : v) {
       Json j;
@@ -306,16 +308,14 @@ struct FieldTraits<std::vector<T>> {
       out.push_back(std::move(j));
     }
   }
-  static bool Load(std::vector<T>& v, const Json& in, LoadContext& ctx, std::string& err) {
+  static bool Load(List& v, const Json& in, LoadContext& ctx, std::string& err) {
     if (!in.is_array()) return detail::WrongType(err, "an array", in);
     v.clear();
     v.resize(in.size());
     for (std::size_t i = 0; i < in.size(); ++i) {
       std::string e;
       if (!OpsOf<T>().load(&v[i], in[i], ctx, e)) {
-        // Char by char: assigning a literal here trips a false -Wrestrict in GCC 12 at -O2.
-        err.clear();
-        err += '[';
+        err = "[";
         err += std::to_string(i);
         err += "]: ";
         err += e;
@@ -324,11 +324,16 @@ struct FieldTraits<std::vector<T>> {
     }
     return true;
   }
-  static void Copy(std::vector<T>& d, const std::vector<T>& s, CopyContext& ctx) {
+  static void Copy(List& d, const List& s, CopyContext& ctx) {
     d.resize(s.size());
     for (std::size_t i = 0; i < s.size(); ++i) OpsOf<T>().copy(&d[i], &s[i], ctx);
   }
 };
+
+template <class T>
+struct FieldTraits<std::vector<T>> : ListFieldTraits<std::vector<T>, T> {};
+template <class T>
+struct FieldTraits<std::deque<T>> : ListFieldTraits<std::deque<T>, T> {};
 
 // ---- references ----------------------------------------------------------------------------
 

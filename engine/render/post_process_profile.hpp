@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/reflect/asset.hpp"
+#include "engine/tween/easing_curve.hpp"
 
 namespace engine {
 
@@ -279,19 +280,8 @@ struct ColorWheelsSettings {
   friend bool operator==(const ColorWheelsSettings&, const ColorWheelsSettings&) = default;
 };
 
-struct GradingCurveKey {
-  float time = 0;
-  float value = 0;
-  float inTangent = 0;
-  float outTangent = 0;
-  void Describe(Fields& f) {
-    f("time", time);
-    f("value", value);
-    f("inTangent", inTangent);
-    f("outTangent", outTangent);
-  }
-  friend bool operator==(const GradingCurveKey&, const GradingCurveKey&) = default;
-};
+// Grading curves use the same keyframes as easing curves.
+using GradingCurveKey = EasingKey;
 
 // A keyframed curve over `range`; without keys it reads `zeroValue` everywhere. Looping curves
 // (hue) wrap around their range.

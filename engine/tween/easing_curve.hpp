@@ -27,6 +27,7 @@ struct EasingKey {
     f("inTangent", inTangent);
     f("outTangent", outTangent);
   }
+  friend bool operator==(const EasingKey&, const EasingKey&) = default;
 };
 
 class EasingCurve {

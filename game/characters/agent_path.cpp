@@ -11,4 +11,15 @@ float AgentPathDistance(const engine::Ref<engine::NavAgent>& agent) {
   return GetPathRemainingDistance(*a);
 }
 
+bool AgentHasEndMove(const engine::Ref<engine::NavAgent>& agent) {
+  const float d = AgentPathDistance(agent);
+  return d >= 0 && d < 1;
+}
+
+bool AgentIsIdle(const engine::Ref<engine::NavAgent>& agent, float limit) {
+  const float d = AgentPathDistance(agent);
+  if (d < 0) return false;
+  return limit < 0 ? d <= agent->stoppingDistance : d < limit;
+}
+
 }  // namespace park

@@ -48,15 +48,9 @@ int BotFactoryMove::BoxCount() const {
   return n;
 }
 
-bool BotFactoryMove::HasEndMove() const {
-  const float d = AgentPathDistance(agent);
-  return d >= 0 && d < 1;
-}
+bool BotFactoryMove::HasEndMove() const { return AgentHasEndMove(agent); }
 
-bool BotFactoryMove::IsIdle() const {
-  const float d = AgentPathDistance(agent);
-  return d >= 0 && d < kIdleDistance;
-}
+bool BotFactoryMove::IsIdle() const { return AgentIsIdle(agent, kIdleDistance); }
 
 void BotFactoryMove::OnUpdate() {
   CharacterAnimation* anim = characterAnimation.Get();

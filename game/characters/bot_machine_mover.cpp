@@ -46,15 +46,9 @@ void BotMachineMover::Describe(engine::Fields& f) {
 
 void BotMachineMover::OnStart() { work_ = StartRoutine(Work()); }
 
-bool BotMachineMover::HasEndMove() const {
-  const float d = AgentPathDistance(agent);
-  return d >= 0 && d < 1;
-}
+bool BotMachineMover::HasEndMove() const { return AgentHasEndMove(agent); }
 
-bool BotMachineMover::IsIdle() const {
-  const float d = AgentPathDistance(agent);
-  return d >= 0 && d <= agent->stoppingDistance;
-}
+bool BotMachineMover::IsIdle() const { return AgentIsIdle(agent); }
 
 void BotMachineMover::OnUpdate() {
   CharacterAnimation* anim = characterAnimation.Get();

@@ -47,15 +47,9 @@ void CustomerMover::Describe(engine::Fields& f) {
 
 void CustomerMover::OnStart() { visit_ = StartRoutine(Visit()); }
 
-bool CustomerMover::HasEndMove() const {
-  const float d = AgentPathDistance(agent);
-  return d >= 0 && d < 1;
-}
+bool CustomerMover::HasEndMove() const { return AgentHasEndMove(agent); }
 
-bool CustomerMover::IsIdle() const {
-  const float d = AgentPathDistance(agent);
-  return d >= 0 && d <= agent->stoppingDistance;
-}
+bool CustomerMover::IsIdle() const { return AgentIsIdle(agent); }
 
 void CustomerMover::OnUpdate() {
   CharacterAnimation* anim = characterAnimation.Get();

@@ -5,7 +5,7 @@
 
 #include "engine/reflect/fields.hpp"
 #include "game/core/bot_data.hpp"
-#include "game/core/deque_field.hpp"
+#include <deque>
 #include "game/core/secured_double.hpp"
 #include "game/core/slot_data.hpp"
 
