@@ -25,6 +25,7 @@ std::string UsageText() {
          "  --frames N       frames to run (shot; with --stats also for play)\n"
          "  --size WxH       window or picture size in pixels (default 540x960)\n"
          "  --stats          print frame-time percentiles at the end\n"
+         "  --autopilot      shot: the autopilot plays during the frames\n"
          "  --help           this text\n"
          "  --version        the program version\n";
 }
@@ -64,6 +65,8 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
       o.version = true;
     } else if (a == "--stats") {
       o.stats = true;
+    } else if (a == "--autopilot") {
+      o.autopilot = true;
     } else if (a == "--yes") {
       o.yes = true;
     } else if (a == "--data-dir") {

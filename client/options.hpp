@@ -22,6 +22,8 @@ struct Options {
   bool sizeGiven = false;
   double minutes = 10;
   bool stats = false;
+  // shot: the autopilot plays during the frames, so popups it would close are gone.
+  bool autopilot = false;
   bool yes = false;
   bool help = false;
   bool version = false;

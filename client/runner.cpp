@@ -22,6 +22,7 @@
 #include "engine/platform/platform.hpp"
 #include "engine/platform/screen.hpp"
 #include "engine/render/camera.hpp"
+#include "sim/autopilot.hpp"
 #include "sim/save_command.hpp"
 #include "sim/simulation.hpp"
 #include <iostream>
@@ -251,10 +252,17 @@ void Session::TakeScreenshot() {
 
 int Session::Shot() {
   FrameStats stats, cpu, mainCpu;
+  std::unique_ptr<park::Autopilot> pilot;
+  if (o_.autopilot) {
+    // The autopilot brings its own touch source in place of the window's.
+    pilot = std::make_unique<park::Autopilot>(*app_);
+    input_ = nullptr;
+  }
   for (int i = 0; i < o_.frames; ++i) {
     auto f0 = Clock::now();
     double c0 = ProcessCpuMs(), m0 = ThreadCpuMs();
     SyncScreen();
+    if (pilot) pilot->Tick();
     app_->Frame();
     glFinish();  // nothing is presented offscreen: wait for the picture so the figure is honest
     stats.ms.push_back(MsSince(f0));
@@ -389,6 +397,7 @@ int PlayHeadless(const Options& o) {
     shot.command = "shot";
     shot.dataDir = so.dataDir;
     shot.frames = frames[i];
+    shot.autopilot = true;
     shot.out = outDir + "/park-" + std::to_string(i + 1) + ".png";
     if (Session(shot, true).Run() != 0) return 1;
   }

@@ -9,15 +9,23 @@
 #include "engine/engine.hpp"
 #include "engine/input/scripted_input_source.hpp"
 #include "engine/physics/collider.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/rect_layout.hpp"
+#include "engine/ui/ui_system.hpp"
 #include "game/characters/character.hpp"
 #include "game/core/game.hpp"
 #include "game/economy/bot_slot_view.hpp"
 #include "game/economy/slot_view.hpp"
+#include "game/meta/daily_quest.hpp"
+#include "game/meta/training.hpp"
 #include "game/production/box_factory.hpp"
 #include "game/production/chip_factory.hpp"
 #include "game/production/chip_machine.hpp"
+#include "game/stacks/destroy_sort_object.hpp"
+#include "game/ui/ripple_button.hpp"
 #include "game/stacks/get_object_place.hpp"
 #include "game/stacks/money_place.hpp"
+#include "game/stacks/money_value.hpp"
 #include "game/stacks/object_type.hpp"
 #include "game/stacks/place_factory.hpp"
 #include "game/stacks/sort_object.hpp"
@@ -29,6 +37,29 @@ namespace {
 constexpr float kDragPixels = 140.0f;    // how far the virtual finger leans from its anchor
 constexpr double kDecidePeriod = 0.25;   // seconds between fresh decisions while walking
 constexpr double kStuckSeconds = 4.0;    // no progress for this long: choose something else
+constexpr double kPopupPeriod = 0.5;     // seconds between looks at the popups
+constexpr double kQuestPeriod = 90.0;    // seconds between looks at the quest board
+constexpr int kTapFinger = 1;
+constexpr int kFirstCarryingStep = 2;    // the tutorial's step "pick up boxes"
+constexpr int kHighPile = 12;            // bills on one pile that are worth a detour
+constexpr double kUnreachableSeconds = 30.0;  // how long a station out of reach is left alone
+
+// What a player taps on a popup, most wanted first; other buttons are left alone.
+int TapRank(const std::string& name) {
+  static const char* const kOrder[] = {"Claim", "AllQuests", "Ok", "Confirm", "Close"};
+  for (int i = 0; i < static_cast<int>(std::size(kOrder)); ++i)
+    if (name == kOrder[i]) return i;
+  return -1;
+}
+
+bool IsSelfOrBelow(const engine::SceneObject* hit, const engine::SceneObject* obj) {
+  for (int depth = 0; hit && depth < 64; ++depth) {
+    if (hit == obj) return true;
+    const engine::Transform* up = hit->transform().parent();
+    hit = up ? up->sceneObject() : nullptr;
+  }
+  return false;
+}
 
 bool Active(const engine::Component* c) { return c && c->isActiveAndEnabled(); }
 
@@ -57,6 +88,20 @@ int NeedOf(const ChipMachine& m, IngredientType type) {
 float FlatDistance(const engine::Vec3& a, const engine::Vec3& b) {
   engine::Vec2 d(a.x - b.x, a.z - b.z);
   return std::sqrt(d.x * d.x + d.y * d.y);
+}
+
+DestroySortObject* NearestBin(engine::Scene& scene, const engine::Vec3& here) {
+  DestroySortObject* best = nullptr;
+  float bestDistance = std::numeric_limits<float>::max();
+  for (DestroySortObject* bin : scene.FindObjectsOfType<DestroySortObject>()) {
+    if (!Active(bin)) continue;
+    float d = FlatDistance(bin->transform()->position(), here);
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = bin;
+    }
+  }
+  return best;
 }
 
 }  // namespace
@@ -108,6 +153,26 @@ void Autopilot::SteerTowards(const engine::Vec3& world) {
   input_->Move(anchor_ + dir * kDragPixels, 0);
 }
 
+bool Autopilot::Reachable(engine::SceneObject* obj) const {
+  const double now = app_.time().time;
+  for (const Unreachable& u : unreachable_)
+    if (u.object.Get() == obj && now < u.until) return false;
+  return true;
+}
+
+bool Autopilot::CheckPath(engine::SceneObject* obj, const engine::Vec3& point, float tolerance) {
+  if (!app_.nav().HasMesh() || !player_) return true;
+  const double now = app_.time().time;
+  std::erase_if(unreachable_, [&](const Unreachable& u) { return !u.object || now >= u.until; });
+  std::vector<engine::Vec3> corners;
+  engine::NavPathStatus status = app_.nav().CalculatePath(PlayerPosition(), point, corners);
+  // A partial path ends short of the goal; the station's zone may still be reached from its end.
+  bool reaches = status == engine::NavPathStatus::Complete ||
+                 (status == engine::NavPathStatus::Partial && !corners.empty() && FlatDistance(corners.back(), point) <= tolerance);
+  if (!reaches) unreachable_.push_back({engine::Ref<engine::SceneObject>(obj), now + kUnreachableSeconds});
+  return reaches;
+}
+
 bool Autopilot::Decide(Target& out) {
   Game* game = Game::Instance();
   engine::Scene& scene = app_.scene();
@@ -118,7 +183,6 @@ bool Autopilot::Decide(Target& out) {
   int boxes = CountOfType(carried, IngredientType::Box);
   int chips = CountOfType(carried, IngredientType::Chip);
   int cards = CountOfType(carried, IngredientType::Card);
-  int load = carried ? carried->ObjectCount() : 0;
   double balance = game->gameData.money.Value();
   engine::Vec3 here = PlayerPosition();
 
@@ -126,6 +190,7 @@ bool Autopilot::Decide(Target& out) {
     engine::Collider* zone = ZoneOf(obj);
     if (!zone) return false;
     engine::Bounds b = zone->bounds();
+    if (!CheckPath(obj, b.center(), std::max(1.5f, std::max(b.extents().x, b.extents().z) + 0.5f))) return false;
     out.object = obj;
     out.isPad = false;
     out.point = b.center();
@@ -150,6 +215,60 @@ bool Autopilot::Decide(Target& out) {
     return best;
   };
 
+  // The cheapest purchase, and whether the money on hand or on the piles pays for it whole.
+  engine::SceneObject* padObj = nullptr;
+  double cheapest = std::numeric_limits<double>::max();
+  for (auto& ref : game->slotViews) {
+    SlotView* v = ref.Get();
+    if (!Active(v) || v->IsMaxLevel()) continue;
+    double cost = v->Cost().Value();
+    if (cost > 0 && cost < cheapest && Reachable(v->sceneObject())) {
+      cheapest = cost;
+      padObj = v->sceneObject();
+    }
+  }
+  for (auto& ref : game->botSlotViews) {
+    BotSlotView* v = ref.Get();
+    if (!Active(v) || v->botData().level > 0) continue;
+    double cost = v->Cost().Value();
+    if (cost > 0 && cost < cheapest && Reachable(v->sceneObject())) {
+      cheapest = cost;
+      padObj = v->sceneObject();
+    }
+  }
+  auto piles = scene.FindObjectsOfType<MoneyPlace>();
+  double onPiles = 0;
+  int mostBills = 0;
+  for (MoneyPlace* p : piles) {
+    if (!Active(p) || !p->sortSlot) continue;
+    int bills = 0;
+    for (SortObject* o : p->sortSlot->SortObjects())
+      if (auto* v = o ? o->GetComponent<MoneyValue>() : nullptr) {
+        onPiles += v->value.Value();
+        ++bills;
+      }
+    mostBills = std::max(mostBills, bills);
+  }
+  // Once the tutorial asks for carrying, carry: its next pads wait until it is done.
+  const Training* tutorial = Training::Instance();
+  const bool shopping = !tutorial || tutorial->Completed || tutorial->questNumber < kFirstCarryingStep;
+  if (shopping && padObj && cheapest <= balance && aimAt(padObj, 2.0f, "buy at a pad")) {
+    out.isPad = true;
+    return true;
+  }
+  // Money waiting on a pile: first when it completes the next purchase or the piles grow high,
+  // else once nothing is waiting to be carried.
+  auto collect = [&]() {
+    MoneyPlace* pile = nearest(piles, [&](MoneyPlace* p) {
+      int bills = p->sortSlot ? p->sortSlot->ObjectCount() : 0;
+      if (!Active(p) || bills == 0 || !Reachable(p->sceneObject())) return std::numeric_limits<float>::max();
+      return FlatDistance(p->transform()->position(), here) - 0.5f * static_cast<float>(bills);
+    });
+    return pile && aimAt(pile->sceneObject(), 0.4f, "collect money");
+  };
+  const bool collectFirst = (shopping && padObj && cheapest <= balance + onPiles) || mostBills >= kHighPile;
+  if (collectFirst && collect()) return true;
+
   // Deliver what we carry first: it is what the park is waiting for.
   if (chips + cards > 0) {
     auto machines = scene.FindObjectsOfType<ChipMachine>();
@@ -169,45 +288,13 @@ bool Autopilot::Decide(Target& out) {
       return FlatDistance(in->transform()->position(), here) + 2.0f * static_cast<float>(in->sortSlot ? in->sortSlot->ObjectCount() : 0);
     });
     if (f && aimAt(f->getObjectPlace->sceneObject(), 1.0f, "feed a factory")) return true;
-  }
-
-  // Money waiting on a pile.
-  auto piles = scene.FindObjectsOfType<MoneyPlace>();
-  MoneyPlace* pile = nearest(piles, [&](MoneyPlace* p) {
-    int bills = p->sortSlot ? p->sortSlot->ObjectCount() : 0;
-    if (!Active(p) || bills == 0) return std::numeric_limits<float>::max();
-    return FlatDistance(p->transform()->position(), here) - 0.5f * static_cast<float>(bills);
-  });
-  if (pile && load == 0 && aimAt(pile->sceneObject(), 0.4f, "collect money")) return true;
-
-  // The cheapest purchase we can pay for whole.
-  if (load == 0) {
-    engine::SceneObject* padObj = nullptr;
-    double best = std::numeric_limits<double>::max();
-    for (auto& ref : game->slotViews) {
-      SlotView* v = ref.Get();
-      if (!Active(v) || v->IsMaxLevel()) continue;
-      double cost = v->Cost().Value();
-      if (cost > 0 && cost <= balance && cost < best) {
-        best = cost;
-        padObj = v->sceneObject();
-      }
-    }
-    for (auto& ref : game->botSlotViews) {
-      BotSlotView* v = ref.Get();
-      if (!Active(v)) continue;
-      double cost = v->Cost().Value();
-      if (v->botData().level > 0) continue;
-      if (cost > 0 && cost <= balance && cost < best) {
-        best = cost;
-        padObj = v->sceneObject();
-      }
-    }
-    if (padObj && aimAt(padObj, 2.0f, "buy at a pad")) {
-      out.isPad = true;
+    // Every intake is full while our hands are: the boxes block collecting and buying, and the
+    // factories cannot drain their outputs without us, so they go in the bin.
+    if (DestroySortObject* bin = NearestBin(scene, here); bin && aimAt(bin->sceneObject(), 2.5f, "throw boxes away"))
       return true;
-    }
   }
+
+  if (collect()) return true;
 
   // Fetch what a waiting visitor needs from a factory's output.
   auto machines = scene.FindObjectsOfType<ChipMachine>();
@@ -257,6 +344,56 @@ bool Autopilot::Decide(Target& out) {
   return false;
 }
 
+bool Autopilot::TendPopups(double now) {
+  if (tapDown_) {
+    input_->Up(kTapFinger);
+    tapDown_ = false;
+    return true;
+  }
+  if (now < popupsCheckAt_) return false;
+  popupsCheckAt_ = now + kPopupPeriod;
+  engine::Scene& scene = app_.scene();
+
+  engine::SceneObject* best = nullptr;
+  int bestRank = std::numeric_limits<int>::max();
+  engine::Vec2 bestPoint{0};
+  auto consider = [&](engine::SceneObject* obj, int rank) {
+    if (!obj || !obj->activeInHierarchy() || rank < 0 || rank >= bestRank) return;
+    if (std::find(tapped_.begin(), tapped_.end(), engine::Ref<engine::SceneObject>(obj)) != tapped_.end()) return;
+    if (auto* button = obj->GetComponent<engine::Button>(); button && !button->interactable) return;
+    auto* rect = obj->GetComponent<engine::RectLayout>();
+    if (!rect) return;
+    engine::Rect r = rect->ScreenRect();
+    engine::Vec2 centre(r.x + r.width * 0.5f, r.y + r.height * 0.5f);
+    // Only what is on top at that point: a covered button cannot be tapped.
+    if (!IsSelfOrBelow(engine::UiSystem::HitTest(scene, centre), obj)) return;
+    best = obj;
+    bestRank = rank;
+    bestPoint = centre;
+  };
+  for (engine::Button* b : scene.FindObjectsOfType<engine::Button>()) consider(b->sceneObject(), TapRank(b->sceneObject()->name));
+  for (auto* b : scene.FindObjectsOfType<RippleButton>()) consider(b->sceneObject(), TapRank(b->sceneObject()->name));
+  if (!best) {
+    tapped_.clear();
+    // No popup in the way: open the quest board now and then when a quest waits to be claimed.
+    if (now < questsCheckAt_) return false;
+    questsCheckAt_ = now + kQuestPeriod;
+    bool claimable = false;
+    for (DailyQuest* q : scene.FindObjectsOfType<DailyQuest>(true))
+      if (q->_getRewardButton && q->_getRewardButton->activeSelf() && !q->_rewardGetted) claimable = true;
+    if (!claimable) return false;
+    consider(scene.Find("QuestsButton"), 0);
+    if (!best) return false;
+  }
+  tapped_.emplace_back(best);
+  LetGo();
+  hasTarget_ = false;
+  input_->Down(bestPoint, kTapFinger, false);
+  tapDown_ = true;
+  goal_ = "tap " + best->name;
+  return true;
+}
+
 void Autopilot::Tick() {
   if (!player_) {
     engine::SceneObject* p = app_.scene().Find("Player");
@@ -264,6 +401,7 @@ void Autopilot::Tick() {
     player_ = p;
   }
   double now = app_.time().time;
+  if (TendPopups(now)) return;
   engine::Vec3 here = PlayerPosition();
 
   // Standing at a station: stay until the stand time ends, then decide again. A pad starts

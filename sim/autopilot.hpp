@@ -38,6 +38,13 @@ class Autopilot {
   void SteerTowards(const engine::Vec3& world);
   void LetGo();
   engine::Vec3 PlayerPosition() const;
+  // Claims rewards and quests and closes popups the way a player taps them; true while a tap is
+  // under way (the character stands still meanwhile).
+  bool TendPopups(double now);
+  // False for a while after the walkable path to the object turned out not to reach it (an area
+  // still closed, say).
+  bool Reachable(engine::SceneObject* obj) const;
+  bool CheckPath(engine::SceneObject* obj, const engine::Vec3& point, float tolerance);
 
   engine::App& app_;
   engine::ScriptedInputSource* input_ = nullptr;
@@ -51,6 +58,17 @@ class Autopilot {
   double stuckSince_ = -1;
   engine::Vec3 lastPos_{0};
   std::string goal_ = "start";
+  bool tapDown_ = false;
+  double popupsCheckAt_ = 0;
+  double questsCheckAt_ = 0;
+  // Buttons already tapped while popups stay open: each is tapped once, so one that does
+  // nothing cannot hold the player forever.
+  std::vector<engine::Ref<engine::SceneObject>> tapped_;
+  struct Unreachable {
+    engine::Ref<engine::SceneObject> object;
+    double until = 0;
+  };
+  std::vector<Unreachable> unreachable_;
   bool trace_ = false;  // JP_AUTOPILOT_TRACE=1 prints what it does twice a second
 };
 

@@ -111,7 +111,12 @@ struct Simulation::Impl {
     report.areasOpen = 0;
     for (auto& e : prefs.Entries())
       if (e.key.rfind("LocationOpen", 0) == 0 && e.kind == engine::PreferenceKind::Int && e.intValue == 1) report.areasOpen++;
-    if (!report.tutorialCompleted && prefs.GetInt("TrainingCompleted") == 1) {
+    NoteTutorial();
+  }
+
+  // Checked every frame until done, so the report has the moment and not the minute.
+  void NoteTutorial() {
+    if (!report.tutorialCompleted && app->prefs().GetInt("TrainingCompleted") == 1) {
       report.tutorialCompleted = true;
       report.tutorialCompletedAt = Minutes();
     }
@@ -177,6 +182,7 @@ void Simulation::RunUntilMinute(double minute, const std::function<void(const Si
     m.app->Frame();
     engine::Clock::SetNowForTests(SimStart().AddTicks(frameTicks * static_cast<std::int64_t>(m.app->time().frameCount)));
     m.Snapshot(true);
+    if (!m.report.tutorialCompleted) m.NoteTutorial();
     if (m.Minutes() + 1e-9 >= m.nextMinute) {
       m.Measure();
       SimMinute row{m.nextMinute, m.report.money, m.earnedThisMinute, m.report.visitorsServed};

@@ -1,6 +1,7 @@
 #include "game/characters/camera_controller.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/app/time.hpp"
 #include "engine/platform/screen.hpp"
@@ -16,6 +17,7 @@ void CameraController::Describe(engine::Fields& f) {
   f("player", player);
   f("speed", speed);
   f("offsetZ", offsetZ);
+  f("viewScale", viewScale);
   f.Action("Resize", &CameraController::Resize);
 }
 
@@ -48,7 +50,8 @@ void CameraController::Resize() {
   if (!cam) return;
   const float size = OrthographicSizeFor(static_cast<float>(engine::Screen::width()),
                                          static_cast<float>(engine::Screen::height()));
-  if (size > 0) cam->orthographicSize = size;
+  const float scaled = size * viewScale;
+  if (scaled > 0 && std::isfinite(scaled)) cam->orthographicSize = scaled;
 }
 
 void CameraController::OnLateFrame() {

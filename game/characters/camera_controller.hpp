@@ -17,6 +17,9 @@ class CameraController : public engine::Component {
   float speed = 5;
   // Distance behind the player along world z.
   float offsetZ = 10;
+  // How much more of the park the camera shows than the base fit; the fit's base view is about
+  // 5.5 m across on a portrait screen, which is close-up for a park laid out in metres.
+  float viewScale = 1;
 
   void Describe(engine::Fields& f) override;
   // Fits the camera at start and again whenever the window changes size.
@@ -26,7 +29,7 @@ class CameraController : public engine::Component {
   void OnDestroyed() override;
 
   void SetPlayer(engine::Transform* node);
-  // Sets the main camera's orthographic size from the screen size.
+  // Sets the main camera's orthographic size from the screen size, times `viewScale`.
   void Resize();
   // The orthographic size for a screen of w x h pixels.
   static float OrthographicSizeFor(float w, float h);

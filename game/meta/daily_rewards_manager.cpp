@@ -76,6 +76,9 @@ void DailyRewardsManager::FillCalendar() {
   }
   const int today = _day - 1;
   if (engine::SceneObject* focus = Slot(_focusIcon, today, "_focusIcon")) focus->SetActive(true);
+  // Only today's slot can be claimed; the others look it, so a player does not tap them in vain.
+  for (int i = 0; i < static_cast<int>(_claimButtons.size()) && i < kDays; ++i)
+    if (engine::Button* other = _claimButtons[static_cast<std::size_t>(i)].Get()) other->interactable = i == today && !_rewardTodayGetted;
   if (engine::Button* button = Slot(_claimButtons, today, "_claimButtons")) {
     claimButton_ = button;
     claimListener_ = button->onClick.Add([this] { GetReward(); });
@@ -107,7 +110,10 @@ std::int32_t DailyRewardsManager::RewardAmount() const {
 void DailyRewardsManager::GetReward() {
   if (_rewardTodayGetted) return;
   const int today = _day - 1;
-  if (engine::Button* button = claimButton_.Get()) button->onClick.RemoveAll();
+  if (engine::Button* button = claimButton_.Get()) {
+    button->onClick.RemoveAll();
+    button->interactable = false;
+  }
   if (engine::SceneObject* mark = Slot(_clearIcon, today, "_clearIcon")) mark->SetActive(true);
   _rewardTodayGetted = true;
 

@@ -1,3 +1,4 @@
+#include <cmath>
 #include "game/characters/camera_controller.hpp"
 
 #include <gtest/gtest.h>
@@ -57,6 +58,19 @@ TEST_F(CameraControllerTest, ResizeRunsAtStart) {
   (void)other;
   app.Frame();
   EXPECT_NEAR(camera->orthographicSize, 4.889f, 1e-3);
+}
+
+TEST_F(CameraControllerTest, ViewScaleWidensTheFitAndIgnoresNonsense) {
+  engine::Screen::SetSize(1080, 1920);
+  controller->viewScale = 2;
+  controller->Resize();
+  EXPECT_NEAR(camera->orthographicSize, 2 * 4.889f, 2e-3);
+  // A scale that is zero, negative or not a number keeps the last good size.
+  for (float bad : {0.0f, -1.0f, std::nanf("")}) {
+    controller->viewScale = bad;
+    controller->Resize();
+    EXPECT_NEAR(camera->orthographicSize, 2 * 4.889f, 2e-3);
+  }
 }
 
 TEST_F(CameraControllerTest, FollowsOnTheGroundPlaneAtItsRate) {

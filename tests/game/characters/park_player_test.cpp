@@ -12,6 +12,7 @@
 #include "game/characters/player_mover.hpp"
 #include "game/core/game_manager.hpp"
 #include "game/core/game_resource.hpp"
+#include "game/meta/daily_rewards_manager.hpp"
 #include "game/stacks/sort_object.hpp"
 #include "game/stacks/sort_slot.hpp"
 
@@ -65,7 +66,10 @@ TEST_F(ParkPlayerTest, DragWalksThePlayerAndTheCameraFollows) {
   ASSERT_NE(follow, nullptr);
   EXPECT_EQ(follow->player.Get(), &player->transform());
   app.RunFrames(2);
-  EXPECT_NEAR(camera->orthographicSize, CameraController::OrthographicSizeFor(1080, 1920), 1e-4);
+  EXPECT_NEAR(camera->orthographicSize, CameraController::OrthographicSizeFor(1080, 1920) * follow->viewScale, 1e-4);
+  // The greeting calendar is modal: a finger on it does not walk the player.
+  ASSERT_NE(DailyRewardsManager::Instance(), nullptr);
+  DailyRewardsManager::Instance()->ClosePopup();
 
   auto& input = app.input().UseScripted();
   const std::uint64_t now = app.time().frameCount + 1;
