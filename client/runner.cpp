@@ -22,6 +22,7 @@
 #include "engine/platform/platform.hpp"
 #include "engine/platform/screen.hpp"
 #include "engine/render/camera.hpp"
+#include "game/core/test.hpp"
 #include "sim/autopilot.hpp"
 #include "sim/save_command.hpp"
 #include "sim/simulation.hpp"
@@ -124,6 +125,7 @@ class Session {
   void SyncScreen();
   void SetListener();
   void TakeScreenshot();
+  void RunDebugAction();
 
   const Options& o_;
   bool offscreen_;
@@ -238,6 +240,17 @@ void Session::SetListener() {
   if (audio_ && app_->audio().silentBackend() == nullptr) audio_->SetListenerRight(cam->transform()->right());
 }
 
+// The park's debug action (test money) answers a key only, so no player meets it on screen.
+void Session::RunDebugAction() {
+  auto tools = app_->scene().FindObjectsOfType<park::Test>();
+  if (tools.empty()) {
+    engine::Log::Warning("F9: the park has no debug tools");
+    return;
+  }
+  for (park::Test* t : tools) t->OnClick();
+  engine::Log::Info("F9: debug action run");
+}
+
 void Session::TakeScreenshot() {
   std::string dir = appOptions_.dataDir.empty() ? std::string(".") : appOptions_.dataDir;
   std::string path = ScreenshotPath(dir);
@@ -318,6 +331,10 @@ int Session::Play() {
           }
           if (e.key.keysym.sym == SDLK_F12 && !e.key.repeat) {
             screenshot = true;
+            break;
+          }
+          if (e.key.keysym.sym == SDLK_F9 && !e.key.repeat) {
+            RunDebugAction();
             break;
           }
           input_->Handle(e);

@@ -1,7 +1,8 @@
-#include <cmath>
 #include "game/characters/camera_controller.hpp"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "engine/engine.hpp"
 #include "engine/platform/screen.hpp"
