@@ -42,6 +42,8 @@ constexpr double kQuestPeriod = 90.0;    // seconds between looks at the quest b
 constexpr int kTapFinger = 1;
 constexpr int kFirstCarryingStep = 2;    // the tutorial's step "pick up boxes"
 constexpr int kHighPile = 12;            // bills on one pile that are worth a detour
+constexpr double kPathPeriod = 0.2;       // seconds between two path queries for one goal
+constexpr double kRescanSeconds = 2.0;      // how old a list of stations may get
 constexpr double kUnreachableSeconds = 30.0;  // how long a station out of reach is left alone
 
 // What a player taps on a popup, most wanted first; other buttons are left alone.
@@ -90,10 +92,10 @@ float FlatDistance(const engine::Vec3& a, const engine::Vec3& b) {
   return std::sqrt(d.x * d.x + d.y * d.y);
 }
 
-DestroySortObject* NearestBin(engine::Scene& scene, const engine::Vec3& here) {
+DestroySortObject* NearestBin(const std::vector<DestroySortObject*>& bins, const engine::Vec3& here) {
   DestroySortObject* best = nullptr;
   float bestDistance = std::numeric_limits<float>::max();
-  for (DestroySortObject* bin : scene.FindObjectsOfType<DestroySortObject>()) {
+  for (DestroySortObject* bin : bins) {
     if (!Active(bin)) continue;
     float d = FlatDistance(bin->transform()->position(), here);
     if (d < bestDistance) {
@@ -127,16 +129,23 @@ void Autopilot::SteerTowards(const engine::Vec3& world) {
   engine::Camera* cam = engine::Camera::Main();
   if (!cam || !player_) return;
   engine::Vec3 from = PlayerPosition();
-  // Follow the walkable path: aim at its first corner that is not where we stand.
-  std::vector<engine::Vec3> corners;
-  engine::Vec3 aim = world;
-  if (app_.nav().HasMesh() && app_.nav().CalculatePath(from, world, corners) != engine::NavPathStatus::Invalid) {
-    for (const engine::Vec3& c : corners)
-      if (FlatDistance(c, from) > 0.3f) {
-        aim = c;
-        break;
-      }
+  // Follow the walkable path: aim at its first corner that is not where we stand. The path is
+  // asked for again a few times a second, or at once for a new goal.
+  const double now = app_.time().time;
+  if (now >= pathAt_ || FlatDistance(world, pathGoal_) > 0.05f) {
+    pathAt_ = now + kPathPeriod;
+    pathGoal_ = world;
+    corners_.clear();
+    if (app_.nav().HasMesh() && app_.nav().CalculatePath(from, world, corners_) == engine::NavPathStatus::Invalid) corners_.clear();
   }
+  // Corners reached since the path was asked for are passed by.
+  engine::Vec3 aim = world;
+  for (std::size_t i = 0; i < corners_.size(); ++i)
+    if (FlatDistance(corners_[i], from) > 0.5f) {
+      aim = corners_[i];
+      corners_.erase(corners_.begin(), corners_.begin() + static_cast<std::ptrdiff_t>(i));
+      break;
+    }
   engine::Vec3 a = cam->WorldToScreenPoint(from);
   engine::Vec3 b = cam->WorldToScreenPoint(aim);
   engine::Vec2 dir(b.x - a.x, b.y - a.y);
@@ -151,6 +160,22 @@ void Autopilot::SteerTowards(const engine::Vec3& world) {
     return;
   }
   input_->Move(anchor_ + dir * kDragPixels, 0);
+}
+
+template <class T>
+std::vector<T*> Autopilot::All() {
+  const double now = app_.time().time;
+  Scan& scan = scans_[std::type_index(typeid(T))];
+  if (scan.at < 0 || now - scan.at >= kRescanSeconds) {
+    scan.at = now;
+    scan.found.clear();
+    for (T* c : app_.scene().FindObjectsOfType<T>(true)) scan.found.emplace_back(static_cast<engine::Component*>(c));
+  }
+  std::vector<T*> out;
+  out.reserve(scan.found.size());
+  for (const auto& ref : scan.found)
+    if (engine::Component* c = ref.Get()) out.push_back(static_cast<T*>(c));
+  return out;
 }
 
 bool Autopilot::Reachable(engine::SceneObject* obj) const {
@@ -175,7 +200,6 @@ bool Autopilot::CheckPath(engine::SceneObject* obj, const engine::Vec3& point, f
 
 bool Autopilot::Decide(Target& out) {
   Game* game = Game::Instance();
-  engine::Scene& scene = app_.scene();
   if (!game) return false;
   Character* me = player_ ? player_->GetComponent<Character>() : nullptr;
   if (!me) return false;
@@ -236,7 +260,7 @@ bool Autopilot::Decide(Target& out) {
       padObj = v->sceneObject();
     }
   }
-  auto piles = scene.FindObjectsOfType<MoneyPlace>();
+  auto piles = All<MoneyPlace>();
   double onPiles = 0;
   int mostBills = 0;
   for (MoneyPlace* p : piles) {
@@ -271,7 +295,7 @@ bool Autopilot::Decide(Target& out) {
 
   // Deliver what we carry first: it is what the park is waiting for.
   if (chips + cards > 0) {
-    auto machines = scene.FindObjectsOfType<ChipMachine>();
+    auto machines = All<ChipMachine>();
     ChipMachine* m = nearest(machines, [&](ChipMachine* c) {
       if (!Active(c) || !c->HasCharacter()) return std::numeric_limits<float>::max();
       int need = std::min(NeedOf(*c, IngredientType::Chip), chips) + std::min(NeedOf(*c, IngredientType::Card), cards);
@@ -281,7 +305,7 @@ bool Autopilot::Decide(Target& out) {
     if (m && aimAt(m->sceneObject(), 1.5f, "deliver to a machine")) return true;
   }
   if (boxes > 0) {
-    auto factories = scene.FindObjectsOfType<ChipFactory>();
+    auto factories = All<ChipFactory>();
     ChipFactory* f = nearest(factories, [&](ChipFactory* c) {
       GetObjectPlace* in = c->getObjectPlace.Get();
       if (!Active(c) || !in || in->IsMax()) return std::numeric_limits<float>::max();
@@ -290,14 +314,14 @@ bool Autopilot::Decide(Target& out) {
     if (f && aimAt(f->getObjectPlace->sceneObject(), 1.0f, "feed a factory")) return true;
     // Every intake is full while our hands are: the boxes block collecting and buying, and the
     // factories cannot drain their outputs without us, so they go in the bin.
-    if (DestroySortObject* bin = NearestBin(scene, here); bin && aimAt(bin->sceneObject(), 2.5f, "throw boxes away"))
+    if (DestroySortObject* bin = NearestBin(All<DestroySortObject>(), here); bin && aimAt(bin->sceneObject(), 2.5f, "throw boxes away"))
       return true;
   }
 
   if (collect()) return true;
 
   // Fetch what a waiting visitor needs from a factory's output.
-  auto machines = scene.FindObjectsOfType<ChipMachine>();
+  auto machines = All<ChipMachine>();
   int chipNeed = 0, cardNeed = 0;
   for (ChipMachine* m : machines)
     if (Active(m) && m->HasCharacter()) {
@@ -305,7 +329,7 @@ bool Autopilot::Decide(Target& out) {
       cardNeed += NeedOf(*m, IngredientType::Card);
     }
   if (!me->IsObjectMax() && boxes == 0) {
-    auto factories = scene.FindObjectsOfType<ChipFactory>();
+    auto factories = All<ChipFactory>();
     ChipFactory* f = nearest(factories, [&](ChipFactory* c) {
       PlaceFactory* outPlace = c->placeFactory.Get();
       if (!Active(c) || !outPlace || !outPlace->sortSlot) return std::numeric_limits<float>::max();
@@ -321,10 +345,10 @@ bool Autopilot::Decide(Target& out) {
   // Keep the factories fed with boxes.
   if (chips + cards == 0 && !me->IsObjectMax()) {
     bool factoryHungry = false;
-    for (ChipFactory* c : scene.FindObjectsOfType<ChipFactory>())
+    for (ChipFactory* c : All<ChipFactory>())
       if (Active(c) && c->getObjectPlace && !c->getObjectPlace->IsMax()) factoryHungry = true;
     if (factoryHungry) {
-      auto supplies = scene.FindObjectsOfType<BoxFactory>();
+      auto supplies = All<BoxFactory>();
       BoxFactory* s = nearest(supplies, [&](BoxFactory* b) {
         if (!Active(b) || !b->sortSlot || b->sortSlot->ObjectCount() == 0) return std::numeric_limits<float>::max();
         return FlatDistance(b->transform()->position(), here);
@@ -371,15 +395,15 @@ bool Autopilot::TendPopups(double now) {
     bestRank = rank;
     bestPoint = centre;
   };
-  for (engine::Button* b : scene.FindObjectsOfType<engine::Button>()) consider(b->sceneObject(), TapRank(b->sceneObject()->name));
-  for (auto* b : scene.FindObjectsOfType<RippleButton>()) consider(b->sceneObject(), TapRank(b->sceneObject()->name));
+  for (engine::Button* b : All<engine::Button>()) consider(b->sceneObject(), TapRank(b->sceneObject()->name));
+  for (auto* b : All<RippleButton>()) consider(b->sceneObject(), TapRank(b->sceneObject()->name));
   if (!best) {
     tapped_.clear();
     // No popup in the way: open the quest board now and then when a quest waits to be claimed.
     if (now < questsCheckAt_) return false;
     questsCheckAt_ = now + kQuestPeriod;
     bool claimable = false;
-    for (DailyQuest* q : scene.FindObjectsOfType<DailyQuest>(true))
+    for (DailyQuest* q : All<DailyQuest>())
       if (q->_getRewardButton && q->_getRewardButton->activeSelf() && !q->_rewardGetted) claimable = true;
     if (!claimable) return false;
     consider(scene.Find("QuestsButton"), 0);

@@ -1,10 +1,13 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/math.hpp"
 #include "engine/core/object.hpp"
+#include "engine/scene/component.hpp"
 
 namespace engine {
 class App;
@@ -45,6 +48,10 @@ class Autopilot {
   // still closed, say).
   bool Reachable(engine::SceneObject* obj) const;
   bool CheckPath(engine::SceneObject* obj, const engine::Vec3& point, float tolerance);
+  // The scene's components of one kind, active or not, looked up afresh every few seconds:
+  // scanning the whole scene at every decision costs more than the rest of the frame.
+  template <class T>
+  std::vector<T*> All();
 
   engine::App& app_;
   engine::ScriptedInputSource* input_ = nullptr;
@@ -69,6 +76,14 @@ class Autopilot {
     double until = 0;
   };
   std::vector<Unreachable> unreachable_;
+  struct Scan {
+    double at = -1;
+    std::vector<engine::Ref<engine::Component>> found;
+  };
+  std::unordered_map<std::type_index, Scan> scans_;
+  std::vector<engine::Vec3> corners_;
+  engine::Vec3 pathGoal_{0};
+  double pathAt_ = -1;
   bool trace_ = false;  // JP_AUTOPILOT_TRACE=1 prints what it does twice a second
 };
 
