@@ -381,16 +381,22 @@ bool Autopilot::TendPopups(double now) {
   engine::SceneObject* best = nullptr;
   int bestRank = std::numeric_limits<int>::max();
   engine::Vec2 bestPoint{0};
+  // Rectangles are where the last layout put them; a popup opened since has none yet.
+  bool laidOut = false;
   auto consider = [&](engine::SceneObject* obj, int rank) {
     if (!obj || !obj->activeInHierarchy() || rank < 0 || rank >= bestRank) return;
     if (std::find(tapped_.begin(), tapped_.end(), engine::Ref<engine::SceneObject>(obj)) != tapped_.end()) return;
     if (auto* button = obj->GetComponent<engine::Button>(); button && !button->interactable) return;
     auto* rect = obj->GetComponent<engine::RectLayout>();
     if (!rect) return;
+    if (!laidOut) {
+      engine::UiSystem::UpdateLayout(scene);
+      laidOut = true;
+    }
     engine::Rect r = rect->ScreenRect();
     engine::Vec2 centre(r.x + r.width * 0.5f, r.y + r.height * 0.5f);
     // Only what is on top at that point: a covered button cannot be tapped.
-    if (!IsSelfOrBelow(engine::UiSystem::HitTest(scene, centre), obj)) return;
+    if (!IsSelfOrBelow(engine::UiSystem::HitTest(scene, centre, false), obj)) return;
     best = obj;
     bestRank = rank;
     bestPoint = centre;
@@ -415,6 +421,7 @@ bool Autopilot::TendPopups(double now) {
   input_->Down(bestPoint, kTapFinger, false);
   tapDown_ = true;
   goal_ = "tap " + best->name;
+  if (trace_) std::fprintf(stderr, "[autopilot] t=%.2f tap %s at (%.0f, %.0f)\n", now, best->Path().c_str(), bestPoint.x, bestPoint.y);
   return true;
 }
 

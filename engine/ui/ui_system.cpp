@@ -174,8 +174,8 @@ void UiSystem::UpdateLayout(Scene& scene) {
   for (Canvas* c : RootCanvases(scene)) c->UpdateLayout();
 }
 
-SceneObject* UiSystem::HitTest(Scene& scene, const Vec2& screen) {
-  UpdateLayout(scene);
+SceneObject* UiSystem::HitTest(Scene& scene, const Vec2& screen, bool layOut) {
+  if (layOut) UpdateLayout(scene);
   return TopHit(CollectCandidates(scene), screen);
 }
 

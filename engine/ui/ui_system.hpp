@@ -39,8 +39,9 @@ class UiSystem {
   // Pixels a finger must travel before a scroll area around the pressed element takes over.
   static float DragThreshold();
 
-  // The topmost interactive element under a screen point, or null.
-  static SceneObject* HitTest(Scene& scene, const Vec2& screen);
+  // The topmost interactive element under a screen point, or null. Several tests in a row may
+  // lay out once first and pass `layOut` false.
+  static SceneObject* HitTest(Scene& scene, const Vec2& screen, bool layOut = true);
   // Root canvases from back to front.
   static std::vector<Canvas*> RootCanvases(Scene& scene);
   // Every graphic to draw, from back to front (laid out first).
