@@ -14,6 +14,9 @@ class Asset : public Object {
   virtual void Describe(Fields&) {}
   // Called once its fields are loaded; a false return fails the load with `err`.
   virtual bool OnLoaded(std::string& /*err*/) { return true; }
+  // The asset this one wraps, if any (a sprite's picture), so that a field of the wrapped kind
+  // may name the wrapper's file: a material's texture given as "sprites/chip.png".
+  virtual std::shared_ptr<Asset> Wrapped() const { return nullptr; }
   // The content path it came from ("" for inline or code-made assets).
   std::string path;
   std::string name;

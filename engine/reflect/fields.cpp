@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "engine/reflect/asset.hpp"
 #include "engine/scene/scene_object.hpp"
 
 namespace engine {
+
+std::shared_ptr<Asset> detail::WrappedAsset(const Asset& a) { return a.Wrapped(); }
+const char* detail::AssetTypeName(const Asset& a) { return a.TypeName(); }
 
 bool FieldTraits<Color>::Load(Color& c, const Json& in, LoadContext&, std::string& err) {
   if (in.is_string()) {

@@ -93,6 +93,9 @@ const FieldOps& OpsOf();
 // ---- value kinds ---------------------------------------------------------------------------
 
 namespace detail {
+// Asset is only declared here.
+std::shared_ptr<Asset> WrappedAsset(const Asset& a);
+const char* AssetTypeName(const Asset& a);
 inline bool WrongType(std::string& err, const char* want, const Json& got) {
   err = std::string("expected ") + want + ", got " + got.type_name();
   return false;
@@ -395,8 +398,9 @@ struct FieldTraits<std::shared_ptr<T>> {
     }
     if (!a) return false;
     v = std::dynamic_pointer_cast<T>(a);
+    if (!v) v = std::dynamic_pointer_cast<T>(detail::WrappedAsset(*a));
     if (!v) {
-      err = "asset is not of the field's type";
+      err = std::string("asset is a ") + detail::AssetTypeName(*a) + ", not of the field's type";
       return false;
     }
     return true;

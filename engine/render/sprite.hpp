@@ -21,6 +21,7 @@ class Sprite : public Asset {
     f("pivot", pivot);
     f("pixelsPerUnit", pixelsPerUnit);
   }
+  std::shared_ptr<Asset> Wrapped() const override { return texture; }
   Vec2 PixelSize() const {
     if (rect.z > 0 && rect.w > 0) return Vec2(rect.z, rect.w);
     return texture ? Vec2(static_cast<float>(texture->width), static_cast<float>(texture->height)) : Vec2(0);

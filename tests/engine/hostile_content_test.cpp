@@ -100,7 +100,7 @@ const Case kCases[] = {
      "'color': expected a colour \"#rrggbb\" or \"#rrggbbaa\""},
     {"asset of another type than the field's",
      {{"scenes/bad.scene.json", R"({"objects": [{"name": "A", "components": [{"type": "MeshRenderer", "materials": ["assets/arc.json"]}]}]})"}},
-     "scenes/bad.scene.json: object 'A', component 'MeshRenderer', field 'materials': [0]: asset is not of the field's type"},
+     "scenes/bad.scene.json: object 'A', component 'MeshRenderer', field 'materials': [0]: asset is a EasingCurveAsset, not of the field's type"},
     {"asset that names itself",
      {{"assets/bad.json", R"({"type": "Material", "mainTexture": "assets/bad.json"})"},
       {"scenes/bad.scene.json", R"({"objects": [{"name": "A", "components": [{"type": "MeshRenderer", "materials": ["assets/bad.json"]}]}]})"}},

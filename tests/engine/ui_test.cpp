@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <unistd.h>
 
 #include "engine/engine.hpp"
@@ -9,6 +10,7 @@
 #include "engine/input/scripted_input_source.hpp"
 #include "engine/platform/screen.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/render/material.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/image.hpp"
@@ -307,6 +309,16 @@ TEST_F(UiTest, SpritesLoadFromPngByNameAndMissesAreLoggedOnce) {
   EXPECT_FALSE(UiSprites::Find("Nope"));
   EXPECT_FALSE(UiSprites::Find("../sprites/ChipLogo"));
   EXPECT_EQ(log.Count(LogLevel::Warning), 2u);
+  // A texture field may name the picture's file: it gets the sprite's texture.
+  {
+    std::ofstream file(dir / "logo_material.json");
+    file << R"({"type": "Material", "mainTexture": "sprites/ChipLogo.png"})";
+  }
+  std::string err;
+  auto material = Resources::Load<Material>("logo_material.json", &err);
+  ASSERT_TRUE(material) << err;
+  ASSERT_TRUE(material->mainTexture);
+  EXPECT_EQ(material->mainTexture->width, 3);
   Resources::SetContentDir(oldDir);
   fs::remove_all(dir);
 }
