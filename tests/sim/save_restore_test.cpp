@@ -194,14 +194,19 @@ TEST_F(SaveRestoreTest, QuitMidTutorialRestoresTheParkAndPlayGoesOn) {
   {
     auto sim = Open(dir);
     start = Capture().player;
-    sim->RunUntilMinute(1.8);
+    // On past the tutorial's hiring step, a second at a time.
+    auto pastHiring = [] {
+      Training* t = Training::Instance();
+      return !t || t->Completed || t->questNumber >= 2;
+    };
+    for (int second = 1; second <= 180 && !pastHiring(); ++second) sim->RunUntilMinute(second / 60.0);
     saved = Capture();
     SimReport report = sim->Finish();  // the player quits: quit-time writers run
     EXPECT_EQ(report.errors, 0u);
   }
   ExpectPlayedPark(saved);
   ASSERT_FALSE(saved.trainingCompleted) << "the tutorial should still be under way here";
-  ASSERT_GT(saved.trainingStep, 0);
+  ASSERT_GE(saved.trainingStep, 2);
   ASSERT_GT(engine::Magnitude(saved.player - start), 1.0f) << "the player should have walked away from the start";
 
   auto sim = Open(dir);
@@ -224,13 +229,15 @@ TEST_F(SaveRestoreTest, WithoutAQuitTheAutosavedProgressRestores) {
   {
     auto sim = Open(dir);
     start = Capture().player;
-    sim->RunUntilMinute(2.5);
+    sim->RunUntilMinute(3);
     ASSERT_TRUE(PlayUntilCommitted(*sim));
     saved = Capture();
     CopyDataFiles(dir, left);
   }  // this run quits on its way out; the copy is what the process had written before
   ExpectPlayedPark(saved);
-  EXPECT_TRUE(saved.trainingCompleted);
+  // Past the tutorial, so its state compares exactly: mid-tutorial the stored step lags the live
+  // one, as each step is stored before it advances.
+  ASSERT_TRUE(saved.trainingCompleted);
 
   auto sim = Open(left);
   const ParkState restored = Capture();
