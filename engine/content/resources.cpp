@@ -43,6 +43,7 @@ struct ResourceState {
   std::map<std::string, Loading> loadingAssets;
   std::map<std::string, Loading> loadingTemplates;
   std::uint64_t seq = 0;  // cache insertions, for undoing a failed load's dependencies
+  std::uint64_t generation = 0;  // ClearCache calls
 };
 
 // Never destroyed: an app that outlives static destruction order (the fallback app) still
@@ -326,6 +327,9 @@ void Resources::ClearCache() {
     if (SceneObject* root = t.root.Get()) TemplateStore().Destroy(root);
   s.templates.clear();
   TemplateStore().FreeDestroyed();
+  s.generation++;
 }
+
+std::uint64_t Resources::CacheGeneration() { return State().generation; }
 
 }  // namespace engine

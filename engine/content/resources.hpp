@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -51,6 +52,9 @@ class Resources {
   // Forgets every cached asset and destroys every cached template (refs to them read null).
   // Registered extension loaders stay.
   static void ClearCache();
+  // How many times the cache was cleared: a holder of a loaded asset compares it with the count
+  // at its load to learn that the cache forgot the asset (and destroyed the templates it names).
+  static std::uint64_t CacheGeneration();
 };
 
 }  // namespace engine

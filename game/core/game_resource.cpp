@@ -16,17 +16,17 @@ JP_REGISTER_ASSET(MachineResource);
 JP_REGISTER_ASSET(MapData);
 
 std::shared_ptr<GameResource> GameResource::Instance() {
-  if (!instance) {
+  if (!instance.Get()) {
     std::string error;
-    instance = engine::Resources::Load<GameResource>(kPath, &error);
-    if (!instance)
+    instance.HoldLoaded(engine::Resources::Load<GameResource>(kPath, &error));
+    if (!instance.Get())
       engine::Log::Error(std::string("[GameResource] Wrong resources path: ") + kPath + "!" +
                          (error.empty() ? "" : " (" + error + ")"));
   }
-  return instance;
+  return instance.Get();
 }
 
-void GameResource::SetInstance(std::shared_ptr<GameResource> catalogue) { instance = std::move(catalogue); }
+void GameResource::SetInstance(std::shared_ptr<GameResource> catalogue) { instance.HoldSet(std::move(catalogue)); }
 
 const park::CharacterData* GameResource::CharacterData(park::CharacterData::Type type) const {
   for (const auto& c : characterDatas)

@@ -8,6 +8,7 @@
 #include "game/core/bot_resource.hpp"
 #include "game/core/character_data.hpp"
 #include "game/core/game_data.hpp"
+#include "game/core/held_catalogue.hpp"
 #include "game/core/slot_resource.hpp"
 
 namespace park {
@@ -19,7 +20,8 @@ class GameResource : public engine::Asset {
  public:
   static constexpr const char* kPath = "GameResource.json";
 
-  // Loaded from kPath on first use and held; null (logged) when it cannot be loaded.
+  // Loaded from kPath on first use and held while the resource cache keeps it (so each app
+  // loads its own); null (logged) when it cannot be loaded.
   static std::shared_ptr<GameResource> Instance();
   // Holds `catalogue` instead (tools and tests that build one in code); null drops the held one.
   static void SetInstance(std::shared_ptr<GameResource> catalogue);
@@ -42,7 +44,7 @@ class GameResource : public engine::Asset {
   void Describe(engine::Fields& f) override;
 
  private:
-  inline static std::shared_ptr<GameResource> instance;
+  inline static HeldCatalogue<GameResource> instance;
 };
 
 }  // namespace park

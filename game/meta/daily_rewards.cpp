@@ -27,19 +27,19 @@ std::optional<engine::DateTime> StoredFirstDay(bool warn) {
 }  // namespace
 
 std::shared_ptr<DailyRewards> DailyRewards::Instance() {
-  if (!instance) {
+  if (!instance.Get()) {
     std::string error;
-    instance = engine::Resources::Load<DailyRewards>(kPath, &error);
-    if (!instance) {
+    instance.HoldLoaded(engine::Resources::Load<DailyRewards>(kPath, &error));
+    if (!instance.Get()) {
       engine::Log::Error("[DailyRewards] Cannot load " + std::string(kPath) + ": " + error);
       return nullptr;
     }
-    instance->Initialize();
+    instance.Get()->Initialize();
   }
-  return instance;
+  return instance.Get();
 }
 
-void DailyRewards::SetInstance(std::shared_ptr<DailyRewards> calendar) { instance = std::move(calendar); }
+void DailyRewards::SetInstance(std::shared_ptr<DailyRewards> calendar) { instance.HoldSet(std::move(calendar)); }
 
 void DailyRewards::Describe(engine::Fields& f) { f("dailyRewards", dailyRewards); }
 

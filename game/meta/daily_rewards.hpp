@@ -5,6 +5,7 @@
 
 #include "engine/platform/clock.hpp"
 #include "engine/reflect/asset.hpp"
+#include "game/core/held_catalogue.hpp"
 
 namespace park {
 
@@ -19,7 +20,8 @@ class DailyRewards : public engine::Asset {
   static constexpr const char* kPath = "DailyRewards.json";
   static constexpr const char* kFirstDayKey = "FIRST_DAY";
 
-  // Loaded from kPath and initialised on first use; null (logged) when it cannot be loaded.
+  // Loaded from kPath and initialised on first use, and again in the next app (whose store may
+  // hold another first day); null (logged) when it cannot be loaded.
   static std::shared_ptr<DailyRewards> Instance();
   // Holds `calendar` instead (tests and tools); null drops the held one. Not initialised here.
   static void SetInstance(std::shared_ptr<DailyRewards> calendar);
@@ -47,7 +49,7 @@ class DailyRewards : public engine::Asset {
 
  private:
   void SetFirstDay(const engine::DateTime& value);
-  inline static std::shared_ptr<DailyRewards> instance;
+  inline static HeldCatalogue<DailyRewards> instance;
 };
 
 }  // namespace park

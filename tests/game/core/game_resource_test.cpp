@@ -5,6 +5,8 @@
 #include "engine/engine.hpp"
 #include "game/core/factory_resource.hpp"
 #include "game/core/machine_resource.hpp"
+#include "game/core/pref_store.hpp"
+#include "game/meta/daily_rewards.hpp"
 
 using namespace park;
 
@@ -54,6 +56,29 @@ TEST(GameResourceTest, LevelTablesAndIngredients) {
   f.levelDatas.resize(2);
   EXPECT_EQ(f.levelDatas[1].ingredientCount, 0);
   EXPECT_EQ(f.levelDatas[1].cost.Value(), 0);
+}
+
+// An app clears the resource cache when it shuts down, destroying the templates the loaded
+// catalogue names; the next app in the same process (another simulation, a tool) must load its
+// own catalogue and initialise its own calendar against its own store.
+TEST(GameResourceTest, EachAppLoadsItsOwnCataloguesAndOnesSetInCodeStay) {
+  GameResource::SetInstance(nullptr);
+  DailyRewards::SetInstance(nullptr);
+  for (int run = 0; run < 2; ++run) {
+    engine::App app;
+    std::shared_ptr<GameResource> catalogue = GameResource::Instance();
+    ASSERT_NE(catalogue, nullptr) << "app " << run;
+    EXPECT_NE(catalogue->customerPrefab.Get(), nullptr) << "app " << run << " sees a destroyed visitor template";
+    EXPECT_NE(catalogue->textEffect.Get(), nullptr) << "app " << run;
+    ASSERT_NE(DailyRewards::Instance(), nullptr);
+    EXPECT_TRUE(PrefStore::HasKey(DailyRewards::kFirstDayKey)) << "app " << run << " calendar never saw its store";
+  }
+  auto mine = std::make_shared<GameResource>();
+  GameResource::SetInstance(mine);
+  engine::Resources::ClearCache();
+  EXPECT_EQ(GameResource::Instance(), mine);
+  GameResource::SetInstance(nullptr);
+  DailyRewards::SetInstance(nullptr);
 }
 
 }  // namespace
