@@ -194,11 +194,13 @@ void ScenePass::AddCaster(const engine::SceneObject& obj, const Vec3& min, const
   }
 }
 
-void ScenePass::AddRig(const engine::SceneObject& obj, const CharacterRig* rig, RigState& state,
+void ScenePass::AddRig(const engine::SceneObject& obj, const engine::CharacterRig* rig, engine::RigState& state,
                        const engine::AnimationController* ctrl, float dt, const View& view) {
-  float scale = rig && std::isfinite(rig->scale) && rig->scale > 0 ? rig->scale : 1.0f;
+  float scale = rig ? rig->DrawScale() : 1.0f;
   float strideRate = rig ? rig->strideRate : 1.6f;
-  AdvanceRig(state, ReadRigInputs(ctrl), dt, strideRate);
+  engine::AdvanceRig(state, engine::ReadRigInputs(ctrl), dt, strideRate);
+  // What hangs on the body (hats) is gathered after this, so it follows this frame's pose.
+  if (rig) rig->PlaceAnchors();
   Mat4 world = obj.transform().localToWorld() * glm::scale(Mat4(1), Vec3(scale));
   Vec3 feet = Vec3(world[3]);
   float height = 1.75f * MaxScale(world);
@@ -213,11 +215,11 @@ void ScenePass::AddRig(const engine::SceneObject& obj, const CharacterRig* rig, 
   stats_.rigs++;
   // One level of detail for the whole character, from its height on screen.
   const int rigLod = MeshIndex(static_cast<int>(engine::PrimitiveMesh::Sphere), view, feet, height * 0.25f) % kLods;
-  static const CharacterRig kDefaultLook;  // detached: only its colours are read
-  const CharacterRig& look = rig ? *rig : kDefaultLook;
+  static const engine::CharacterRig kDefaultLook;  // detached: only its colours are read
+  const engine::CharacterRig& look = rig ? *rig : kDefaultLook;
   const Vec4 colors[4] = {Vec4(Linear(look.bodyColor), look.bodyColor.a), Vec4(Linear(look.skinColor), look.skinColor.a),
                           Vec4(Linear(look.legColor), look.legColor.a), Vec4(Linear(look.eyeColor), look.eyeColor.a)};
-  for (const RigPart& part : PoseRig(state)) {
+  for (const engine::RigPart& part : engine::PoseRig(state)) {
     Item item;
     item.kind = static_cast<int>(part.mesh);
     item.mesh = item.kind * kLods + (HasLods(item.kind) ? rigLod : 0);
@@ -241,6 +243,28 @@ void ScenePass::Gather(engine::Scene& scene, const View& view, float dt) {
   const Mat4 m = glm::transpose(view.viewProjection);
   frustum_ = {m[3] + m[0], m[3] - m[0], m[3] + m[1], m[3] - m[1], m[3] + m[2], m[3] - m[2]};
   for (Vec4& p : frustum_) p /= std::max(glm::length(Vec3(p)), 1e-6f);
+
+  // Characters first (explicit rigs, then controllers that have nothing else to show them):
+  // posing a rig moves the anchors its hats hang on.
+  for (engine::CharacterRig* rig : scene.FindObjectsOfType<engine::CharacterRig>()) {
+    if (!rig->isActiveAndEnabled()) continue;
+    AddRig(*rig->sceneObject(), rig, rig->rigState, rig->sceneObject()->GetComponentInParent<engine::AnimationController>(), dt, view);
+  }
+  for (engine::AnimationController* c : scene.FindObjectsOfType<engine::AnimationController>()) {
+    if (!c->isActiveAndEnabled()) continue;
+    const engine::SceneObject& obj = *c->sceneObject();
+    if (obj.GetComponentInChildren<engine::CharacterRig>(true) || obj.GetComponentInChildren<engine::MeshRenderer>(true) ||
+        obj.GetComponentInChildren<engine::SpriteRenderer>(true))
+      continue;
+    LooseRig& loose = looseRigs_[c->SceneOrder()];
+    if (loose.controller.Get() != c) loose = LooseRig{engine::Ref<engine::Component>(c), engine::RigState{}, 0};
+    loose.seenFrame = frame_;
+    AddRig(obj, nullptr, loose.state, c, dt, view);
+  }
+  for (auto it = looseRigs_.begin(); it != looseRigs_.end();) {
+    if (!it->second.controller || it->second.seenFrame + 2 < frame_) it = looseRigs_.erase(it);
+    else ++it;
+  }
 
   for (engine::MeshRenderer* mr : scene.FindObjectsOfType<engine::MeshRenderer>()) {
     if (!mr->isActiveAndEnabled()) continue;
@@ -284,26 +308,6 @@ void ScenePass::Gather(engine::Scene& scene, const View& view, float dt) {
     (transparent ? transparent_ : opaque_).push_back(item);
   }
 
-  // Characters: explicit rigs, then controllers that have nothing else to show them.
-  for (CharacterRig* rig : scene.FindObjectsOfType<CharacterRig>()) {
-    if (!rig->isActiveAndEnabled()) continue;
-    AddRig(*rig->sceneObject(), rig, rig->rigState, rig->sceneObject()->GetComponentInParent<engine::AnimationController>(), dt, view);
-  }
-  for (engine::AnimationController* c : scene.FindObjectsOfType<engine::AnimationController>()) {
-    if (!c->isActiveAndEnabled()) continue;
-    const engine::SceneObject& obj = *c->sceneObject();
-    if (obj.GetComponentInChildren<CharacterRig>(true) || obj.GetComponentInChildren<engine::MeshRenderer>(true) ||
-        obj.GetComponentInChildren<engine::SpriteRenderer>(true))
-      continue;
-    LooseRig& loose = looseRigs_[c->SceneOrder()];
-    if (loose.controller.Get() != c) loose = LooseRig{engine::Ref<engine::Component>(c), RigState{}, 0};
-    loose.seenFrame = frame_;
-    AddRig(obj, nullptr, loose.state, c, dt, view);
-  }
-  for (auto it = looseRigs_.begin(); it != looseRigs_.end();) {
-    if (!it->second.controller || it->second.seenFrame + 2 < frame_) it = looseRigs_.erase(it);
-    else ++it;
-  }
   for (Item& i : opaque_) i.depth = glm::dot(Vec3(i.instance.model[3]) - view.position, view.forward);
   for (Item& i : transparent_) i.depth = glm::dot(Vec3(i.instance.model[3]) - view.position, view.forward);
 }

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "client/canvas_drawer.hpp"
-#include "client/character_rig.hpp"
 #include "client/gl.hpp"
 #include "client/pass_timer.hpp"
 #include "client/quad_batch.hpp"
 #include "engine/core/rect.hpp"
+#include "engine/render/character_rig.hpp"
 #include "engine/render/mesh_renderer.hpp"
 
 namespace engine {
@@ -85,8 +85,8 @@ class ScenePass {
 
   Lighting ReadLight(engine::Scene& scene) const;
   void Gather(engine::Scene& scene, const View& view, float dt);
-  void AddRig(const engine::SceneObject& obj, const CharacterRig* rig, RigState& state, const engine::AnimationController* ctrl,
-              float dt, const View& view);
+  void AddRig(const engine::SceneObject& obj, const engine::CharacterRig* rig, engine::RigState& state,
+              const engine::AnimationController* ctrl, float dt, const View& view);
   void AddCaster(const engine::SceneObject& obj, const engine::Vec3& min, const engine::Vec3& max);
   bool Visible(const engine::Vec3& centre, float radius) const;
   void DrawSky(const View& view);
@@ -122,7 +122,7 @@ class ScenePass {
   // Poses of rigs that have no CharacterRig component to keep them, by controller.
   struct LooseRig {
     engine::Ref<engine::Component> controller;
-    RigState state;
+    engine::RigState state;
     std::uint64_t seenFrame = 0;
   };
   std::unordered_map<std::uint64_t, LooseRig> looseRigs_;

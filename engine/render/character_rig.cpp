@@ -1,18 +1,18 @@
-#include "client/character_rig.hpp"
+#include "engine/render/character_rig.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/anim/animation_controller.hpp"
+#include "engine/core/log.hpp"
 #include "engine/reflect/registry.hpp"
+#include "engine/scene/scene_object.hpp"
+#include "engine/scene/transform.hpp"
 
-namespace client {
+namespace engine {
 
 JP_REGISTER_COMPONENT(CharacterRig);
-
-using engine::Mat4;
-using engine::Vec3;
 
 namespace {
 constexpr float kTau = 6.28318530718f;
@@ -24,11 +24,20 @@ float Approach(float value, float target, float rate, float dt) {
 
 Mat4 Translate(Vec3 v) { return glm::translate(Mat4(1), v); }
 Mat4 Scale(Vec3 v) { return glm::scale(Mat4(1), v); }
-Mat4 RotateX(float degrees) { return glm::rotate(Mat4(1), degrees * engine::kDeg2Rad, Vec3(1, 0, 0)); }
-Mat4 RotateZ(float degrees) { return glm::rotate(Mat4(1), degrees * engine::kDeg2Rad, Vec3(0, 0, 1)); }
+Mat4 RotateX(float degrees) { return glm::rotate(Mat4(1), degrees * kDeg2Rad, Vec3(1, 0, 0)); }
+Mat4 RotateZ(float degrees) { return glm::rotate(Mat4(1), degrees * kDeg2Rad, Vec3(0, 0, 1)); }
+
+float Bob(const RigState& s) { return std::fabs(std::sin(s.phase * kTau)) * 0.05f * s.walk; }
+float Breathe(const RigState& s) { return std::sin(s.time * 2.2f) * 0.008f * (1.0f - s.walk); }
+
+// Torso, head and arms lean together about the hips: forward into the walk, back under a load.
+Mat4 UpperBody(const RigState& s) {
+  const float lean = 6.0f * s.walk - 4.0f * s.carry;
+  return Translate({0, 0.8f + Bob(s), 0}) * RotateX(lean);
+}
 }  // namespace
 
-RigInputs ReadRigInputs(const engine::AnimationController* c) {
+RigInputs ReadRigInputs(const AnimationController* c) {
   RigInputs in;
   if (!c) return in;
   in.state = c->GetInteger("State", 1);
@@ -66,13 +75,15 @@ float ArmAngleDegrees(const RigState& s, bool positiveSide) {
   return swing + (carry - swing) * s.carry;
 }
 
+Mat4 RigHeadFrame(const RigState& s) { return UpperBody(s) * Translate({0, 0.86f + Breathe(s), 0.01f}); }
+
+Mat4 RigChestFrame(const RigState& s) { return UpperBody(s) * Translate({0, 0.6f, 0}); }
+
 std::vector<RigPart> PoseRig(const RigState& s) {
   std::vector<RigPart> parts;
   parts.reserve(11);
-  const float stride = s.phase * kTau;
-  const float bob = std::fabs(std::sin(stride)) * 0.05f * s.walk;
-  const float breathe = std::sin(s.time * 2.2f) * 0.008f * (1.0f - s.walk);
-  const float lean = 6.0f * s.walk - 4.0f * s.carry;  // forward into the walk, back under a load
+  const float bob = Bob(s);
+  const float breathe = Breathe(s);
   const float legSwing = LegSwingDegrees(s);
 
   // Legs hang from the hips, capsules 0.78 long.
@@ -80,29 +91,54 @@ std::vector<RigPart> PoseRig(const RigState& s) {
     float x = side == 0 ? 0.12f : -0.12f;
     float swing = side == 0 ? legSwing : -legSwing;
     Mat4 m = Translate({x, 0.8f + bob, 0}) * RotateX(swing) * Translate({0, -0.39f, 0}) * Scale({0.2f, 0.39f, 0.21f});
-    parts.push_back({engine::PrimitiveMesh::Capsule, m, RigSlot::Legs});
+    parts.push_back({PrimitiveMesh::Capsule, m, RigSlot::Legs});
   }
-  // Torso, head and eyes lean together about the hips.
-  Mat4 upper = Translate({0, 0.8f + bob, 0}) * RotateX(lean);
-  parts.push_back({engine::PrimitiveMesh::Capsule, upper * Translate({0, 0.34f, 0}) * Scale({0.48f, 0.34f + breathe, 0.34f}),
-                   RigSlot::Body});
-  Mat4 head = upper * Translate({0, 0.86f + breathe, 0.01f});
-  parts.push_back({engine::PrimitiveMesh::Sphere, head * Scale(Vec3(0.42f)), RigSlot::Skin});
+  const Mat4 upper = UpperBody(s);
+  parts.push_back({PrimitiveMesh::Capsule, upper * Translate({0, 0.34f, 0}) * Scale({0.48f, 0.34f + breathe, 0.34f}), RigSlot::Body});
+  const Mat4 head = RigHeadFrame(s);
+  parts.push_back({PrimitiveMesh::Sphere, head * Scale(Vec3(0.42f)), RigSlot::Skin});
   for (int side = 0; side < 2; ++side) {
     float x = side == 0 ? 0.085f : -0.085f;
-    parts.push_back({engine::PrimitiveMesh::Sphere, head * Translate({x, 0.03f, 0.18f}) * Scale({0.075f, 0.09f, 0.05f}), RigSlot::Eyes});
+    parts.push_back({PrimitiveMesh::Sphere, head * Translate({x, 0.03f, 0.18f}) * Scale({0.075f, 0.09f, 0.05f}), RigSlot::Eyes});
   }
   // Arms (sleeves) from the shoulders with a hand at the end; carrying brings them forward and
   // a little in.
+  const Mat4 shoulders = RigChestFrame(s);
   for (int side = 0; side < 2; ++side) {
     float sign = side == 0 ? 1.0f : -1.0f;  // side 0 is +x, the character's right
     float angle = ArmAngleDegrees(s, side == 0);
     float spread = sign * (4.0f - 10.0f * s.carry);
-    Mat4 shoulder = upper * Translate({sign * 0.31f, 0.6f, 0}) * RotateZ(spread) * RotateX(angle);
-    parts.push_back({engine::PrimitiveMesh::Capsule, shoulder * Translate({0, -0.27f, 0}) * Scale({0.15f, 0.27f, 0.15f}), RigSlot::Body});
-    parts.push_back({engine::PrimitiveMesh::Sphere, shoulder * Translate({0, -0.58f, 0}) * Scale(Vec3(0.14f)), RigSlot::Skin});
+    Mat4 shoulder = shoulders * Translate({sign * 0.31f, 0, 0}) * RotateZ(spread) * RotateX(angle);
+    parts.push_back({PrimitiveMesh::Capsule, shoulder * Translate({0, -0.27f, 0}) * Scale({0.15f, 0.27f, 0.15f}), RigSlot::Body});
+    parts.push_back({PrimitiveMesh::Sphere, shoulder * Translate({0, -0.58f, 0}) * Scale(Vec3(0.14f)), RigSlot::Skin});
   }
   return parts;
 }
 
-}  // namespace client
+float CharacterRig::DrawScale() const { return std::isfinite(scale) && scale > 0 ? scale : 1.0f; }
+
+void CharacterRig::OnWake() {
+  const Transform* self = transform();
+  for (const Ref<Transform>* anchor : {&head, &chest}) {
+    const Transform* t = anchor->Get();
+    if (t && t->parent() != self)
+      Log::Warning("CharacterRig on '" + sceneObject()->name + "': anchor '" + t->sceneObject()->name +
+                   "' is not a child of the rig's object and does not follow the body");
+  }
+  PlaceAnchors();
+}
+
+void CharacterRig::PlaceAnchors() const {
+  const Transform* self = transform();
+  const float s = DrawScale();
+  auto place = [&](Transform* anchor, const Mat4& frame) {
+    if (!anchor || anchor->parent() != self) return;
+    anchor->SetLocalPosition(Vec3(frame[3]) * s);
+    anchor->SetLocalRotation(glm::normalize(glm::quat_cast(glm::mat3(frame))));
+    anchor->SetLocalScale(Vec3(s));
+  };
+  place(head.Get(), RigHeadFrame(rigState));
+  place(chest.Get(), RigChestFrame(rigState));
+}
+
+}  // namespace engine

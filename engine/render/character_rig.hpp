@@ -5,10 +5,8 @@
 #include "engine/scene/component.hpp"
 
 namespace engine {
-class AnimationController;
-}
 
-namespace client {
+class AnimationController;
 
 // What the rig reads from an animation controller each frame.
 struct RigInputs {
@@ -32,16 +30,20 @@ enum class RigSlot { Body = 0, Skin = 1, Legs = 2, Eyes = 3 };
 // One primitive of the posed character, in the rig's space (feet on y = 0, facing +z, about
 // 1.75 units tall at scale 1).
 struct RigPart {
-  engine::PrimitiveMesh mesh = engine::PrimitiveMesh::Box;
-  engine::Mat4 local{1};
+  PrimitiveMesh mesh = PrimitiveMesh::Box;
+  Mat4 local{1};
   RigSlot slot = RigSlot::Body;
 };
 
-RigInputs ReadRigInputs(const engine::AnimationController* controller);
+RigInputs ReadRigInputs(const AnimationController* controller);
 // Moves the state on by `dt` seconds of game time toward what the inputs ask for.
 void AdvanceRig(RigState& state, const RigInputs& inputs, float dt, float strideRate);
 // The parts of the character in the pose of `state`.
 std::vector<RigPart> PoseRig(const RigState& state);
+// Where things that ride on the body sit in the pose of `state`, in the rig's space (no
+// scale): the centre of the head, and the point between the shoulders.
+Mat4 RigHeadFrame(const RigState& state);
+Mat4 RigChestFrame(const RigState& state);
 // Swing of the leg on the +x side in degrees (positive: backwards); the other leg swings the
 // other way.
 float LegSwingDegrees(const RigState& state);
@@ -53,19 +55,24 @@ float ArmAngleDegrees(const RigState& state, bool positiveSide);
 // while it is 1, arms forward to carry from "Idle_Blend" and "Move_Blend". The body faces the
 // object's rotation. Objects with an AnimationController but no renderer of their own get a
 // rig with these defaults as well.
-class CharacterRig : public engine::Component {
+class CharacterRig : public Component {
   JP_COMPONENT(CharacterRig)
  public:
-  engine::Color bodyColor{0.26f, 0.55f, 0.93f, 1};
-  engine::Color skinColor{0.98f, 0.80f, 0.66f, 1};
-  engine::Color legColor{0.22f, 0.25f, 0.36f, 1};
-  engine::Color eyeColor{0.12f, 0.12f, 0.16f, 1};
+  Color bodyColor{0.26f, 0.55f, 0.93f, 1};
+  Color skinColor{0.98f, 0.80f, 0.66f, 1};
+  Color legColor{0.22f, 0.25f, 0.36f, 1};
+  Color eyeColor{0.12f, 0.12f, 0.16f, 1};
   float scale = 1.0f;
   // Full stride cycles per second while walking at controller speed 1.
   float strideRate = 1.6f;
   bool castShadow = true;
+  // Children of this object that content hangs things on (hats under the head, a bow tie on
+  // the chest): each takes the place and turn of its part of the body, and the rig's scale,
+  // whenever the rig is posed. Either may be empty.
+  Ref<Transform> head;
+  Ref<Transform> chest;
 
-  void Describe(engine::Fields& f) override {
+  void Describe(Fields& f) override {
     f("bodyColor", bodyColor);
     f("skinColor", skinColor);
     f("legColor", legColor);
@@ -73,10 +80,20 @@ class CharacterRig : public engine::Component {
     f("scale", scale);
     f("strideRate", strideRate);
     f("castShadow", castShadow);
+    f("head", head);
+    f("chest", chest);
   }
+  // Headless runs never pose the rig, so the anchors start out on the standing body.
+  void OnWake() override;
+
+  // The scale the rig is drawn at: `scale`, or 1 when that is not a positive number.
+  float DrawScale() const;
+  // Moves `head` and `chest` onto the body in the pose of `rigState`. An anchor that is not a
+  // child of this object stays where it is.
+  void PlaceAnchors() const;
 
   // Runtime pose (not content).
   RigState rigState;
 };
 
-}  // namespace client
+}  // namespace engine
