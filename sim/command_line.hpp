@@ -1,0 +1,46 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace park {
+
+// The two programs that read this command line: the desktop program knows every command, the
+// headless one only those that need no window (`sim` and `save`).
+enum class Program { Desktop, Headless };
+
+struct CommandLine {
+  std::string command;            // play, shot, sim, save; the desktop program defaults to play
+  std::vector<std::string> args;  // positional arguments after the command
+  std::string dataDir;
+  std::string contentDir;
+  std::string scene;
+  std::string out;
+  std::string report;
+  std::string chart;
+  std::string traceBalance;
+  std::uint64_t seed = 1;
+  bool seedGiven = false;
+  int frames = 120;
+  bool framesGiven = false;
+  int width = 540, height = 960;
+  bool sizeGiven = false;
+  double minutes = 10;
+  bool stats = false;
+  bool yes = false;
+  bool help = false;
+  bool version = false;
+};
+
+// "jackpot-park" or "jackpot-park-headless".
+const char* ProgramName(Program program);
+// Parses argv; on a bad option or value returns false with a message for the user.
+bool ParseCommandLine(int argc, char** argv, Program program, CommandLine& out, std::string& error);
+std::string UsageText(Program program);
+// The default data folder: $XDG_DATA_HOME/jackpot-park or ~/.local/share/jackpot-park.
+std::string DefaultDataDir();
+// --content, else the content folder next to the program (installed layout), else the source
+// tree's.
+std::string ContentDirFor(const CommandLine& line);
+
+}  // namespace park
