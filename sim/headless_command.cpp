@@ -15,6 +15,7 @@ SimOptions SimOptionsFor(const CommandLine& line) {
   if (!line.scene.empty()) so.scene = line.scene;
   so.reportPath = line.report;
   so.chartPath = line.chart;
+  so.balanceTracePath = line.traceBalance;
   return so;
 }
 
