@@ -5,9 +5,9 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 DEB_PACKAGES := cmake ninja-build g++ pkg-config libsdl2-dev libsdl2-mixer-dev libgl-dev libegl-dev \
 	libgl1-mesa-dri libegl-mesa0 librecast-dev libsqlite3-dev sqlite3 nlohmann-json3-dev libglm-dev \
-	libstb-dev fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev
+	libstb-dev fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev python3
 
-.PHONY: all deps configure build test sanitize fuzz bench play shot sim clean
+.PHONY: all deps configure build test sanitize fuzz bench play shot sim soak crash-check clean
 
 all: build
 
@@ -38,6 +38,16 @@ test: build
 # The whole test suite under AddressSanitizer and UndefinedBehaviorSanitizer, in build-asan/.
 sanitize: deps
 	JOBS=$(JOBS) .ci/sanitize.sh
+
+# Eight hours of game time played by the autopilot (a few minutes): no error, memory and scene
+# objects bounded.
+soak: build
+	JP_BIN=$(BUILD_DIR)/jackpot-park-headless .ci/soak.sh
+
+# The game killed with SIGKILL at 20 random moments and restarted from its save (CRASH_SEED
+# repeats a run's kill times).
+crash-check: build
+	JP_BIN=$(BUILD_DIR)/jackpot-park-headless .ci/crash_check.sh
 
 # libFuzzer targets (clang), in build-fuzz/; FUZZ_SECONDS per target (default 60).
 fuzz: deps

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds every test program with AddressSanitizer and UndefinedBehaviorSanitizer into
-# build-asan/ (no client, no benchmarks) and runs them with ctest. Any sanitizer report fails
-# the test that caused it, and so the script.
+# build-asan/ (no client, no benchmarks) and runs them with ctest, then plays five minutes of the
+# default park with the autopilot in the instrumented jackpot-park-headless. Any sanitizer report
+# fails the test or the play that caused it, and so the script; so do errors logged during play
+# and a tutorial left unfinished.
 #
 #   .ci/sanitize.sh        $JOBS build and test jobs (default: the cores this process may use)
 set -euo pipefail
@@ -28,3 +30,4 @@ cmake --build "$build" -j "$jobs"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600
+JP_BIN="$build/jackpot-park-headless" .ci/play_check.sh

@@ -1,18 +1,19 @@
 #include <cstdio>
 #include <string>
 
-#include "client/options.hpp"
 #include "client/runner.hpp"
+#include "sim/command_line.hpp"
 
 int main(int argc, char** argv) {
-  client::Options options;
+  const park::Program program = park::Program::Desktop;
+  park::CommandLine options;
   std::string error;
-  if (!client::ParseOptions(argc, argv, options, error)) {
-    std::fprintf(stderr, "jackpot-park: %s\n\n%s", error.c_str(), client::UsageText().c_str());
+  if (!park::ParseCommandLine(argc, argv, program, options, error)) {
+    std::fprintf(stderr, "jackpot-park: %s\n\n%s", error.c_str(), park::UsageText(program).c_str());
     return 2;
   }
   if (options.help) {
-    std::printf("%s", client::UsageText().c_str());
+    std::printf("%s", park::UsageText(program).c_str());
     return 0;
   }
   if (options.version) {

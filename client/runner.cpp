@@ -24,7 +24,7 @@
 #include "engine/render/camera.hpp"
 #include "game/core/test.hpp"
 #include "sim/autopilot.hpp"
-#include "sim/save_command.hpp"
+#include "sim/headless_command.hpp"
 #include "sim/simulation.hpp"
 #include <iostream>
 
@@ -50,18 +50,6 @@ double ProcessCpuMs() { return CpuMs(CLOCK_PROCESS_CPUTIME_ID); }
 // The main thread alone: the game's update, and the rasteriser's vertex work, which it does on
 // the thread that draws.
 double ThreadCpuMs() { return CpuMs(CLOCK_THREAD_CPUTIME_ID); }
-
-std::string ContentDir(const Options& o) {
-  if (!o.contentDir.empty()) return o.contentDir;
-  // Next to the executable first (installed layout), then the source tree's content folder.
-  std::error_code ec;
-  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    auto beside = exe.parent_path() / "content";
-    if (std::filesystem::exists(beside / "scenes", ec)) return beside.string();
-  }
-  return JP_CONTENT_DIR;
-}
 
 std::string DefaultScene(const Options& o) {
   if (!o.scene.empty()) return o.scene;
@@ -151,9 +139,9 @@ class Session {
 };
 
 bool Session::Start() {
-  appOptions_.contentDir = ContentDir(o_);
+  appOptions_.contentDir = park::ContentDirFor(o_);
   appOptions_.seed = o_.seed;
-  if (!offscreen_) appOptions_.dataDir = o_.dataDir.empty() ? DefaultDataDir() : o_.dataDir;
+  if (!offscreen_) appOptions_.dataDir = o_.dataDir.empty() ? park::DefaultDataDir() : o_.dataDir;
   else if (!o_.dataDir.empty()) appOptions_.dataDir = o_.dataDir;
 
   std::string error;
@@ -403,7 +391,7 @@ int PlayHeadless(const Options& o) {
   so.minutes = 10;
   so.seed = o.seed;
   so.dataDir = outDir + "/save";
-  so.contentDir = ContentDir(o);
+  so.contentDir = park::ContentDirFor(o);
   so.reportPath = outDir + "/report.json";
   so.chartPath = outDir + "/chart.svg";
   int rc = park::RunSimCommand(so, std::cout, std::cerr);
@@ -430,23 +418,7 @@ int Run(const Options& o) {
     if (!DisplayAvailable()) return PlayHeadless(o);
     return Session(o, false).Run();
   }
-  if (o.command == "sim") {
-    park::SimOptions so;
-    so.minutes = o.minutes;
-    so.seed = o.seed;
-    so.dataDir = o.dataDir;
-    so.contentDir = ContentDir(o);
-    if (!o.scene.empty()) so.scene = o.scene;
-    so.reportPath = o.report;
-    so.chartPath = o.chart;
-    return park::RunSimCommand(so, std::cout, std::cerr);
-  }
-  if (o.command == "save") {
-    std::string dir = o.dataDir.empty() ? DefaultDataDir() : o.dataDir;
-    return park::RunSaveCommand(dir, o.args, o.yes, std::cin, std::cout, std::cerr);
-  }
-  std::fprintf(stderr, "jackpot-park: the '%s' command is not available in this build\n", o.command.c_str());
-  return 2;
+  return park::RunHeadlessCommand(o, std::cin, std::cout, std::cerr);
 }
 
 }  // namespace client

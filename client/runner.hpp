@@ -1,7 +1,9 @@
 #pragma once
-#include "client/options.hpp"
+#include "sim/command_line.hpp"
 
 namespace client {
+
+using Options = park::CommandLine;
 
 // Runs the command the options name and returns the process exit code.
 int Run(const Options& options);

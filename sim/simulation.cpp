@@ -13,6 +13,8 @@
 #include "game/core/game.hpp"
 #include "game/core/game_data.hpp"
 #include "sim/autopilot.hpp"
+#include "sim/balance_trace.hpp"
+#include "sim/resident_memory.hpp"
 
 namespace park {
 namespace {
@@ -51,6 +53,7 @@ struct Simulation::Impl {
   std::unique_ptr<engine::App> app;
   std::unique_ptr<Autopilot> pilot;
   std::unique_ptr<engine::LogCapture> log;
+  BalanceTrace balanceTrace;
   SimReport report;
   std::chrono::steady_clock::time_point wallStart;
   double lastMoney = 0;
@@ -162,15 +165,22 @@ bool Simulation::Start(std::string& error) {
     error = "the data folder " + m.dataDir + " cannot be used";
     return false;
   }
-  // Only simulated time: autosave follows game seconds, not the wall clock.
+  // The autosave clock runs on game time and wall time added up, so a second of either commits
+  // the pending changes: a run hundreds of times faster than real time still saves every game
+  // second, and one whose frames are slow (a sanitizer build, a busy machine) every wall second.
   engine::App* appPtr = m.app.get();
-  m.app->realtime = [appPtr] { return appPtr->time().unscaledTime; };
+  const auto wallStart = std::chrono::steady_clock::now();
+  m.app->realtime = [appPtr, wallStart] {
+    return appPtr->time().unscaledTime + std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+  };
+  if (!m.options.balanceTracePath.empty() && !m.balanceTrace.Open(m.options.balanceTracePath, error)) return false;
   if (!m.app->LoadScene(m.options.scene, &error)) return false;
   if (m.options.autopilot) m.pilot = std::make_unique<Autopilot>(*m.app);
   m.report.seed = m.options.seed;
   m.wallStart = std::chrono::steady_clock::now();
   m.app->Frame();
   m.Snapshot(false);
+  m.balanceTrace.Record(m.lastMoney);
   return true;
 }
 
@@ -183,9 +193,11 @@ void Simulation::RunUntilMinute(double minute, const std::function<void(const Si
     engine::Clock::SetNowForTests(SimStart().AddTicks(frameTicks * static_cast<std::int64_t>(m.app->time().frameCount)));
     m.Snapshot(true);
     if (!m.report.tutorialCompleted) m.NoteTutorial();
+    m.balanceTrace.Record(m.lastMoney);
     if (m.Minutes() + 1e-9 >= m.nextMinute) {
       m.Measure();
-      SimMinute row{m.nextMinute, m.report.money, m.earnedThisMinute, m.report.visitorsServed};
+      SimMinute row{m.nextMinute, m.report.money, m.earnedThisMinute, m.report.visitorsServed, m.options.recordMemory ? ResidentKilobytes() : 0,
+                    m.app->scene().ObjectCount()};
       m.report.timeline.push_back(row);
       m.earnedThisMinute = 0;
       m.nextMinute++;
@@ -231,8 +243,11 @@ engine::Json SimReport::ToJson() const {
   j["visitors_served"] = visitorsServed;
   j["log"] = {{"errors", errors}, {"warnings", warnings}, {"first_errors", firstErrors}};
   engine::Json t = engine::Json::array();
-  for (auto& r : timeline)
-    t.push_back({{"minute", r.minute}, {"money", r.money}, {"revenue_per_min", r.revenuePerMin}, {"visitors_served", r.visitorsServed}});
+  for (auto& r : timeline) {
+    t.push_back({{"minute", r.minute}, {"money", r.money}, {"revenue_per_min", r.revenuePerMin}, {"visitors_served", r.visitorsServed},
+                 {"scene_objects", r.sceneObjects}});
+    if (r.rssKb > 0) t.back()["rss_kb"] = r.rssKb;
+  }
   j["timeline"] = t;
   return j;
 }

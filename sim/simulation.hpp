@@ -22,6 +22,10 @@ struct SimOptions {
   std::string scene = "scenes/park.scene.json";
   std::string reportPath;
   std::string chartPath;
+  std::string balanceTracePath;  // see BalanceTrace; empty: none
+  // Resident memory per minute in the report's timeline: a figure of the machine, like the wall
+  // time, so off unless asked for (two runs of one seed then give the same report).
+  bool recordMemory = false;
   bool autopilot = true;
   bool progress = true;
 };
@@ -39,6 +43,8 @@ struct SimMinute {
   double money = 0;
   double revenuePerMin = 0;
   int visitorsServed = 0;
+  long rssKb = 0;                // resident memory of the process
+  std::size_t sceneObjects = 0;  // objects in the running scene
 };
 
 struct SimReport {

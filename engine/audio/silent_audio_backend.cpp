@@ -13,6 +13,8 @@ VoiceId SilentAudioBackend::Play(const VoiceDesc& voice) {
   if (!voice.clip) return 0;
   VoiceId id = nextId_++;
   voices_[id] = Voice{voice, 0.0};
+  if (plays_.size() >= kPlayHistory)
+    plays_.erase(plays_.begin(), plays_.begin() + static_cast<std::ptrdiff_t>(kPlayHistory / 2));
   plays_.push_back(PlayRecord{id, voice.clip->name, voice.volume, voice.loop, voice.spatial, voice.position, clock_});
   return id;
 }

@@ -8,9 +8,13 @@
 namespace engine {
 
 // The headless backend: no output, but it keeps time like a real one (a clip plays for its
-// length, a loop until stopped) and records every play, so tests can check what was heard.
+// length, a loop until stopped) and records the latest plays, so tests can check what was heard.
+// The record is bounded: hours of headless play (the autopilot's runs) must not grow with it.
 class SilentAudioBackend : public AudioBackend {
  public:
+  // Plays kept; once full, the older half goes.
+  static constexpr std::size_t kPlayHistory = 1024;
+
   struct PlayRecord {
     VoiceId id = 0;
     std::string clipName;
@@ -30,6 +34,7 @@ class SilentAudioBackend : public AudioBackend {
   void SetListener(const Vec3& position) override { listener_ = position; }
   void Tick(double dt) override;
 
+  // The latest plays, oldest first (at most kPlayHistory).
   const std::vector<PlayRecord>& Plays() const { return plays_; }
   void ClearPlays() { plays_.clear(); }
   std::size_t PlayingCount() const { return voices_.size(); }

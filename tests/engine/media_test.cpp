@@ -243,6 +243,20 @@ TEST_F(AudioPlayerTest, OneShotsOverlapAndAreRecorded) {
   EXPECT_EQ(silent.PlayingCount(), 0u);
 }
 
+// Hours of headless play make hundreds of thousands of sounds: the record keeps the latest.
+TEST_F(AudioPlayerTest, PlayRecordKeepsTheLatestPlaysWithinItsBound) {
+  AudioPlayer* sfx = NewPlayer("Sfx");
+  auto coin = MakeClip("coin", 0.01);
+  auto last = MakeClip("last", 0.01);
+  const std::size_t plays = SilentAudioBackend::kPlayHistory * 3 + 7;
+  for (std::size_t i = 0; i + 1 < plays; ++i) sfx->PlayOneShot(coin);
+  sfx->PlayOneShot(last);
+  ASSERT_LE(silent.Plays().size(), SilentAudioBackend::kPlayHistory);
+  EXPECT_GE(silent.Plays().size(), SilentAudioBackend::kPlayHistory / 2);
+  EXPECT_EQ(silent.Plays().back().clipName, "last");
+  EXPECT_EQ(silent.Plays().back().id, silent.Plays().front().id + silent.Plays().size() - 1);  // none skipped
+}
+
 TEST_F(AudioPlayerTest, MuteSilencesWithoutStoppingAndDisableStops) {
   AudioPlayer* music = NewPlayer("Music");
   music->clip = MakeClip("theme", 2.0);

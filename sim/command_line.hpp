@@ -3,10 +3,14 @@
 #include <string>
 #include <vector>
 
-namespace client {
+namespace park {
 
-struct Options {
-  std::string command = "play";  // play, shot, sim, save
+// The two programs that read this command line: the desktop program knows every command, the
+// headless one only those that need no window (`sim` and `save`).
+enum class Program { Desktop, Headless };
+
+struct CommandLine {
+  std::string command;            // play, shot, sim, save; the desktop program defaults to play
   std::vector<std::string> args;  // positional arguments after the command
   std::string dataDir;
   std::string contentDir;
@@ -14,6 +18,8 @@ struct Options {
   std::string out;
   std::string report;
   std::string chart;
+  std::string traceBalance;
+  bool memory = false;
   std::uint64_t seed = 1;
   bool seedGiven = false;
   int frames = 120;
@@ -29,10 +35,15 @@ struct Options {
   bool version = false;
 };
 
+// "jackpot-park" or "jackpot-park-headless".
+const char* ProgramName(Program program);
 // Parses argv; on a bad option or value returns false with a message for the user.
-bool ParseOptions(int argc, char** argv, Options& out, std::string& error);
-std::string UsageText();
+bool ParseCommandLine(int argc, char** argv, Program program, CommandLine& out, std::string& error);
+std::string UsageText(Program program);
 // The default data folder: $XDG_DATA_HOME/jackpot-park or ~/.local/share/jackpot-park.
 std::string DefaultDataDir();
+// --content, else the content folder next to the program (installed layout), else the source
+// tree's.
+std::string ContentDirFor(const CommandLine& line);
 
-}  // namespace client
+}  // namespace park

@@ -1,0 +1,87 @@
+// The command line both programs read: what is accepted, and the message for what is not.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "sim/command_line.hpp"
+
+namespace park {
+namespace {
+
+bool Parse(std::vector<std::string> args, CommandLine& o, std::string& error, Program program = Program::Desktop) {
+  args.insert(args.begin(), ProgramName(program));
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  return ParseCommandLine(static_cast<int>(argv.size()), argv.data(), program, o, error);
+}
+
+TEST(CommandLineTest, AcceptsTheCommandsAndTheirValues) {
+  CommandLine o;
+  std::string error;
+  ASSERT_TRUE(Parse({"shot", "--out", "x.png", "--frames", "30", "--size", "720x1280", "--scene", "scenes/a.json", "--seed", "9",
+                     "--data-dir", "/tmp/d", "--content", "/tmp/c", "--stats"},
+                    o, error))
+      << error;
+  EXPECT_EQ(o.command, "shot");
+  EXPECT_EQ(o.out, "x.png");
+  EXPECT_EQ(o.frames, 30);
+  EXPECT_EQ(o.width, 720);
+  EXPECT_EQ(o.height, 1280);
+  EXPECT_EQ(o.seed, 9u);
+  EXPECT_TRUE(o.stats);
+  CommandLine play;
+  ASSERT_TRUE(Parse({}, play, error));
+  EXPECT_EQ(play.command, "play");
+  EXPECT_EQ(play.width, 540);
+  EXPECT_EQ(play.height, 960);
+
+  for (Program program : {Program::Desktop, Program::Headless}) {
+    CommandLine sim;
+    ASSERT_TRUE(Parse({"sim", "--minutes", "2.5", "--trace-balance", "t.txt", "--data-dir", "d"}, sim, error, program)) << error;
+    EXPECT_EQ(sim.command, "sim");
+    EXPECT_DOUBLE_EQ(sim.minutes, 2.5);
+    EXPECT_EQ(sim.traceBalance, "t.txt");
+    CommandLine save;
+    ASSERT_TRUE(Parse({"save", "export", "f.json"}, save, error, program)) << error;
+    EXPECT_EQ(save.args, (std::vector<std::string>{"export", "f.json"}));
+  }
+}
+
+TEST(CommandLineTest, RefusesWhatItDoesNotKnowWithAMessage) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string mentions;
+    Program program = Program::Desktop;
+  };
+  const Case cases[] = {
+      {{"--fast"}, "--fast"},
+      {{"dance"}, "dance"},
+      {{"shot"}, "--out"},
+      {{"shot", "--out", "a.png", "--frames", "0"}, "--frames"},
+      {{"shot", "--out", "a.png", "--frames", "ten"}, "ten"},
+      {{"--size", "720"}, "--size"},
+      {{"--size", "8x8"}, "--size"},
+      {{"--seed", "-3"}, "--seed"},
+      {{"--data-dir"}, "--data-dir"},
+      {{"play", "extra"}, "extra"},
+      {{"sim", "--minutes", "0"}, "--minutes"},
+      {{"sim", "--trace-balance"}, "--trace-balance"},
+      // The headless program has no window: no default command, no window commands or options.
+      {{}, "sim or save", Program::Headless},
+      {{"play"}, "desktop program", Program::Headless},
+      {{"shot", "--out", "a.png"}, "desktop program", Program::Headless},
+      {{"sim", "--size", "720x1280"}, "desktop program", Program::Headless},
+      {{"dance"}, "sim or save", Program::Headless},
+  };
+  for (const Case& c : cases) {
+    CommandLine o;
+    std::string error;
+    SCOPED_TRACE(c.args.empty() ? std::string("(nothing)") : c.args.front());
+    EXPECT_FALSE(Parse(c.args, o, error, c.program));
+    EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
+  }
+}
+
+}  // namespace
+}  // namespace park
