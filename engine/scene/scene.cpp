@@ -150,6 +150,7 @@ void Scene::Register(SceneObject* obj) {
 void Scene::RegisterComponent(Component* c) {
   c->seq_ = NextSceneSeq();
   c->order_ = TypeRegistry::ExecutionOrder(c->TypeName());
+  c->callbacks_ = c->Callbacks();
   if (dynamic_cast<Transform*>(c)) return;  // transforms take no callbacks
   pending_.push_back(c);
 }
@@ -268,19 +269,30 @@ void Scene::SortComponents() {
   add.swap(pending_);
   add.erase(std::remove_if(add.begin(), add.end(), [](Component* c) { return !c->IsAlive(); }), add.end());
   std::stable_sort(add.begin(), add.end(), ComponentLess);
-  std::size_t mid = sorted_.size();
-  sorted_.insert(sorted_.end(), add.begin(), add.end());
-  std::inplace_merge(sorted_.begin(), sorted_.begin() + static_cast<std::ptrdiff_t>(mid), sorted_.end(), ComponentLess);
+  // callback 0: every component.
+  auto merge = [&add](std::vector<Component*>& list, unsigned callback) {
+    std::size_t mid = list.size();
+    for (Component* c : add)
+      if (!callback || (c->callbacks_ & callback)) list.push_back(c);
+    std::inplace_merge(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(mid), list.end(), ComponentLess);
+  };
+  merge(sorted_, 0);
+  merge(physicsStepList_, kCallsPhysicsStep);
+  merge(frameList_, kCallsFrame);
+  merge(lateFrameList_, kCallsLateFrame);
 }
 
 void Scene::CallPhysicsStep() {
-  ForEachActiveComponent([](Component& c) { c.OnPhysicsStep(); });
+  SortComponents();
+  ForEachIn(physicsStepList_, [](Component& c) { c.OnPhysicsStep(); });
 }
 void Scene::CallFrame() {
-  ForEachActiveComponent([](Component& c) { c.OnFrame(); });
+  SortComponents();
+  ForEachIn(frameList_, [](Component& c) { c.OnFrame(); });
 }
 void Scene::CallLateFrame() {
-  ForEachActiveComponent([](Component& c) { c.OnLateFrame(); });
+  SortComponents();
+  ForEachIn(lateFrameList_, [](Component& c) { c.OnLateFrame(); });
 }
 void Scene::CallFocus(bool focused) {
   SortComponents();
@@ -407,7 +419,8 @@ void Scene::ProcessDelayedDestroys() {
 void Scene::FreeDestroyed() {
   if (!needsCompaction_) return;
   auto dead = [](Component* c) { return !c->IsAlive(); };
-  sorted_.erase(std::remove_if(sorted_.begin(), sorted_.end(), dead), sorted_.end());
+  for (auto* list : {&sorted_, &physicsStepList_, &frameList_, &lateFrameList_})
+    list->erase(std::remove_if(list->begin(), list->end(), dead), list->end());
   pending_.erase(std::remove_if(pending_.begin(), pending_.end(), dead), pending_.end());
   toStart_.erase(std::remove_if(toStart_.begin(), toStart_.end(), dead), toStart_.end());
   // Freeing may run destructors that destroy more; swap out first.

@@ -93,6 +93,8 @@ class Scene {
   void DestroyNow(SceneObject* obj);
   void DestroyComponentNow(Component* c, bool fromObject);
   void SortComponents();
+  template <class F>
+  void ForEachIn(const std::vector<Component*>& list, F&& f);
   std::unique_ptr<SceneObject> Detach(SceneObject* obj);
   SceneObject* CloneTree(const SceneObject& src, Transform* parent, class MapCopyContext& ctx,
                          std::vector<std::pair<Component*, Component*>>& pairs);
@@ -104,6 +106,8 @@ class Scene {
   std::vector<std::unique_ptr<SceneObject>> graveyard_;
   std::vector<std::unique_ptr<Component>> componentGraveyard_;
   std::vector<Component*> sorted_;
+  // The part of sorted_ whose types fill in each per-frame callback, in the same order.
+  std::vector<Component*> physicsStepList_, frameList_, lateFrameList_;
   std::vector<Component*> pending_;
   std::vector<Component*> toStart_;
   struct Delayed {
@@ -154,9 +158,14 @@ std::vector<T*> Scene::FindObjectsOfType(bool includeInactive) const {
 template <class F>
 void Scene::ForEachActiveComponent(F&& f) {
   SortComponents();
-  std::size_t n = sorted_.size();
+  ForEachIn(sorted_, f);
+}
+
+template <class F>
+void Scene::ForEachIn(const std::vector<Component*>& list, F&& f) {
+  std::size_t n = list.size();
   for (std::size_t i = 0; i < n; ++i) {
-    Component* c = sorted_[i];
+    Component* c = list[i];
     if (c->IsAlive() && c->enabledState_ && c->started_) f(*c);
   }
 }
