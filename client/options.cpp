@@ -24,7 +24,7 @@ std::string UsageText() {
          "  --scene PATH     scene file under the content folder\n"
          "  --frames N       frames to run (shot; with --stats also for play)\n"
          "  --size WxH       window or picture size in pixels (default 540x960)\n"
-         "  --stats          print frame-time percentiles at the end\n"
+         "  --stats          print start-up times, frame-time percentiles and memory at the end\n"
          "  --help           this text\n"
          "  --version        the program version\n";
 }
