@@ -97,6 +97,8 @@ class Component : public Object {
   bool inStartQueue_ = false;
   unsigned callbacks_ = kCallsAll;
   int order_ = 0;
+  int bucket_ = -1;             // the scene's list of components of this exact type
+  std::size_t bucketSlot_ = 0;  // position in that list
   std::uint64_t seq_ = 0;
 };
 

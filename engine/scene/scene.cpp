@@ -15,6 +15,13 @@ std::uint64_t NextSceneSeq() {
 }
 
 namespace {
+std::uint64_t g_hierarchyVersion = 1;
+}
+
+std::uint64_t HierarchyVersion() { return g_hierarchyVersion; }
+void MarkHierarchyChanged() { ++g_hierarchyVersion; }
+
+namespace {
 bool ComponentLess(const Component* a, const Component* b) {
   if (a->ExecutionOrder() != b->ExecutionOrder()) return a->ExecutionOrder() < b->ExecutionOrder();
   return a->SceneOrder() < b->SceneOrder();
@@ -24,6 +31,7 @@ void CollectSubtree(SceneObject* obj, std::vector<SceneObject*>& out);
 }  // namespace
 
 void SetHierarchyActive(SceneObject* obj, bool parentActive) {
+  MarkHierarchyChanged();
   obj->activeInHierarchy_ = obj->activeSelf_ && parentActive;
   for (Transform* c : obj->transform().children()) SetHierarchyActive(c->sceneObject(), obj->activeInHierarchy_);
 }
@@ -90,6 +98,7 @@ Component* SceneObject::AddComponent(std::unique_ptr<Component> component) {
   if (scene_) return scene_->AddComponent(*this, std::move(component));
   component->object_ = this;
   components_.push_back(std::move(component));
+  MarkHierarchyChanged();
   return components_.back().get();
 }
 
@@ -109,6 +118,7 @@ void SceneObject::RefreshActive(bool parentActive, std::vector<SceneObject*>& ch
   bool now = activeSelf_ && parentActive;
   if (now == activeInHierarchy_) return;
   activeInHierarchy_ = now;
+  MarkHierarchyChanged();
   changed.push_back(this);
   for (Transform* c : transform_->children()) c->sceneObject()->RefreshActive(now, changed);
 }
@@ -147,7 +157,28 @@ void Scene::Register(SceneObject* obj) {
   for (auto& c : obj->components_) RegisterComponent(c.get());
 }
 
+void Scene::AddToBucket(Component* c) {
+  if (c->bucket_ >= 0) return;
+  auto [it, added] = bucketOfType_.try_emplace(std::type_index(typeid(*c)), static_cast<int>(buckets_.size()));
+  if (added) buckets_.emplace_back();
+  std::vector<Component*>& bucket = buckets_[static_cast<std::size_t>(it->second)];
+  c->bucket_ = it->second;
+  c->bucketSlot_ = bucket.size();
+  bucket.push_back(c);
+}
+
+void Scene::RemoveFromBucket(Component* c) {
+  if (c->bucket_ < 0) return;
+  std::vector<Component*>& bucket = buckets_[static_cast<std::size_t>(c->bucket_)];
+  Component* last = bucket.back();
+  bucket[c->bucketSlot_] = last;
+  last->bucketSlot_ = c->bucketSlot_;
+  bucket.pop_back();
+  c->bucket_ = -1;
+}
+
 void Scene::RegisterComponent(Component* c) {
+  AddToBucket(c);
   c->seq_ = NextSceneSeq();
   c->order_ = TypeRegistry::ExecutionOrder(c->TypeName());
   c->callbacks_ = c->Callbacks();
@@ -158,6 +189,7 @@ void Scene::RegisterComponent(Component* c) {
 SceneObject* Scene::CreateObject(std::string name, Transform* parent) {
   auto obj = std::make_unique<SceneObject>(std::move(name));
   SceneObject* raw = obj.get();
+  MarkHierarchyChanged();
   raw->index_ = objects_.size();
   objects_.push_back(std::move(obj));
   Register(raw);
@@ -171,6 +203,7 @@ Component* Scene::AddComponent(SceneObject& obj, std::unique_ptr<Component> comp
   Component* c = component.get();
   c->object_ = &obj;
   obj.components_.push_back(std::move(component));
+  MarkHierarchyChanged();
   if (obj.scene_ == this) {
     RegisterComponent(c);
     if (running_ && !building() && obj.activeInHierarchy()) ComponentBecameActive(*c);
@@ -345,6 +378,8 @@ void Scene::DestroyComponentNow(Component* c, bool fromObject) {
   if (running_) ComponentBecameInactive(*c);
   if (!c->IsAlive()) return;
   c->MarkDestroyed();
+  MarkHierarchyChanged();
+  RemoveFromBucket(c);
   if (c->woke_ && running_) c->OnDestroyed();
   if (fromObject) return;
   SceneObject* obj = c->object_;
@@ -363,6 +398,7 @@ void Scene::DestroyNow(SceneObject* obj) {
   CollectSubtree(obj, objs);
   // Refs to the objects read null from here on; components stay alive for their callbacks.
   std::vector<Ref<SceneObject>> refs(objs.begin(), objs.end());
+  MarkHierarchyChanged();
   for (SceneObject* o : objs) o->MarkDestroyed();
   for (SceneObject* o : objs) {
     for (std::size_t i = 0; i < o->components_.size(); ++i) {
@@ -371,6 +407,7 @@ void Scene::DestroyNow(SceneObject* obj) {
       DestroyComponentNow(c, true);
     }
     o->transform_->MarkDestroyed();
+    RemoveFromBucket(o->transform_);
   }
   // Unlink from the parent and move the subtree to the graveyard.
   if (Transform* p = obj->transform_->parent_) {
@@ -505,6 +542,7 @@ SceneObject* Scene::CloneTree(const SceneObject& src, Transform* parent, MapCopy
                              std::vector<std::pair<Component*, Component*>>& pairs) {
   auto obj = std::make_unique<SceneObject>(src.name);
   SceneObject* d = obj.get();
+  MarkHierarchyChanged();
   d->index_ = objects_.size();
   objects_.push_back(std::move(obj));
   d->tag = src.tag;
@@ -519,6 +557,7 @@ SceneObject* Scene::CloneTree(const SceneObject& src, Transform* parent, MapCopy
   dt.localRotation_ = st.localRotation_;
   dt.localScale_ = st.localScale_;
   dt.seq_ = NextSceneSeq();
+  AddToBucket(&dt);
   ctx.map[const_cast<Transform*>(&st)] = &dt;
   if (parent) {
     dt.parent_ = parent;

@@ -11,6 +11,12 @@ namespace engine {
 class SceneObject;
 void SetHierarchyActive(SceneObject* obj, bool parentActive);
 
+// A number that changes whenever any object appears or goes, is activated or deactivated,
+// moves to another parent or place among its siblings, or gains or loses a component: while it
+// stays the same, a list gathered by walking objects and their components still holds.
+std::uint64_t HierarchyVersion();
+void MarkHierarchyChanged();
+
 class SceneObject final : public Object {
  public:
   explicit SceneObject(std::string objectName = "Object");

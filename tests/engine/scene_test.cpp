@@ -100,6 +100,55 @@ TEST_F(SceneTest, InstantiateRemapsInternalRefsAndKeepsExternal) {
   store.Destroy(templ);
 }
 
+class SubRecorder : public Recorder {
+  JP_COMPONENT(SubRecorder)
+};
+
+template <class T>
+std::vector<std::string> Labels(const std::vector<T*>& found) {
+  std::vector<std::string> out;
+  for (T* r : found) out.push_back(r->label);
+  return out;
+}
+
+TEST_F(SceneTest, FindingByTypeGivesLiveComponentsOfTheTypeAndItsSubtypesInSceneOrder) {
+  auto make = [&](const char* label, bool sub) {
+    SceneObject* o = scene.CreateObject(label);
+    Recorder* r = sub ? o->AddComponent<SubRecorder>() : o->AddComponent<Recorder>();
+    r->label = label;
+    return r;
+  };
+  make("a", false);
+  Recorder* b = make("b", true);
+  make("c", false);
+  make("d", true);
+  Recorder* hidden = make("hidden", false);
+  hidden->sceneObject()->SetActive(false);
+  scene.Destroy(b->sceneObject());  // from the middle of its type's list
+  Recorder* e = make("e", false);
+  scene.Destroy(static_cast<Component*>(e));  // the component alone
+  SceneObject* templ = Resources::TemplateStore().CreateObject("Templ");
+  templ->AddComponent<SubRecorder>()->label = "copy";
+  scene.Instantiate(*templ);
+  Resources::TemplateStore().Destroy(templ);
+
+  EXPECT_EQ(Labels(scene.FindObjectsOfType<Recorder>()), (std::vector<std::string>{"a", "c", "d", "copy"}));
+  EXPECT_EQ(Labels(scene.FindObjectsOfType<Recorder>(true)), (std::vector<std::string>{"a", "c", "d", "hidden", "copy"}));
+  EXPECT_EQ(Labels(scene.FindObjectsOfType<SubRecorder>()), (std::vector<std::string>{"d", "copy"}));
+  EXPECT_EQ(scene.FindObjectOfType<Recorder>()->label, "a");
+  EXPECT_EQ(scene.FindObjectOfType<SubRecorder>()->label, "d");
+  // Every object has its transform, copies included.
+  EXPECT_EQ(scene.FindObjectsOfType<Transform>(true).size(), scene.ObjectCount());
+
+  // A type whose every component went, then comes back.
+  for (SubRecorder* r : scene.FindObjectsOfType<SubRecorder>(true)) scene.Destroy(r->sceneObject());
+  app.Frame();
+  EXPECT_EQ(scene.FindObjectOfType<SubRecorder>(), nullptr);
+  make("f", true);
+  EXPECT_EQ(Labels(scene.FindObjectsOfType<SubRecorder>()), (std::vector<std::string>{"f"}));
+  EXPECT_EQ(Labels(scene.FindObjectsOfType<Recorder>()), (std::vector<std::string>{"a", "c", "f"}));
+}
+
 TEST_F(SceneTest, DelayedDestroyHappensAfterGameTime) {
   SceneObject* a = scene.CreateObject("A");
   Ref<SceneObject> r(a);
