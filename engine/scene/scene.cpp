@@ -15,11 +15,18 @@ std::uint64_t NextSceneSeq() {
 }
 
 namespace {
-std::uint64_t g_hierarchyVersion = 1;
-}
+std::uint64_t g_treeVersions = 0;
 
-std::uint64_t HierarchyVersion() { return g_hierarchyVersion; }
-void MarkHierarchyChanged() { ++g_hierarchyVersion; }
+const SceneObject& TopOf(const SceneObject& obj) {
+  const Transform* t = &obj.transform();
+  while (t->parent()) t = t->parent();
+  return *t->sceneObject();
+}
+}  // namespace
+
+void MarkTreeChanged(const SceneObject& obj) { TopOf(obj).treeVersion_ = ++g_treeVersions; }
+
+std::uint64_t SceneObject::TreeVersion() const { return TopOf(*this).treeVersion_; }
 
 namespace {
 bool ComponentLess(const Component* a, const Component* b) {
@@ -31,7 +38,7 @@ void CollectSubtree(SceneObject* obj, std::vector<SceneObject*>& out);
 }  // namespace
 
 void SetHierarchyActive(SceneObject* obj, bool parentActive) {
-  MarkHierarchyChanged();
+  MarkTreeChanged(*obj);
   obj->activeInHierarchy_ = obj->activeSelf_ && parentActive;
   for (Transform* c : obj->transform().children()) SetHierarchyActive(c->sceneObject(), obj->activeInHierarchy_);
 }
@@ -98,7 +105,7 @@ Component* SceneObject::AddComponent(std::unique_ptr<Component> component) {
   if (scene_) return scene_->AddComponent(*this, std::move(component));
   component->object_ = this;
   components_.push_back(std::move(component));
-  MarkHierarchyChanged();
+  MarkTreeChanged(*this);
   return components_.back().get();
 }
 
@@ -118,7 +125,7 @@ void SceneObject::RefreshActive(bool parentActive, std::vector<SceneObject*>& ch
   bool now = activeSelf_ && parentActive;
   if (now == activeInHierarchy_) return;
   activeInHierarchy_ = now;
-  MarkHierarchyChanged();
+  MarkTreeChanged(*this);
   changed.push_back(this);
   for (Transform* c : transform_->children()) c->sceneObject()->RefreshActive(now, changed);
 }
@@ -189,7 +196,7 @@ void Scene::RegisterComponent(Component* c) {
 SceneObject* Scene::CreateObject(std::string name, Transform* parent) {
   auto obj = std::make_unique<SceneObject>(std::move(name));
   SceneObject* raw = obj.get();
-  MarkHierarchyChanged();
+  MarkTreeChanged(*raw);
   raw->index_ = objects_.size();
   objects_.push_back(std::move(obj));
   Register(raw);
@@ -203,7 +210,7 @@ Component* Scene::AddComponent(SceneObject& obj, std::unique_ptr<Component> comp
   Component* c = component.get();
   c->object_ = &obj;
   obj.components_.push_back(std::move(component));
-  MarkHierarchyChanged();
+  MarkTreeChanged(obj);
   if (obj.scene_ == this) {
     RegisterComponent(c);
     if (running_ && !building() && obj.activeInHierarchy()) ComponentBecameActive(*c);
@@ -378,7 +385,7 @@ void Scene::DestroyComponentNow(Component* c, bool fromObject) {
   if (running_) ComponentBecameInactive(*c);
   if (!c->IsAlive()) return;
   c->MarkDestroyed();
-  MarkHierarchyChanged();
+  if (c->object_) MarkTreeChanged(*c->object_);
   RemoveFromBucket(c);
   if (c->woke_ && running_) c->OnDestroyed();
   if (fromObject) return;
@@ -398,7 +405,7 @@ void Scene::DestroyNow(SceneObject* obj) {
   CollectSubtree(obj, objs);
   // Refs to the objects read null from here on; components stay alive for their callbacks.
   std::vector<Ref<SceneObject>> refs(objs.begin(), objs.end());
-  MarkHierarchyChanged();
+  MarkTreeChanged(*obj);
   for (SceneObject* o : objs) o->MarkDestroyed();
   for (SceneObject* o : objs) {
     for (std::size_t i = 0; i < o->components_.size(); ++i) {
@@ -414,6 +421,7 @@ void Scene::DestroyNow(SceneObject* obj) {
     auto& c = p->children_;
     c.erase(std::remove(c.begin(), c.end(), obj->transform_), c.end());
     obj->transform_->parent_ = nullptr;
+    obj->transform_->ForgetWorldRotationAndScale();
   }
   for (SceneObject* o : objs) {
     auto owned = Detach(o);
@@ -542,7 +550,6 @@ SceneObject* Scene::CloneTree(const SceneObject& src, Transform* parent, MapCopy
                              std::vector<std::pair<Component*, Component*>>& pairs) {
   auto obj = std::make_unique<SceneObject>(src.name);
   SceneObject* d = obj.get();
-  MarkHierarchyChanged();
   d->index_ = objects_.size();
   objects_.push_back(std::move(obj));
   d->tag = src.tag;
@@ -563,6 +570,7 @@ SceneObject* Scene::CloneTree(const SceneObject& src, Transform* parent, MapCopy
     dt.parent_ = parent;
     parent->children_.push_back(&dt);
   }
+  MarkTreeChanged(*d);
   for (auto& sc : src.components_) {
     if (sc.get() == src.transform_ || !sc->IsAlive()) continue;
     std::unique_ptr<Component> dc = sc->NewInstance();

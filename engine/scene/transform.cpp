@@ -9,9 +9,15 @@
 namespace engine {
 
 void Transform::MarkDirty() {
-  if (dirty_) return;  // children of a dirty transform are dirty already
+  if (dirty_) return;  // children of a dirty transform are dirty already (and keep nothing)
   dirty_ = true;
+  rotationKept_ = scaleKept_ = false;
   for (Transform* c : children_) c->MarkDirty();
+}
+
+void Transform::ForgetWorldRotationAndScale() {
+  rotationKept_ = scaleKept_ = false;
+  for (Transform* c : children_) c->ForgetWorldRotationAndScale();
 }
 
 void Transform::NotifyPosition() {
@@ -70,7 +76,13 @@ void Transform::SetPosition(const Vec3& p) {
 
 Quat Transform::rotation() const {
   if (!parent_) return localRotation_;
-  return glm::normalize(parent_->rotation() * localRotation_);
+  if (rotationKept_) return worldRotation_;
+  Quat r = glm::normalize(parent_->rotation() * localRotation_);
+  if (!dirty_) {
+    worldRotation_ = r;
+    rotationKept_ = true;
+  }
+  return r;
 }
 
 void Transform::SetRotation(const Quat& q) {
@@ -78,7 +90,16 @@ void Transform::SetRotation(const Quat& q) {
   MarkDirtyForce();
 }
 
-Vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
+Vec3 Transform::lossyScale() const {
+  if (!parent_) return localScale_;
+  if (scaleKept_) return worldScale_;
+  Vec3 s = parent_->lossyScale() * localScale_;
+  if (!dirty_) {
+    worldScale_ = s;
+    scaleKept_ = true;
+  }
+  return s;
+}
 
 Vec3 Transform::forward() const { return rotation() * Vec3(0, 0, 1); }
 Vec3 Transform::right() const { return rotation() * Vec3(1, 0, 0); }
@@ -151,7 +172,7 @@ void Transform::SetSiblingIndex(int index) {
   c.erase(std::find(c.begin(), c.end(), this));
   index = std::clamp(index, 0, static_cast<int>(c.size()));
   c.insert(c.begin() + index, this);
-  MarkHierarchyChanged();
+  if (const SceneObject* obj = sceneObject()) MarkTreeChanged(*obj);
 }
 
 bool Transform::IsChildOf(const Transform* other) const {
@@ -175,13 +196,15 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   Vec3 wp = position();
   Quat wr = rotation();
   Vec3 ws = lossyScale();
+  const SceneObject* obj = sceneObject();
   if (parent_) {
+    if (obj) MarkTreeChanged(*obj);  // the tree it leaves
     auto& c = parent_->children_;
     c.erase(std::remove(c.begin(), c.end(), this), c.end());
   }
   parent_ = newParent;
   if (parent_) parent_->children_.push_back(this);
-  MarkHierarchyChanged();
+  if (obj) MarkTreeChanged(*obj);  // the tree it joins (or starts)
   if (worldPositionStays) {
     localPosition_ = parent_ ? Vec3(parent_->worldToLocal() * Vec4(wp, 1)) : wp;
     localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * wr) : wr;

@@ -66,6 +66,8 @@ class Transform final : public Component {
   friend class Scene;
   void MarkDirty();
   void MarkDirtyForce();
+  // Drops the world rotation and scale kept for this subtree (its chain of parents changed).
+  void ForgetWorldRotationAndScale();
   void NotifyPosition();
   Vec3 localPosition_{0};
   Quat localRotation_{1, 0, 0, 0};
@@ -74,6 +76,12 @@ class Transform final : public Component {
   std::vector<Transform*> children_;
   mutable Mat4 world_{1};
   mutable bool dirty_ = true;
+  // The world rotation and scale, kept while nothing above changes: stations, stacks and the
+  // items on them ask for them many times a frame. Valid only while the matrix is clean.
+  mutable Quat worldRotation_{1, 0, 0, 0};
+  mutable Vec3 worldScale_{1};
+  mutable bool rotationKept_ = false;
+  mutable bool scaleKept_ = false;
   bool notifyPosition_ = false;
 };
 

@@ -149,10 +149,10 @@ void UiSystem::LayoutTree(SceneObject& root) {
 }
 
 void UiSystem::LayoutTree(SceneObject& root, UiLayoutCache& cache) {
-  if (cache.version != HierarchyVersion() || cache.root != &root) {
+  if (cache.version != root.TreeVersion() || cache.root != &root) {
     cache.nodes.clear();
     CollectLayout(root, -1, cache.nodes);
-    cache.version = HierarchyVersion();
+    cache.version = root.TreeVersion();
     cache.root = &root;
   }
   const std::vector<UiLayoutNode>& nodes = cache.nodes;

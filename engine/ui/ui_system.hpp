@@ -24,8 +24,8 @@ struct UiLayoutNode {
   int parent = -1;  // the node of the parent object's rectangle; -1 when that has none
 };
 
-// What LayoutTree gathers for one root, kept while HierarchyVersion() stays the same: a canvas
-// is laid out twice a frame and its tree rarely changes.
+// What LayoutTree gathers for one root, kept while the root's TreeVersion() stays the same: a
+// canvas is laid out twice a frame and its tree rarely changes.
 struct UiLayoutCache {
   std::uint64_t version = 0;
   const SceneObject* root = nullptr;
