@@ -1,6 +1,7 @@
 #include "engine/scene/transform.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/core/log.hpp"
 #include "engine/scene/scene.hpp"
@@ -37,10 +38,15 @@ Mat4 Transform::localToWorld() const {
 
 Mat4 Transform::worldToLocal() const { return glm::inverse(localToWorld()); }
 
-void Transform::SetLocalPosition(const Vec3& p) {
-  localPosition_ = p;
-  dirty_ = false;
+template <class V>
+void Transform::Write(V& field, const V& value) {
+  if (std::memcmp(&field, &value, sizeof(V)) == 0) return;
+  field = value;
   MarkDirtyForce();
+}
+
+void Transform::SetLocalPosition(const Vec3& p) {
+  Write(localPosition_, p);
   NotifyPosition();
 }
 
@@ -49,25 +55,16 @@ void Transform::MarkDirtyForce() {
   MarkDirty();
 }
 
-void Transform::SetLocalRotation(const Quat& q) {
-  localRotation_ = glm::normalize(q);
-  MarkDirtyForce();
-}
+void Transform::SetLocalRotation(const Quat& q) { Write(localRotation_, glm::normalize(q)); }
 
-void Transform::SetLocalScale(const Vec3& s) {
-  localScale_ = s;
-  MarkDirtyForce();
-}
+void Transform::SetLocalScale(const Vec3& s) { Write(localScale_, s); }
 
 Vec3 Transform::position() const {
   if (!parent_) return localPosition_;
   return Vec3(localToWorld()[3]);
 }
 
-void Transform::SetPositionQuiet(const Vec3& p) {
-  localPosition_ = parent_ ? Vec3(parent_->worldToLocal() * Vec4(p, 1)) : p;
-  MarkDirtyForce();
-}
+void Transform::SetPositionQuiet(const Vec3& p) { Write(localPosition_, parent_ ? Vec3(parent_->worldToLocal() * Vec4(p, 1)) : p); }
 
 void Transform::SetPosition(const Vec3& p) {
   SetPositionQuiet(p);
@@ -86,8 +83,7 @@ Quat Transform::rotation() const {
 }
 
 void Transform::SetRotation(const Quat& q) {
-  localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * q) : glm::normalize(q);
-  MarkDirtyForce();
+  Write(localRotation_, parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * q) : glm::normalize(q));
 }
 
 Vec3 Transform::lossyScale() const {

@@ -66,6 +66,10 @@ class Transform final : public Component {
   friend class Scene;
   void MarkDirty();
   void MarkDirtyForce();
+  // Stores a local value; only a value that differs (bit for bit) makes the subtree's world
+  // matrices dirty: a still character or a settled UI writes the same values every frame.
+  template <class V>
+  void Write(V& field, const V& value);
   // Drops the world rotation and scale kept for this subtree (its chain of parents changed).
   void ForgetWorldRotationAndScale();
   void NotifyPosition();
