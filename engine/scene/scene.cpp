@@ -309,14 +309,12 @@ void Scene::SortComponents() {
   add.swap(pending_);
   add.erase(std::remove_if(add.begin(), add.end(), [](Component* c) { return !c->IsAlive(); }), add.end());
   std::stable_sort(add.begin(), add.end(), ComponentLess);
-  // callback 0: every component.
   auto merge = [&add](std::vector<Component*>& list, unsigned callback) {
     std::size_t mid = list.size();
     for (Component* c : add)
-      if (!callback || (c->callbacks_ & callback)) list.push_back(c);
+      if (c->callbacks_ & callback) list.push_back(c);
     std::inplace_merge(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(mid), list.end(), ComponentLess);
   };
-  merge(sorted_, 0);
   merge(physicsStepList_, kCallsPhysicsStep);
   merge(frameList_, kCallsFrame);
   merge(lateFrameList_, kCallsLateFrame);
@@ -334,17 +332,24 @@ void Scene::CallLateFrame() {
   SortComponents();
   ForEachIn(lateFrameList_, [](Component& c) { c.OnLateFrame(); });
 }
+std::vector<Component*> Scene::ComponentsInOrder() const {
+  std::vector<Component*> out;
+  for (const std::vector<Component*>& bucket : buckets_) {
+    if (bucket.empty() || typeid(*bucket.front()) == typeid(Transform)) continue;  // transforms take no callbacks
+    for (Component* c : bucket)
+      if (c->IsAlive()) out.push_back(c);
+  }
+  std::sort(out.begin(), out.end(), ComponentLess);
+  return out;
+}
+
 void Scene::CallFocus(bool focused) {
-  SortComponents();
-  std::size_t n = sorted_.size();
-  for (std::size_t i = 0; i < n; ++i)
-    if (sorted_[i]->IsAlive() && sorted_[i]->enabledState_) sorted_[i]->OnFocus(focused);
+  for (Component* c : ComponentsInOrder())
+    if (c->IsAlive() && c->enabledState_) c->OnFocus(focused);
 }
 void Scene::CallQuit() {
-  SortComponents();
-  std::size_t n = sorted_.size();
-  for (std::size_t i = 0; i < n; ++i)
-    if (sorted_[i]->IsAlive() && sorted_[i]->enabledState_) sorted_[i]->OnQuit();
+  for (Component* c : ComponentsInOrder())
+    if (c->IsAlive() && c->enabledState_) c->OnQuit();
 }
 
 // ---- destruction -----------------------------------------------------------------------------
@@ -464,7 +469,7 @@ void Scene::ProcessDelayedDestroys() {
 void Scene::FreeDestroyed() {
   if (!needsCompaction_) return;
   auto dead = [](Component* c) { return !c->IsAlive(); };
-  for (auto* list : {&sorted_, &physicsStepList_, &frameList_, &lateFrameList_})
+  for (auto* list : {&physicsStepList_, &frameList_, &lateFrameList_})
     list->erase(std::remove_if(list->begin(), list->end(), dead), list->end());
   pending_.erase(std::remove_if(pending_.begin(), pending_.end(), dead), pending_.end());
   toStart_.erase(std::remove_if(toStart_.begin(), toStart_.end(), dead), toStart_.end());

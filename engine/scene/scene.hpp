@@ -96,6 +96,8 @@ class Scene {
   void DestroyNow(SceneObject* obj);
   void DestroyComponentNow(Component* c, bool fromObject);
   void SortComponents();
+  // Every live component but transforms, in execution order then scene order.
+  std::vector<Component*> ComponentsInOrder() const;
   template <class F>
   void ForEachIn(const std::vector<Component*>& list, F&& f);
   std::unique_ptr<SceneObject> Detach(SceneObject* obj);
@@ -114,8 +116,9 @@ class Scene {
   std::vector<std::unique_ptr<SceneObject>> objects_;
   std::vector<std::unique_ptr<SceneObject>> graveyard_;
   std::vector<std::unique_ptr<Component>> componentGraveyard_;
-  std::vector<Component*> sorted_;
-  // The part of sorted_ whose types fill in each per-frame callback, in the same order.
+  // The components whose types fill in each per-frame callback, in execution order then scene
+  // order. The rest are put in order only when asked (focus, quit): most of a park's thousands
+  // of components take no per-frame callback.
   std::vector<Component*> physicsStepList_, frameList_, lateFrameList_;
   std::vector<Component*> pending_;
   std::vector<Component*> toStart_;
@@ -200,7 +203,7 @@ std::vector<T*> Scene::FindObjectsOfType(bool includeInactive) const {
 template <class F>
 void Scene::ForEachActiveComponent(F&& f) {
   SortComponents();
-  ForEachIn(sorted_, f);
+  ForEachIn(ComponentsInOrder(), f);
 }
 
 template <class F>
