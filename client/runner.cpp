@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "client/gl.hpp"
+#include "client/process_memory.hpp"
 #include "client/renderer.hpp"
 #include "client/sdl_audio_backend.hpp"
 #include "client/sdl_input_source.hpp"
@@ -75,6 +76,12 @@ struct FrameStats {
                 pct(0.99), v.back());
   }
 };
+
+// Read right after the last frame, before the picture is copied out.
+void PrintMemory(const ProcessMemory& m) {
+  std::printf("memory: resident %.1f MB (own %.1f MB, mapped files %.1f MB), peak %.1f MB\n", m.residentMb, m.ownMb,
+              m.filesMb, m.peakMb);
+}
 
 void PrintRenderStats(const Renderer& r) {
   if (std::string t = r.PassTimings(); !t.empty()) std::printf("%s\n", t.c_str());
@@ -271,6 +278,7 @@ int Session::Shot() {
     mainCpu.ms.push_back(ThreadCpuMs() - m0);
     if (i == 0) Milestone("first frame");
   }
+  const ProcessMemory memory = ReadProcessMemory();
   auto px = renderer_->ReadPixels(drawW_, drawH_);
   app_->Quit();
   if (o_.stats) {
@@ -279,6 +287,7 @@ int Session::Shot() {
     cpu.Print("processor time, all threads");
     mainCpu.Print("processor time, main thread");
     PrintRenderStats(*renderer_);
+    PrintMemory(memory);
   }
   if (!WritePng(o_.out, drawW_, drawH_, px)) {
     std::fprintf(stderr, "jackpot-park: cannot write %s\n", o_.out.c_str());
@@ -361,12 +370,14 @@ int Session::Play() {
     frames.ms.push_back(MsSince(f0));
     if (framesLeft > 0) framesLeft--;
   }
+  const ProcessMemory memory = ReadProcessMemory();
   app_->Quit();
   if (o_.stats) {
     PrintStartup();
     work.Print("frame work (update and draw)");
     frames.Print("frame time (presented)");
     PrintRenderStats(*renderer_);
+    PrintMemory(memory);
   }
   return 0;
 }

@@ -37,7 +37,7 @@ std::string UsageText(Program program) {
   if (program == Program::Desktop) {
     text += "  --frames N       frames to run (shot; with --stats also for play)\n"
             "  --size WxH       window or picture size in pixels (default 540x960)\n"
-            "  --stats          print frame-time percentiles at the end\n"
+            "  --stats          print start-up times, frame-time percentiles and memory at the end\n"
             "  --autopilot      shot: the autopilot plays during the frames\n";
   }
   text += "  --memory         sim: resident memory per minute in the report (rss_kb)\n"

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 
 #include "engine/core/math.hpp"
 #include "engine/core/object.hpp"
@@ -17,6 +19,15 @@ class Scene;
 struct PointerEvent {
   Vec2 position{0, 0};  // screen pixels, origin bottom-left
   int pointerId = 0;
+};
+
+// The per-frame callbacks a component type fills in; the scene calls only those, since a park
+// holds thousands of components and most of them fill in none.
+enum ComponentCallbacks : unsigned {
+  kCallsPhysicsStep = 1u << 0,
+  kCallsFrame = 1u << 1,
+  kCallsLateFrame = 1u << 2,
+  kCallsAll = kCallsPhysicsStep | kCallsFrame | kCallsLateFrame,
 };
 
 // Base of everything attached to a scene object. Every callback is empty by default.
@@ -51,6 +62,8 @@ class Component : public Object {
   // True for types that handle pointer events as UI (buttons, sliders...): a press that begins
   // on one goes to the UI, not to the world's touch input.
   virtual bool IsInteractiveUi() const { return false; }
+  // Which per-frame callbacks this object's type overrides (JP_COMPONENT fills it in).
+  virtual unsigned Callbacks() const { return kCallsAll; }
 
   SceneObject* sceneObject() const { return object_; }
   Transform* transform() const;
@@ -82,14 +95,34 @@ class Component : public Object {
   bool started_ = false;
   bool enabledState_ = false;  // OnEnabled ran and OnDisabled has not yet
   bool inStartQueue_ = false;
+  unsigned callbacks_ = kCallsAll;
   int order_ = 0;
+  int bucket_ = -1;             // the scene's list of components of this exact type
+  std::size_t bucketSlot_ = 0;  // position in that list
   std::uint64_t seq_ = 0;
 };
 
+// A callback counts as overridden when `T` (or a base between it and Component) declares it:
+// then `&T::OnFrame` names that class's member rather than Component's.
+template <class T>
+constexpr unsigned CallbacksOverriddenBy() {
+  using Plain = void (Component::*)();
+  unsigned mask = 0;
+  if constexpr (!std::is_same_v<decltype(&T::OnPhysicsStep), Plain>) mask |= kCallsPhysicsStep;
+  if constexpr (!std::is_same_v<decltype(&T::OnFrame), Plain>) mask |= kCallsFrame;
+  if constexpr (!std::is_same_v<decltype(&T::OnLateFrame), Plain>) mask |= kCallsLateFrame;
+  return mask;
+}
+
+// A class derived from `T` without a JP_COMPONENT of its own may override anything: it gets
+// every callback.
 #define JP_COMPONENT(T)                                                                           \
  public:                                                                                          \
   static constexpr const char* StaticTypeName = #T;                                               \
   const char* TypeName() const override { return #T; }                                            \
-  std::unique_ptr<::engine::Component> NewInstance() const override { return std::make_unique<T>(); }
+  std::unique_ptr<::engine::Component> NewInstance() const override { return std::make_unique<T>(); } \
+  unsigned Callbacks() const override {                                                           \
+    return typeid(*this) == typeid(T) ? ::engine::CallbacksOverriddenBy<T>() : ::engine::kCallsAll; \
+  }
 
 }  // namespace engine

@@ -15,6 +15,20 @@ std::uint64_t NextSceneSeq() {
 }
 
 namespace {
+std::uint64_t g_treeVersions = 0;
+
+const SceneObject& TopOf(const SceneObject& obj) {
+  const Transform* t = &obj.transform();
+  while (t->parent()) t = t->parent();
+  return *t->sceneObject();
+}
+}  // namespace
+
+void MarkTreeChanged(const SceneObject& obj) { TopOf(obj).treeVersion_ = ++g_treeVersions; }
+
+std::uint64_t SceneObject::TreeVersion() const { return TopOf(*this).treeVersion_; }
+
+namespace {
 bool ComponentLess(const Component* a, const Component* b) {
   if (a->ExecutionOrder() != b->ExecutionOrder()) return a->ExecutionOrder() < b->ExecutionOrder();
   return a->SceneOrder() < b->SceneOrder();
@@ -24,6 +38,7 @@ void CollectSubtree(SceneObject* obj, std::vector<SceneObject*>& out);
 }  // namespace
 
 void SetHierarchyActive(SceneObject* obj, bool parentActive) {
+  MarkTreeChanged(*obj);
   obj->activeInHierarchy_ = obj->activeSelf_ && parentActive;
   for (Transform* c : obj->transform().children()) SetHierarchyActive(c->sceneObject(), obj->activeInHierarchy_);
 }
@@ -90,6 +105,7 @@ Component* SceneObject::AddComponent(std::unique_ptr<Component> component) {
   if (scene_) return scene_->AddComponent(*this, std::move(component));
   component->object_ = this;
   components_.push_back(std::move(component));
+  MarkTreeChanged(*this);
   return components_.back().get();
 }
 
@@ -109,6 +125,7 @@ void SceneObject::RefreshActive(bool parentActive, std::vector<SceneObject*>& ch
   bool now = activeSelf_ && parentActive;
   if (now == activeInHierarchy_) return;
   activeInHierarchy_ = now;
+  MarkTreeChanged(*this);
   changed.push_back(this);
   for (Transform* c : transform_->children()) c->sceneObject()->RefreshActive(now, changed);
 }
@@ -147,9 +164,31 @@ void Scene::Register(SceneObject* obj) {
   for (auto& c : obj->components_) RegisterComponent(c.get());
 }
 
+void Scene::AddToBucket(Component* c) {
+  if (c->bucket_ >= 0) return;
+  auto [it, added] = bucketOfType_.try_emplace(std::type_index(typeid(*c)), static_cast<int>(buckets_.size()));
+  if (added) buckets_.emplace_back();
+  std::vector<Component*>& bucket = buckets_[static_cast<std::size_t>(it->second)];
+  c->bucket_ = it->second;
+  c->bucketSlot_ = bucket.size();
+  bucket.push_back(c);
+}
+
+void Scene::RemoveFromBucket(Component* c) {
+  if (c->bucket_ < 0) return;
+  std::vector<Component*>& bucket = buckets_[static_cast<std::size_t>(c->bucket_)];
+  Component* last = bucket.back();
+  bucket[c->bucketSlot_] = last;
+  last->bucketSlot_ = c->bucketSlot_;
+  bucket.pop_back();
+  c->bucket_ = -1;
+}
+
 void Scene::RegisterComponent(Component* c) {
+  AddToBucket(c);
   c->seq_ = NextSceneSeq();
   c->order_ = TypeRegistry::ExecutionOrder(c->TypeName());
+  c->callbacks_ = c->Callbacks();
   if (dynamic_cast<Transform*>(c)) return;  // transforms take no callbacks
   pending_.push_back(c);
 }
@@ -157,6 +196,7 @@ void Scene::RegisterComponent(Component* c) {
 SceneObject* Scene::CreateObject(std::string name, Transform* parent) {
   auto obj = std::make_unique<SceneObject>(std::move(name));
   SceneObject* raw = obj.get();
+  MarkTreeChanged(*raw);
   raw->index_ = objects_.size();
   objects_.push_back(std::move(obj));
   Register(raw);
@@ -170,6 +210,7 @@ Component* Scene::AddComponent(SceneObject& obj, std::unique_ptr<Component> comp
   Component* c = component.get();
   c->object_ = &obj;
   obj.components_.push_back(std::move(component));
+  MarkTreeChanged(obj);
   if (obj.scene_ == this) {
     RegisterComponent(c);
     if (running_ && !building() && obj.activeInHierarchy()) ComponentBecameActive(*c);
@@ -268,31 +309,47 @@ void Scene::SortComponents() {
   add.swap(pending_);
   add.erase(std::remove_if(add.begin(), add.end(), [](Component* c) { return !c->IsAlive(); }), add.end());
   std::stable_sort(add.begin(), add.end(), ComponentLess);
-  std::size_t mid = sorted_.size();
-  sorted_.insert(sorted_.end(), add.begin(), add.end());
-  std::inplace_merge(sorted_.begin(), sorted_.begin() + static_cast<std::ptrdiff_t>(mid), sorted_.end(), ComponentLess);
+  auto merge = [&add](std::vector<Component*>& list, unsigned callback) {
+    std::size_t mid = list.size();
+    for (Component* c : add)
+      if (c->callbacks_ & callback) list.push_back(c);
+    std::inplace_merge(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(mid), list.end(), ComponentLess);
+  };
+  merge(physicsStepList_, kCallsPhysicsStep);
+  merge(frameList_, kCallsFrame);
+  merge(lateFrameList_, kCallsLateFrame);
 }
 
 void Scene::CallPhysicsStep() {
-  ForEachActiveComponent([](Component& c) { c.OnPhysicsStep(); });
+  SortComponents();
+  ForEachIn(physicsStepList_, [](Component& c) { c.OnPhysicsStep(); });
 }
 void Scene::CallFrame() {
-  ForEachActiveComponent([](Component& c) { c.OnFrame(); });
+  SortComponents();
+  ForEachIn(frameList_, [](Component& c) { c.OnFrame(); });
 }
 void Scene::CallLateFrame() {
-  ForEachActiveComponent([](Component& c) { c.OnLateFrame(); });
-}
-void Scene::CallFocus(bool focused) {
   SortComponents();
-  std::size_t n = sorted_.size();
-  for (std::size_t i = 0; i < n; ++i)
-    if (sorted_[i]->IsAlive() && sorted_[i]->enabledState_) sorted_[i]->OnFocus(focused);
+  ForEachIn(lateFrameList_, [](Component& c) { c.OnLateFrame(); });
+}
+std::vector<Component*> Scene::ComponentsInOrder() const {
+  std::vector<Component*> out;
+  for (const std::vector<Component*>& bucket : buckets_) {
+    if (bucket.empty() || typeid(*bucket.front()) == typeid(Transform)) continue;  // transforms take no callbacks
+    for (Component* c : bucket)
+      if (c->IsAlive()) out.push_back(c);
+  }
+  std::sort(out.begin(), out.end(), ComponentLess);
+  return out;
+}
+
+void Scene::CallFocus(bool focused) {
+  for (Component* c : ComponentsInOrder())
+    if (c->IsAlive() && c->enabledState_) c->OnFocus(focused);
 }
 void Scene::CallQuit() {
-  SortComponents();
-  std::size_t n = sorted_.size();
-  for (std::size_t i = 0; i < n; ++i)
-    if (sorted_[i]->IsAlive() && sorted_[i]->enabledState_) sorted_[i]->OnQuit();
+  for (Component* c : ComponentsInOrder())
+    if (c->IsAlive() && c->enabledState_) c->OnQuit();
 }
 
 // ---- destruction -----------------------------------------------------------------------------
@@ -333,6 +390,8 @@ void Scene::DestroyComponentNow(Component* c, bool fromObject) {
   if (running_) ComponentBecameInactive(*c);
   if (!c->IsAlive()) return;
   c->MarkDestroyed();
+  if (c->object_) MarkTreeChanged(*c->object_);
+  RemoveFromBucket(c);
   if (c->woke_ && running_) c->OnDestroyed();
   if (fromObject) return;
   SceneObject* obj = c->object_;
@@ -351,6 +410,7 @@ void Scene::DestroyNow(SceneObject* obj) {
   CollectSubtree(obj, objs);
   // Refs to the objects read null from here on; components stay alive for their callbacks.
   std::vector<Ref<SceneObject>> refs(objs.begin(), objs.end());
+  MarkTreeChanged(*obj);
   for (SceneObject* o : objs) o->MarkDestroyed();
   for (SceneObject* o : objs) {
     for (std::size_t i = 0; i < o->components_.size(); ++i) {
@@ -359,12 +419,14 @@ void Scene::DestroyNow(SceneObject* obj) {
       DestroyComponentNow(c, true);
     }
     o->transform_->MarkDestroyed();
+    RemoveFromBucket(o->transform_);
   }
   // Unlink from the parent and move the subtree to the graveyard.
   if (Transform* p = obj->transform_->parent_) {
     auto& c = p->children_;
     c.erase(std::remove(c.begin(), c.end(), obj->transform_), c.end());
     obj->transform_->parent_ = nullptr;
+    obj->transform_->ForgetWorldRotationAndScale();
   }
   for (SceneObject* o : objs) {
     auto owned = Detach(o);
@@ -407,7 +469,8 @@ void Scene::ProcessDelayedDestroys() {
 void Scene::FreeDestroyed() {
   if (!needsCompaction_) return;
   auto dead = [](Component* c) { return !c->IsAlive(); };
-  sorted_.erase(std::remove_if(sorted_.begin(), sorted_.end(), dead), sorted_.end());
+  for (auto* list : {&physicsStepList_, &frameList_, &lateFrameList_})
+    list->erase(std::remove_if(list->begin(), list->end(), dead), list->end());
   pending_.erase(std::remove_if(pending_.begin(), pending_.end(), dead), pending_.end());
   toStart_.erase(std::remove_if(toStart_.begin(), toStart_.end(), dead), toStart_.end());
   // Freeing may run destructors that destroy more; swap out first.
@@ -506,11 +569,13 @@ SceneObject* Scene::CloneTree(const SceneObject& src, Transform* parent, MapCopy
   dt.localRotation_ = st.localRotation_;
   dt.localScale_ = st.localScale_;
   dt.seq_ = NextSceneSeq();
+  AddToBucket(&dt);
   ctx.map[const_cast<Transform*>(&st)] = &dt;
   if (parent) {
     dt.parent_ = parent;
     parent->children_.push_back(&dt);
   }
+  MarkTreeChanged(*d);
   for (auto& sc : src.components_) {
     if (sc.get() == src.transform_ || !sc->IsAlive()) continue;
     std::unique_ptr<Component> dc = sc->NewInstance();

@@ -1,8 +1,11 @@
 #pragma once
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/routine/routine.hpp"
@@ -93,17 +96,30 @@ class Scene {
   void DestroyNow(SceneObject* obj);
   void DestroyComponentNow(Component* c, bool fromObject);
   void SortComponents();
+  // Every live component but transforms, in execution order then scene order.
+  std::vector<Component*> ComponentsInOrder() const;
+  template <class F>
+  void ForEachIn(const std::vector<Component*>& list, F&& f);
   std::unique_ptr<SceneObject> Detach(SceneObject* obj);
   SceneObject* CloneTree(const SceneObject& src, Transform* parent, class MapCopyContext& ctx,
                          std::vector<std::pair<Component*, Component*>>& pairs);
   SceneObject* InstantiateImpl(const SceneObject& templ, Transform* parent, const Vec3* position, const Quat* rotation);
+  void AddToBucket(Component* c);
+  void RemoveFromBucket(Component* c);
+  // Calls `f(T*)` for every live component that converts to T, on a live object that is active
+  // unless `includeInactive`; in no particular order.
+  template <class T, class F>
+  void ForEachOfType(bool includeInactive, F&& f) const;
 
   bool running_;
   int building_ = 0;
   std::vector<std::unique_ptr<SceneObject>> objects_;
   std::vector<std::unique_ptr<SceneObject>> graveyard_;
   std::vector<std::unique_ptr<Component>> componentGraveyard_;
-  std::vector<Component*> sorted_;
+  // The components whose types fill in each per-frame callback, in execution order then scene
+  // order. The rest are put in order only when asked (focus, quit): most of a park's thousands
+  // of components take no per-frame callback.
+  std::vector<Component*> physicsStepList_, frameList_, lateFrameList_;
   std::vector<Component*> pending_;
   std::vector<Component*> toStart_;
   struct Delayed {
@@ -112,38 +128,71 @@ class Scene {
     double at;
   };
   std::vector<Delayed> delayed_;
+  // Live components by their exact type: a search for one kind among the thousands of a park
+  // looks at that kind's lists only. Lists are never removed, so a list's number stays valid.
+  std::vector<std::vector<Component*>> buckets_;
+  std::unordered_map<std::type_index, int> bucketOfType_;
+  // By searched type (see SearchSlot), per list: 1 when its type converts to the searched one,
+  // 0 when not, -1 while unknown (the list has been empty whenever it was asked).
+  mutable std::vector<std::vector<signed char>> bucketMatches_;
   RoutineScheduler routines_;
   bool needsCompaction_ = false;
 };
 
 std::uint64_t NextSceneSeq();
 
+namespace detail {
+inline int NextSearchSlot() {
+  static std::atomic<int> next{0};
+  return next++;
+}
+}  // namespace detail
+
+// A small number of its own for every type searched by FindObjectsOfType.
+template <class T>
+int SearchSlot() {
+  static const int slot = detail::NextSearchSlot();
+  return slot;
+}
+
+template <class T, class F>
+void Scene::ForEachOfType(bool includeInactive, F&& f) const {
+  const auto slot = static_cast<std::size_t>(SearchSlot<T>());
+  if (bucketMatches_.size() <= slot) bucketMatches_.resize(slot + 1);
+  std::vector<signed char>& matches = bucketMatches_[slot];
+  if (matches.size() < buckets_.size()) matches.resize(buckets_.size(), -1);
+  for (std::size_t b = 0; b < buckets_.size(); ++b) {
+    const std::vector<Component*>& members = buckets_[b];
+    if (matches[b] == 0 || members.empty()) continue;
+    // Whether a cast succeeds depends on the exact type alone: one member answers for all.
+    if (matches[b] < 0) matches[b] = dynamic_cast<T*>(members.front()) != nullptr;
+    if (matches[b] == 0) continue;
+    for (Component* c : members) {
+      const SceneObject* o = c->sceneObject();
+      if (!c->IsAlive() || !o || !o->IsAlive() || (!includeInactive && !o->activeInHierarchy())) continue;
+      f(dynamic_cast<T*>(c));
+    }
+  }
+}
+
 template <class T>
 T* Scene::FindObjectOfType(bool includeInactive) const {
-  const T* best = nullptr;
+  T* best = nullptr;
   std::uint64_t bestSeq = ~0ull;
-  for (auto& o : objects_) {
-    if (!o->IsAlive() || (!includeInactive && !o->activeInHierarchy())) continue;
-    for (auto& c : o->components())
-      if (c->IsAlive())
-        if (auto* t = dynamic_cast<T*>(c.get()))
-          if (c->SceneOrder() < bestSeq) {
-            best = t;
-            bestSeq = c->SceneOrder();
-          }
-  }
-  return const_cast<T*>(best);
+  ForEachOfType<T>(includeInactive, [&](T* t) {
+    const std::uint64_t seq = static_cast<const Component*>(t)->SceneOrder();
+    if (seq < bestSeq) {
+      best = t;
+      bestSeq = seq;
+    }
+  });
+  return best;
 }
 
 template <class T>
 std::vector<T*> Scene::FindObjectsOfType(bool includeInactive) const {
   std::vector<std::pair<std::uint64_t, T*>> found;
-  for (auto& o : objects_) {
-    if (!o->IsAlive() || (!includeInactive && !o->activeInHierarchy())) continue;
-    for (auto& c : o->components())
-      if (c->IsAlive())
-        if (auto* t = dynamic_cast<T*>(c.get())) found.push_back({c->SceneOrder(), t});
-  }
+  ForEachOfType<T>(includeInactive, [&](T* t) { found.push_back({static_cast<const Component*>(t)->SceneOrder(), t}); });
   std::sort(found.begin(), found.end(), [](auto& a, auto& b) { return a.first < b.first; });
   std::vector<T*> out;
   out.reserve(found.size());
@@ -154,9 +203,14 @@ std::vector<T*> Scene::FindObjectsOfType(bool includeInactive) const {
 template <class F>
 void Scene::ForEachActiveComponent(F&& f) {
   SortComponents();
-  std::size_t n = sorted_.size();
+  ForEachIn(ComponentsInOrder(), f);
+}
+
+template <class F>
+void Scene::ForEachIn(const std::vector<Component*>& list, F&& f) {
+  std::size_t n = list.size();
   for (std::size_t i = 0; i < n; ++i) {
-    Component* c = sorted_[i];
+    Component* c = list[i];
     if (c->IsAlive() && c->enabledState_ && c->started_) f(*c);
   }
 }

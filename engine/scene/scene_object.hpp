@@ -10,6 +10,8 @@ namespace engine {
 
 class SceneObject;
 void SetHierarchyActive(SceneObject* obj, bool parentActive);
+// Gives the tree `obj` belongs to a new TreeVersion.
+void MarkTreeChanged(const SceneObject& obj);
 
 class SceneObject final : public Object {
  public:
@@ -50,12 +52,19 @@ class SceneObject final : public Object {
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
   // "Parent/Child/Self".
   std::string Path() const;
+  // A number that changes whenever an object of this object's tree (everything under its
+  // topmost parent) appears or goes, is activated or deactivated, moves to another parent or
+  // place among its siblings, or gains or loses a component: while it stays the same, a list
+  // gathered by walking that tree's objects and components still holds. Two trees never share
+  // a number.
+  std::uint64_t TreeVersion() const;
 
  private:
   friend class Scene;
   friend class Component;
   friend class Transform;
   friend void SetHierarchyActive(SceneObject* obj, bool parentActive);
+  friend void MarkTreeChanged(const SceneObject& obj);
   void RefreshActive(bool parentActive, std::vector<SceneObject*>& changed);
   void ParentChanged();
   void ApplyActivity();
@@ -66,6 +75,7 @@ class SceneObject final : public Object {
   bool activeInHierarchy_ = true;
   std::uint64_t seq_ = 0;
   std::size_t index_ = 0;  // position in the scene's object list
+  mutable std::uint64_t treeVersion_ = 0;  // kept on the topmost object of a tree
 };
 
 template <class T>

@@ -1,6 +1,7 @@
 #include "engine/scene/transform.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/core/log.hpp"
 #include "engine/scene/scene.hpp"
@@ -9,9 +10,15 @@
 namespace engine {
 
 void Transform::MarkDirty() {
-  if (dirty_) return;  // children of a dirty transform are dirty already
+  if (dirty_) return;  // children of a dirty transform are dirty already (and keep nothing)
   dirty_ = true;
+  rotationKept_ = scaleKept_ = false;
   for (Transform* c : children_) c->MarkDirty();
+}
+
+void Transform::ForgetWorldRotationAndScale() {
+  rotationKept_ = scaleKept_ = false;
+  for (Transform* c : children_) c->ForgetWorldRotationAndScale();
 }
 
 void Transform::NotifyPosition() {
@@ -31,10 +38,15 @@ Mat4 Transform::localToWorld() const {
 
 Mat4 Transform::worldToLocal() const { return glm::inverse(localToWorld()); }
 
-void Transform::SetLocalPosition(const Vec3& p) {
-  localPosition_ = p;
-  dirty_ = false;
+template <class V>
+void Transform::Write(V& field, const V& value) {
+  if (std::memcmp(&field, &value, sizeof(V)) == 0) return;
+  field = value;
   MarkDirtyForce();
+}
+
+void Transform::SetLocalPosition(const Vec3& p) {
+  Write(localPosition_, p);
   NotifyPosition();
 }
 
@@ -43,25 +55,16 @@ void Transform::MarkDirtyForce() {
   MarkDirty();
 }
 
-void Transform::SetLocalRotation(const Quat& q) {
-  localRotation_ = glm::normalize(q);
-  MarkDirtyForce();
-}
+void Transform::SetLocalRotation(const Quat& q) { Write(localRotation_, glm::normalize(q)); }
 
-void Transform::SetLocalScale(const Vec3& s) {
-  localScale_ = s;
-  MarkDirtyForce();
-}
+void Transform::SetLocalScale(const Vec3& s) { Write(localScale_, s); }
 
 Vec3 Transform::position() const {
   if (!parent_) return localPosition_;
   return Vec3(localToWorld()[3]);
 }
 
-void Transform::SetPositionQuiet(const Vec3& p) {
-  localPosition_ = parent_ ? Vec3(parent_->worldToLocal() * Vec4(p, 1)) : p;
-  MarkDirtyForce();
-}
+void Transform::SetPositionQuiet(const Vec3& p) { Write(localPosition_, parent_ ? Vec3(parent_->worldToLocal() * Vec4(p, 1)) : p); }
 
 void Transform::SetPosition(const Vec3& p) {
   SetPositionQuiet(p);
@@ -70,15 +73,29 @@ void Transform::SetPosition(const Vec3& p) {
 
 Quat Transform::rotation() const {
   if (!parent_) return localRotation_;
-  return glm::normalize(parent_->rotation() * localRotation_);
+  if (rotationKept_) return worldRotation_;
+  Quat r = glm::normalize(parent_->rotation() * localRotation_);
+  if (!dirty_) {
+    worldRotation_ = r;
+    rotationKept_ = true;
+  }
+  return r;
 }
 
 void Transform::SetRotation(const Quat& q) {
-  localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * q) : glm::normalize(q);
-  MarkDirtyForce();
+  Write(localRotation_, parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * q) : glm::normalize(q));
 }
 
-Vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
+Vec3 Transform::lossyScale() const {
+  if (!parent_) return localScale_;
+  if (scaleKept_) return worldScale_;
+  Vec3 s = parent_->lossyScale() * localScale_;
+  if (!dirty_) {
+    worldScale_ = s;
+    scaleKept_ = true;
+  }
+  return s;
+}
 
 Vec3 Transform::forward() const { return rotation() * Vec3(0, 0, 1); }
 Vec3 Transform::right() const { return rotation() * Vec3(1, 0, 0); }
@@ -151,6 +168,7 @@ void Transform::SetSiblingIndex(int index) {
   c.erase(std::find(c.begin(), c.end(), this));
   index = std::clamp(index, 0, static_cast<int>(c.size()));
   c.insert(c.begin() + index, this);
+  if (const SceneObject* obj = sceneObject()) MarkTreeChanged(*obj);
 }
 
 bool Transform::IsChildOf(const Transform* other) const {
@@ -174,12 +192,15 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   Vec3 wp = position();
   Quat wr = rotation();
   Vec3 ws = lossyScale();
+  const SceneObject* obj = sceneObject();
   if (parent_) {
+    if (obj) MarkTreeChanged(*obj);  // the tree it leaves
     auto& c = parent_->children_;
     c.erase(std::remove(c.begin(), c.end(), this), c.end());
   }
   parent_ = newParent;
   if (parent_) parent_->children_.push_back(this);
+  if (obj) MarkTreeChanged(*obj);  // the tree it joins (or starts)
   if (worldPositionStays) {
     localPosition_ = parent_ ? Vec3(parent_->worldToLocal() * Vec4(wp, 1)) : wp;
     localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * wr) : wr;

@@ -66,6 +66,12 @@ class Transform final : public Component {
   friend class Scene;
   void MarkDirty();
   void MarkDirtyForce();
+  // Stores a local value; only a value that differs (bit for bit) makes the subtree's world
+  // matrices dirty: a still character or a settled UI writes the same values every frame.
+  template <class V>
+  void Write(V& field, const V& value);
+  // Drops the world rotation and scale kept for this subtree (its chain of parents changed).
+  void ForgetWorldRotationAndScale();
   void NotifyPosition();
   Vec3 localPosition_{0};
   Quat localRotation_{1, 0, 0, 0};
@@ -74,6 +80,12 @@ class Transform final : public Component {
   std::vector<Transform*> children_;
   mutable Mat4 world_{1};
   mutable bool dirty_ = true;
+  // The world rotation and scale, kept while nothing above changes: stations, stacks and the
+  // items on them ask for them many times a frame. Valid only while the matrix is clean.
+  mutable Quat worldRotation_{1, 0, 0, 0};
+  mutable Vec3 worldScale_{1};
+  mutable bool rotationKept_ = false;
+  mutable bool scaleKept_ = false;
   bool notifyPosition_ = false;
 };
 

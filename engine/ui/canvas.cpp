@@ -92,7 +92,7 @@ void Canvas::UpdateLayout() {
     if (t->rotation() != QuatIdentity()) t->SetRotation(QuatIdentity());
     if (t->localScale() != Vec3(s, s, 1)) t->SetLocalScale(Vec3(s, s, 1));
   }
-  UiSystem::LayoutTree(*sceneObject());
+  UiSystem::LayoutTree(*sceneObject(), layoutCache_);
 }
 
 }  // namespace engine

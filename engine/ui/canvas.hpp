@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/render/camera.hpp"
 #include "engine/scene/component.hpp"
+#include "engine/ui/ui_system.hpp"
 
 namespace engine {
 
@@ -53,6 +54,7 @@ class Canvas : public Component {
   };
   mutable ScaleKey scaleKey_;
   mutable float scale_ = 1;
+  UiLayoutCache layoutCache_;
 };
 
 }  // namespace engine

@@ -62,14 +62,28 @@ Rect RectLayout::parentRect() const {
   return Rect();
 }
 
+namespace {
+// A root screen canvas is the screen, whatever its fields say.
+bool RootScreenRect(const Ref<Canvas>& own, Rect& out) {
+  Canvas* c = own.Get();
+  if (!c || c->renderMode != CanvasRenderMode::ScreenSpace || !c->IsRoot()) return false;
+  Vec2 s = c->CanvasSize();
+  out = Rect(-s.x * 0.5f, -s.y * 0.5f, s.x, s.y);
+  return true;
+}
+}  // namespace
+
 Rect RectLayout::rect() const {
-  // A root screen canvas is the screen, whatever its fields say.
-  if (Canvas* c = ownCanvas_.Get())
-    if (c->renderMode == CanvasRenderMode::ScreenSpace && c->IsRoot()) {
-      Vec2 s = c->CanvasSize();
-      return Rect(-s.x * 0.5f, -s.y * 0.5f, s.x, s.y);
-    }
+  Rect screen;
+  if (RootScreenRect(ownCanvas_, screen)) return screen;
   Rect p = parentRect();
+  Vec2 size = p.size() * (anchorMax - anchorMin) + sizeDelta;
+  return Rect(-pivot.x * size.x, -pivot.y * size.y, size.x, size.y);
+}
+
+Rect RectLayout::RectWithin(const Rect& p) const {
+  Rect screen;
+  if (RootScreenRect(ownCanvas_, screen)) return screen;
   Vec2 size = p.size() * (anchorMax - anchorMin) + sizeDelta;
   return Rect(-pivot.x * size.x, -pivot.y * size.y, size.x, size.y);
 }
@@ -80,9 +94,13 @@ Vec2 RectLayout::AnchorReference(const Rect& parent) const {
 }
 
 void RectLayout::Apply() {
+  if (!transform() || !parentLayout()) return;  // a root rectangle stays where its object is
+  ApplyWithin(parentRect());
+}
+
+void RectLayout::ApplyWithin(const Rect& p) {
   Transform* t = transform();
-  if (!t || !parentLayout()) return;  // a root rectangle stays where its object is
-  Rect p = parentRect();
+  if (!t) return;
   Vec3 lp = t->localPosition();
   if (written_ && anchoredPosition == lastAnchored_ && (lp.x != lastWritten_.x || lp.y != lastWritten_.y))
     anchoredPosition = Vec2(lp.x, lp.y) - AnchorReference(p);  // code moved the Transform

@@ -67,6 +67,9 @@ class RectLayout : public Component {
   // Places the Transform from the layout (the layout pass calls it top-down every frame; code
   // that needs world positions at once may call it).
   void Apply();
+  // rect() and Apply() when the parent's rectangle is known already (it must be parentRect()).
+  Rect RectWithin(const Rect& parent) const;
+  void ApplyWithin(const Rect& parent);
 
   void OnEnabled() override { Apply(); }
 

@@ -114,20 +114,16 @@ bool IsSelfOrChild(SceneObject* o, SceneObject* ancestor) {
   return false;
 }
 
-struct LayoutNode {
-  RectLayout* rect;
-  ContentSizeFitter* fitter;
-  LayoutGroup* group;
-};
-
 // Pre-order: parents before children.
-void CollectLayout(SceneObject& o, std::vector<LayoutNode>& out) {
+void CollectLayout(SceneObject& o, int parent, std::vector<UiLayoutNode>& out) {
   if (!o.IsAlive() || !o.activeInHierarchy()) return;
+  int self = -1;
   if (RectLayout* r = o.GetComponent<RectLayout>()) {
     const RectLayout::Siblings& s = r->LayoutSiblings();
-    out.push_back({r, s.fitter.Get(), s.group.Get()});
+    self = static_cast<int>(out.size());
+    out.push_back({r, s.fitter.Get(), s.group.Get(), parent});
   }
-  for (Transform* c : o.transform().children()) CollectLayout(*c->sceneObject(), out);
+  for (Transform* c : o.transform().children()) CollectLayout(*c->sceneObject(), self, out);
 }
 
 }  // namespace
@@ -148,15 +144,25 @@ std::vector<Canvas*> UiSystem::RootCanvases(Scene& scene) {
 }
 
 void UiSystem::LayoutTree(SceneObject& root) {
-  std::vector<LayoutNode> nodes;
-  CollectLayout(root, nodes);
-  bool any = std::any_of(nodes.begin(), nodes.end(), [](const LayoutNode& n) { return n.fitter || n.group; });
+  UiLayoutCache once;
+  LayoutTree(root, once);
+}
+
+void UiSystem::LayoutTree(SceneObject& root, UiLayoutCache& cache) {
+  if (cache.version != root.TreeVersion() || cache.root != &root) {
+    cache.nodes.clear();
+    CollectLayout(root, -1, cache.nodes);
+    cache.version = root.TreeVersion();
+    cache.root = &root;
+  }
+  const std::vector<UiLayoutNode>& nodes = cache.nodes;
+  bool any = std::any_of(nodes.begin(), nodes.end(), [](const UiLayoutNode& n) { return n.fitter || n.group; });
   // A second pass only when the first one changed a size (widths a parent group set reach
   // children that wrap); in a settled layout the first pass changes nothing.
   std::vector<Vec4> before;
   for (int pass = 0; any && pass < 2; ++pass) {
     before.clear();
-    for (const LayoutNode& n : nodes) before.push_back(Vec4(n.rect->sizeDelta, n.rect->anchorMax - n.rect->anchorMin));
+    for (const UiLayoutNode& n : nodes) before.push_back(Vec4(n.rect->sizeDelta, n.rect->anchorMax - n.rect->anchorMin));
     // Reversed pre-order reaches every node after all of its children.
     for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
       if (it->fitter && it->fitter->enabled()) it->fitter->Fit();
@@ -167,7 +173,21 @@ void UiSystem::LayoutTree(SceneObject& root) {
       changed = before[i] != Vec4(nodes[i].rect->sizeDelta, nodes[i].rect->anchorMax - nodes[i].rect->anchorMin);
     if (!changed) break;
   }
-  for (LayoutNode& n : nodes) n.rect->Apply();
+  // Top-down, each rectangle from its parent's, worked out once: placing a rectangle changes no
+  // rectangle's size, only where its object stands.
+  std::vector<Rect>& rects = cache.rects;
+  rects.resize(nodes.size());
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    const UiLayoutNode& n = nodes[i];
+    if (i == 0 || n.parent >= 0) {
+      const Rect parent = n.parent >= 0 ? rects[static_cast<std::size_t>(n.parent)] : n.rect->parentRect();
+      rects[i] = n.rect->RectWithin(parent);
+      if (n.parent >= 0) n.rect->ApplyWithin(parent);
+      else n.rect->Apply();  // the root's parent lies outside the tree
+    } else {
+      rects[i] = n.rect->rect();  // under an object without a rectangle: it stays where it is
+    }
+  }
 }
 
 void UiSystem::UpdateLayout(Scene& scene) {
@@ -206,7 +226,14 @@ std::vector<UiDrawItem> UiSystem::DrawList(Scene& scene) {
 
 void UiSystem::Route(Scene& scene, Input& input) {
   UpdateLayout(scene);
-  auto candidates = CollectCandidates(scene);
+  // Hit tests need the interactive elements as they stand now, before any callback below runs;
+  // a frame without a touch that begins or ends and without a pointer over the screen needs
+  // none, and collecting them walks every canvas.
+  const bool look = (input.PointerHeld() || input.PointerReleased() || input.HoveredThisFrame()) && !input.PointerIsSynthetic();
+  bool hitTests = look;
+  for (const Touch& t : input.touches())
+    hitTests = hitTests || (t.phase == TouchPhase::Began && !t.synthetic) || t.phase == TouchPhase::Ended;
+  const std::vector<Candidate> candidates = hitTests ? CollectCandidates(scene) : std::vector<Candidate>();
   const float threshold = DragThreshold();
 
   // A press whose finger is gone (the source was replaced) ends without a click.
@@ -278,7 +305,6 @@ void UiSystem::Route(Scene& scene, Input& input) {
 
   // Only a pointer that is down or moved this frame is looked at: a resting mouse elsewhere
   // has nothing to say, and hit-testing every element each frame is not free.
-  bool look = (input.PointerHeld() || input.PointerReleased() || input.HoveredThisFrame()) && !input.PointerIsSynthetic();
   input.SetPointerOverUi(look && TopHit(candidates, input.pointerPosition()) != nullptr);
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/rect.hpp"
@@ -12,6 +13,25 @@ class Input;
 class Canvas;
 class Graphic;
 class RectLayout;
+class ContentSizeFitter;
+class LayoutGroup;
+
+// One rectangle of a laid-out tree, in pre-order: parents before children.
+struct UiLayoutNode {
+  RectLayout* rect = nullptr;
+  ContentSizeFitter* fitter = nullptr;
+  LayoutGroup* group = nullptr;
+  int parent = -1;  // the node of the parent object's rectangle; -1 when that has none
+};
+
+// What LayoutTree gathers for one root, kept while the root's TreeVersion() stays the same: a
+// canvas is laid out twice a frame and its tree rarely changes.
+struct UiLayoutCache {
+  std::uint64_t version = 0;
+  const SceneObject* root = nullptr;
+  std::vector<UiLayoutNode> nodes;
+  std::vector<Rect> rects;
+};
 
 // One graphic to draw, in order from back to front. `clip` (screen pixels) is set when the
 // graphic lies inside a scroll area's viewport.
@@ -51,6 +71,7 @@ class UiSystem {
   // Fitters and groups bottom-up (again when that changed sizes, at most twice, so widths a
   // parent group sets reach wrapping children), then every rect's Transform top-down.
   static void LayoutTree(SceneObject& root);
+  static void LayoutTree(SceneObject& root, UiLayoutCache& cache);
 
  private:
   struct Press {

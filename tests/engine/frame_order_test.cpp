@@ -115,6 +115,56 @@ TEST_F(FrameOrderTest, PhysicsStepsKeepTheirOwnClock) {
   for (float dt : probe->frameDt) EXPECT_FLOAT_EQ(dt, 1.0f / 60.0f);
 }
 
+// Counts the per-frame callbacks it receives; the subclasses below fill in different ones.
+class CallbackCounter : public Component {
+  JP_COMPONENT(CallbackCounter)
+ public:
+  int physics = 0, frames = 0, lates = 0;
+};
+
+class FrameAndLate : public CallbackCounter {
+  JP_COMPONENT(FrameAndLate)
+ public:
+  void OnFrame() override { frames++; }
+  void OnLateFrame() override { lates++; }
+};
+
+// Inherits OnFrame and OnLateFrame from the class above and adds a physics step.
+class InheritsFrame : public FrameAndLate {
+  JP_COMPONENT(InheritsFrame)
+ public:
+  void OnPhysicsStep() override { physics++; }
+};
+
+// No JP_COMPONENT of its own: it reports its base's type name, yet its override still runs.
+class UnregisteredPhysics : public CallbackCounter {
+ public:
+  void OnPhysicsStep() override { physics++; }
+};
+
+TEST_F(FrameOrderTest, EveryCallbackATypeFillsInRunsWhereverItIsDeclared) {
+  struct Case {
+    const char* name;
+    CallbackCounter* counter;
+    bool physics, frame, late;
+  };
+  auto add = [&](auto* c) { return static_cast<CallbackCounter*>(c); };
+  SceneObject* o = app.scene().CreateObject("Counters");
+  const std::vector<Case> cases = {
+      {"none", add(o->AddComponent<CallbackCounter>()), false, false, false},
+      {"frame and late", add(o->AddComponent<FrameAndLate>()), false, true, true},
+      {"inherited", add(o->AddComponent<InheritsFrame>()), true, true, true},
+      {"unregistered subclass", add(o->AddComponent<UnregisteredPhysics>()), true, false, false},
+  };
+  app.RunFrames(6);  // five physics steps
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.counter->physics, c.physics ? 5 : 0);
+    EXPECT_EQ(c.counter->frames, c.frame ? 6 : 0);
+    EXPECT_EQ(c.counter->lates, c.late ? 6 : 0);
+  }
+}
+
 Routine WaitThenMark(double seconds, bool& done) {
   co_await Seconds(seconds);
   done = true;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/engine.hpp"
 #include "support/test_components.hpp"
 
@@ -100,6 +102,55 @@ TEST_F(SceneTest, InstantiateRemapsInternalRefsAndKeepsExternal) {
   store.Destroy(templ);
 }
 
+class SubRecorder : public Recorder {
+  JP_COMPONENT(SubRecorder)
+};
+
+template <class T>
+std::vector<std::string> Labels(const std::vector<T*>& found) {
+  std::vector<std::string> out;
+  for (T* r : found) out.push_back(r->label);
+  return out;
+}
+
+TEST_F(SceneTest, FindingByTypeGivesLiveComponentsOfTheTypeAndItsSubtypesInSceneOrder) {
+  auto make = [&](const char* label, bool sub) {
+    SceneObject* o = scene.CreateObject(label);
+    Recorder* r = sub ? o->AddComponent<SubRecorder>() : o->AddComponent<Recorder>();
+    r->label = label;
+    return r;
+  };
+  make("a", false);
+  Recorder* b = make("b", true);
+  make("c", false);
+  make("d", true);
+  Recorder* hidden = make("hidden", false);
+  hidden->sceneObject()->SetActive(false);
+  scene.Destroy(b->sceneObject());  // from the middle of its type's list
+  Recorder* e = make("e", false);
+  scene.Destroy(static_cast<Component*>(e));  // the component alone
+  SceneObject* templ = Resources::TemplateStore().CreateObject("Templ");
+  templ->AddComponent<SubRecorder>()->label = "copy";
+  scene.Instantiate(*templ);
+  Resources::TemplateStore().Destroy(templ);
+
+  EXPECT_EQ(Labels(scene.FindObjectsOfType<Recorder>()), (std::vector<std::string>{"a", "c", "d", "copy"}));
+  EXPECT_EQ(Labels(scene.FindObjectsOfType<Recorder>(true)), (std::vector<std::string>{"a", "c", "d", "hidden", "copy"}));
+  EXPECT_EQ(Labels(scene.FindObjectsOfType<SubRecorder>()), (std::vector<std::string>{"d", "copy"}));
+  EXPECT_EQ(scene.FindObjectOfType<Recorder>()->label, "a");
+  EXPECT_EQ(scene.FindObjectOfType<SubRecorder>()->label, "d");
+  // Every object has its transform, copies included.
+  EXPECT_EQ(scene.FindObjectsOfType<Transform>(true).size(), scene.ObjectCount());
+
+  // A type whose every component went, then comes back.
+  for (SubRecorder* r : scene.FindObjectsOfType<SubRecorder>(true)) scene.Destroy(r->sceneObject());
+  app.Frame();
+  EXPECT_EQ(scene.FindObjectOfType<SubRecorder>(), nullptr);
+  make("f", true);
+  EXPECT_EQ(Labels(scene.FindObjectsOfType<SubRecorder>()), (std::vector<std::string>{"f"}));
+  EXPECT_EQ(Labels(scene.FindObjectsOfType<Recorder>()), (std::vector<std::string>{"a", "c", "f"}));
+}
+
 TEST_F(SceneTest, DelayedDestroyHappensAfterGameTime) {
   SceneObject* a = scene.CreateObject("A");
   Ref<SceneObject> r(a);
@@ -128,6 +179,50 @@ TEST_F(SceneTest, TransformHierarchyAndReparenting) {
   EXPECT_FLOAT_EQ(before.w, c->transform().rotation().w);
   EXPECT_EQ(scene.FindByPath("P"), p);
   EXPECT_EQ(scene.Find("C"), c);
+}
+
+TEST_F(SceneTest, WorldRotationAndScaleFollowEveryChangeAbove) {
+  SceneObject* top = scene.CreateObject("Top");
+  SceneObject* mid = scene.CreateObject("Mid", &top->transform());
+  SceneObject* leaf = scene.CreateObject("Leaf", &mid->transform());
+  SceneObject* other = scene.CreateObject("Other");
+  other->transform().SetLocalEulerAngles(Vec3(0, 0, 90));
+  other->transform().SetLocalScale(Vec3(5));
+  mid->transform().SetLocalEulerAngles(Vec3(0, 30, 0));
+  leaf->transform().SetLocalEulerAngles(Vec3(10, 0, 0));
+  Transform& t = leaf->transform();
+  // What the chain of parents gives, worked out afresh.
+  auto expectedRotation = [&] {
+    Quat q = t.localRotation();
+    for (const Transform* p = t.parent(); p; p = p->parent()) q = p->localRotation() * q;
+    return q;
+  };
+  auto expectedScale = [&] {
+    Vec3 s = t.localScale();
+    for (const Transform* p = t.parent(); p; p = p->parent()) s *= p->localScale();
+    return s;
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+  } cases[] = {
+      {"top turns", [&] { top->transform().SetLocalEulerAngles(Vec3(0, 90, 0)); }},
+      {"top moves", [&] { top->transform().SetLocalPosition(Vec3(3, 0, 0)); }},
+      {"middle grows", [&] { mid->transform().SetLocalScale(Vec3(2, 3, 4)); }},
+      {"top turns in world space", [&] { top->transform().SetRotation(QuatFromEuler(Vec3(45, 0, 0))); }},
+      {"middle moves to another parent", [&] { mid->transform().SetParent(&other->transform(), false); }},
+      {"the new parent turns", [&] { other->transform().SetLocalEulerAngles(Vec3(0, 0, -30)); }},
+      {"the middle is destroyed and leaves its parent", [&] { scene.Destroy(mid); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    (void)t.position(), (void)t.rotation(), (void)t.lossyScale();  // what is kept, is kept now
+    c.change();
+    const Quat r = t.rotation(), e = expectedRotation();
+    EXPECT_NEAR(std::abs(glm::dot(r, e)), 1, 1e-5);
+    const Vec3 s = t.lossyScale(), es = expectedScale();
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(s[i], es[i], 1e-5);
+  }
 }
 
 TEST_F(SceneTest, EulerHelpersApplyZThenXThenY) {

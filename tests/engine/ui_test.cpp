@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <unistd.h>
 
 #include "engine/engine.hpp"
@@ -147,6 +148,41 @@ TEST_F(UiTest, TransformMovedByCodeIsTakenIntoAnchoredPosition) {
   UiSystem::UpdateLayout(scene);
   EXPECT_NEAR(box->anchoredPosition.x, 30, 1e-3);
   EXPECT_NEAR(box->anchoredPosition.y, -10, 1e-3);
+}
+
+TEST_F(UiTest, LayoutPassesFollowRectanglesThatJoinTheTreeLater) {
+  Canvas* canvas = MakeCanvas();
+  RectLayout* left = Centered("Left", canvas->sceneObject(), {-200, 0}, {300, 300});
+  RectLayout* right = Centered("Right", canvas->sceneObject(), {200, 0}, {300, 300});
+  RectLayout* moved = Centered("Moved", left->sceneObject(), {0, 0}, {10, 10});
+  RectLayout* woken = Centered("Woken", left->sceneObject(), {0, 0}, {10, 10});
+  woken->sceneObject()->SetActive(false);
+  UiSystem::UpdateLayout(scene);
+
+  struct Case {
+    const char* name;
+    std::function<RectLayout*()> change;
+  } cases[] = {
+      {"created after a pass", [&] { return Centered("New", left->sceneObject(), {0, 0}, {10, 10}); }},
+      {"moved to another parent", [&] {
+         moved->transform()->SetParent(right->transform(), false);
+         return moved;
+       }},
+      {"activated after a pass", [&] {
+         woken->sceneObject()->SetActive(true);
+         return woken;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RectLayout* r = c.change();
+    UiSystem::UpdateLayout(scene);
+    r->anchoredPosition = {7, 9};
+    UiSystem::UpdateLayout(scene);
+    EXPECT_NEAR(r->transform()->localPosition().x, 7, 1e-4);
+    EXPECT_NEAR(r->transform()->localPosition().y, 9, 1e-4);
+  }
+  EXPECT_NEAR(moved->transform()->position().x, 540 + 200 + 7, 1e-3);  // screen canvas: world = pixels
 }
 
 TEST_F(UiTest, VerticalGroupWithFitterStacksChildrenAndSizesItself) {
