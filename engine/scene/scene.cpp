@@ -335,7 +335,9 @@ void Scene::CallLateFrame() {
 std::vector<Component*> Scene::ComponentsInOrder() const {
   std::vector<Component*> out;
   for (const std::vector<Component*>& bucket : buckets_) {
-    if (bucket.empty() || typeid(*bucket.front()) == typeid(Transform)) continue;  // transforms take no callbacks
+    if (bucket.empty()) continue;
+    const Component& first = *bucket.front();
+    if (typeid(first) == typeid(Transform)) continue;  // transforms take no callbacks
     for (Component* c : bucket)
       if (c->IsAlive()) out.push_back(c);
   }
