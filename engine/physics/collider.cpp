@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/app/app.hpp"
 #include "engine/physics/physics_world.hpp"
@@ -55,27 +56,47 @@ void Collider::OnDestroyed() {
   if (world_) world_->RemoveCollider(*this);
 }
 
+template <class Make>
+WorldShape Collider::KeptShape(const Vec4& sizes, Make&& make) const {
+  const Transform* t = transform();
+  auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof(a)) == 0; };
+  if (t && shapeVersion_ != 0 && t->WorldVersion() == shapeVersion_ && same(center, shapeCenter_) && same(sizes, shapeSizes_))
+    return shape_;
+  shape_ = make();
+  // Working the shape out read the world matrix, so the version is current now.
+  shapeVersion_ = t ? t->WorldVersion() : 0;
+  shapeCenter_ = center;
+  shapeSizes_ = sizes;
+  return shape_;
+}
+
 WorldShape BoxCollider::worldShape() const {
-  Placement p = PlacementOf(*this);
-  return WorldShape::Box(p.center, p.rotation, glm::abs(size * p.scale) * 0.5f);
+  return KeptShape(Vec4(size, 0), [this] {
+    Placement p = PlacementOf(*this);
+    return WorldShape::Box(p.center, p.rotation, glm::abs(size * p.scale) * 0.5f);
+  });
 }
 
 WorldShape SphereCollider::worldShape() const {
-  Placement p = PlacementOf(*this);
-  float s = std::max({p.scale.x, p.scale.y, p.scale.z});
-  return WorldShape::Sphere(p.center, std::abs(radius) * s);
+  return KeptShape(Vec4(radius, 0, 0, 0), [this] {
+    Placement p = PlacementOf(*this);
+    float s = std::max({p.scale.x, p.scale.y, p.scale.z});
+    return WorldShape::Sphere(p.center, std::abs(radius) * s);
+  });
 }
 
 WorldShape CapsuleCollider::worldShape() const {
-  Placement p = PlacementOf(*this);
-  int axis = direction >= 0 && direction <= 2 ? direction : 1;
-  float across = std::max(p.scale[(axis + 1) % 3], p.scale[(axis + 2) % 3]);
-  float r = std::abs(radius) * across;
-  float half = std::max(0.0f, std::abs(height) * p.scale[axis] * 0.5f - r);
-  Vec3 localAxis(0);
-  localAxis[axis] = 1;
-  Vec3 dir = p.rotation * localAxis;
-  return WorldShape::Capsule(p.center - dir * half, p.center + dir * half, r);
+  return KeptShape(Vec4(radius, height, static_cast<float>(direction), 0), [this] {
+    Placement p = PlacementOf(*this);
+    int axis = direction >= 0 && direction <= 2 ? direction : 1;
+    float across = std::max(p.scale[(axis + 1) % 3], p.scale[(axis + 2) % 3]);
+    float r = std::abs(radius) * across;
+    float half = std::max(0.0f, std::abs(height) * p.scale[axis] * 0.5f - r);
+    Vec3 localAxis(0);
+    localAxis[axis] = 1;
+    Vec3 dir = p.rotation * localAxis;
+    return WorldShape::Capsule(p.center - dir * half, p.center + dir * half, r);
+  });
 }
 
 // ---- Body ------------------------------------------------------------------------------------

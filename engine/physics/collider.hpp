@@ -48,10 +48,21 @@ class Collider : public Component {
   void OnDisabled() override;
   void OnDestroyed() override;
 
+ protected:
+  // The world shape is worked out again only when the object's world pose, the centre or the
+  // shape's own sizes (`sizes`) changed: most colliders of a park stand still, and every
+  // physics step asks for every shape.
+  template <class Make>
+  WorldShape KeptShape(const Vec4& sizes, Make&& make) const;
+
  private:
   friend class PhysicsWorld;
   PhysicsWorld* world_ = nullptr;
   int slot_ = -1;
+  mutable WorldShape shape_;
+  mutable std::uint64_t shapeVersion_ = 0;  // the transform's WorldVersion when worked out; 0: none
+  mutable Vec3 shapeCenter_{0};
+  mutable Vec4 shapeSizes_{0};
 };
 
 class BoxCollider : public Collider {

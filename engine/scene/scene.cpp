@@ -428,7 +428,7 @@ void Scene::DestroyNow(SceneObject* obj) {
     auto& c = p->children_;
     c.erase(std::remove(c.begin(), c.end(), obj->transform_), c.end());
     obj->transform_->parent_ = nullptr;
-    obj->transform_->ForgetWorldRotationAndScale();
+    obj->transform_->ForgetKeptWorldPose();
   }
   for (SceneObject* o : objs) {
     auto owned = Detach(o);

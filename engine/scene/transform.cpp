@@ -13,12 +13,14 @@ void Transform::MarkDirty() {
   if (dirty_) return;  // children of a dirty transform are dirty already (and keep nothing)
   dirty_ = true;
   rotationKept_ = scaleKept_ = false;
+  ++worldVersion_;
   for (Transform* c : children_) c->MarkDirty();
 }
 
-void Transform::ForgetWorldRotationAndScale() {
+void Transform::ForgetKeptWorldPose() {
   rotationKept_ = scaleKept_ = false;
-  for (Transform* c : children_) c->ForgetWorldRotationAndScale();
+  ++worldVersion_;
+  for (Transform* c : children_) c->ForgetKeptWorldPose();
 }
 
 void Transform::NotifyPosition() {

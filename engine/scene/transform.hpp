@@ -58,6 +58,11 @@ class Transform final : public Component {
   bool IsChildOf(const Transform* other) const;
   Transform* root();
 
+  // A number that changes whenever the world pose may have changed (this transform's or one
+  // above it), for values worked out from it; 0 while the world matrix waits to be worked out
+  // again (read it after position() or localToWorld()).
+  std::uint64_t WorldVersion() const { return dirty_ ? 0 : worldVersion_; }
+
   // Writes without telling the object's position watchers (agents move themselves with it).
   void SetPositionQuiet(const Vec3& p);
   void SetWatchesPosition(bool on) { notifyPosition_ = on; }
@@ -70,8 +75,8 @@ class Transform final : public Component {
   // matrices dirty: a still character or a settled UI writes the same values every frame.
   template <class V>
   void Write(V& field, const V& value);
-  // Drops the world rotation and scale kept for this subtree (its chain of parents changed).
-  void ForgetWorldRotationAndScale();
+  // Drops what is kept from the world pose of this subtree (its chain of parents changed).
+  void ForgetKeptWorldPose();
   void NotifyPosition();
   Vec3 localPosition_{0};
   Quat localRotation_{1, 0, 0, 0};
@@ -86,6 +91,7 @@ class Transform final : public Component {
   mutable Vec3 worldScale_{1};
   mutable bool rotationKept_ = false;
   mutable bool scaleKept_ = false;
+  std::uint64_t worldVersion_ = 1;
   bool notifyPosition_ = false;
 };
 

@@ -400,4 +400,50 @@ TEST(OverlapTest, CollidersFollowRotationAndLossyScale) {
   EXPECT_FALSE(box->ContainsPoint(Vec3(0.6f, 0, -2)));
 }
 
+TEST(OverlapTest, ShapesFollowEveryChangeOfPoseCentreAndSize) {
+  App app;
+  SceneObject* parent = app.scene().CreateObject("Parent");
+  SceneObject* other = app.scene().CreateObject("Other");
+  other->transform().SetLocalPosition(Vec3(0, 5, 0));
+  SceneObject* child = app.scene().CreateObject("Child", &parent->transform());
+  auto* box = child->AddComponent<BoxCollider>();
+  auto* sphere = child->AddComponent<SphereCollider>();
+  auto* capsule = child->AddComponent<CapsuleCollider>();
+  // A collider made now has nothing kept: its shape is the one to expect.
+  auto expectFresh = [&] {
+    auto* b = child->AddComponent<BoxCollider>();
+    b->center = box->center, b->size = box->size;
+    auto* s = child->AddComponent<SphereCollider>();
+    s->center = sphere->center, s->radius = sphere->radius;
+    auto* c = child->AddComponent<CapsuleCollider>();
+    c->center = capsule->center, c->radius = capsule->radius, c->height = capsule->height, c->direction = capsule->direction;
+    const std::pair<Collider*, Collider*> pairs[] = {{box, b}, {sphere, s}, {capsule, c}};
+    for (const auto& [kept, fresh] : pairs)
+      for (int i = 0; i < 3; ++i) {
+        EXPECT_FLOAT_EQ(kept->bounds().min[i], fresh->bounds().min[i]) << kept->TypeName() << " axis " << i;
+        EXPECT_FLOAT_EQ(kept->bounds().max[i], fresh->bounds().max[i]) << kept->TypeName() << " axis " << i;
+      }
+    for (Collider* f : {static_cast<Collider*>(b), static_cast<Collider*>(s), static_cast<Collider*>(c)})
+      app.scene().Destroy(f);
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+  } cases[] = {
+      {"parent moves", [&] { parent->transform().SetPosition(Vec3(3, 0, -2)); }},
+      {"parent turns", [&] { parent->transform().SetLocalEulerAngles(Vec3(0, 0, 90)); }},
+      {"object grows", [&] { child->transform().SetLocalScale(Vec3(1, 2, 3)); }},
+      {"centres move", [&] { box->center = sphere->center = capsule->center = Vec3(0.5f, 0, 1); }},
+      {"sizes change", [&] { box->size = Vec3(2, 1, 4), sphere->radius = 2, capsule->height = 6, capsule->radius = 0.25f; }},
+      {"capsule turns to another axis", [&] { capsule->direction = 2; }},
+      {"object moves to another parent", [&] { child->transform().SetParent(&other->transform(), false); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    expectFresh();  // every shape is worked out, and kept
+    c.change();
+    expectFresh();
+  }
+}
+
 }  // namespace
