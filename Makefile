@@ -55,6 +55,7 @@ fuzz: deps
 
 bench: build
 	$(BUILD_DIR)/bench/jp_bench
+	@if [ -x $(BUILD_DIR)/client/client_bench ]; then $(BUILD_DIR)/client/client_bench; fi
 
 # The park (or the sample scene when there is no park yet); SCENE=scenes/x.scene.json picks one.
 SCENE ?=
