@@ -293,7 +293,7 @@ bool Autopilot::Decide(Target& out) {
   const bool collectFirst = (shopping && padObj && cheapest <= balance + onPiles) || mostBills >= kHighPile;
   if (collectFirst && collect()) return true;
 
-  // Deliver what we carry first: it is what the park is waiting for.
+  // Deliver what we carry: it is what the park is waiting for.
   if (chips + cards > 0) {
     auto machines = All<ChipMachine>();
     ChipMachine* m = nearest(machines, [&](ChipMachine* c) {
