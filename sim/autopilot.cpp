@@ -92,20 +92,6 @@ float FlatDistance(const engine::Vec3& a, const engine::Vec3& b) {
   return std::sqrt(d.x * d.x + d.y * d.y);
 }
 
-DestroySortObject* NearestBin(const std::vector<DestroySortObject*>& bins, const engine::Vec3& here) {
-  DestroySortObject* best = nullptr;
-  float bestDistance = std::numeric_limits<float>::max();
-  for (DestroySortObject* bin : bins) {
-    if (!Active(bin)) continue;
-    float d = FlatDistance(bin->transform()->position(), here);
-    if (d < bestDistance) {
-      bestDistance = d;
-      best = bin;
-    }
-  }
-  return best;
-}
-
 }  // namespace
 
 Autopilot::Autopilot(engine::App& app) : app_(app) {
@@ -314,8 +300,11 @@ bool Autopilot::Decide(Target& out) {
     if (f && aimAt(f->getObjectPlace->sceneObject(), 1.0f, "feed a factory")) return true;
     // Every intake is full while our hands are: the boxes block collecting and buying, and the
     // factories cannot drain their outputs without us, so they go in the bin.
-    if (DestroySortObject* bin = NearestBin(All<DestroySortObject>(), here); bin && aimAt(bin->sceneObject(), 2.5f, "throw boxes away"))
-      return true;
+    auto bins = All<DestroySortObject>();
+    DestroySortObject* bin = nearest(bins, [&](DestroySortObject* d) {
+      return Active(d) ? FlatDistance(d->transform()->position(), here) : std::numeric_limits<float>::max();
+    });
+    if (bin && aimAt(bin->sceneObject(), 2.5f, "throw boxes away")) return true;
   }
 
   if (collect()) return true;
