@@ -23,7 +23,7 @@ std::string UsageText(Program program) {
   std::string text = "Usage: ";
   if (program == Program::Desktop) {
     text += name + " [play] [options]\n"
-            "       " + name + " shot --out FILE.png [--frames N] [--size WxH] [--scene PATH]\n"
+            "       " + name + " shot --out FILE.png [--frames N] [--size WxH] [--scene PATH] [--autopilot] [--tutorial-step N]\n"
             "       ";
   }
   text += name + " sim --minutes M [--seed N] [--report FILE.json] [--chart FILE.svg] [--trace-balance FILE] [--memory]\n"
@@ -38,7 +38,9 @@ std::string UsageText(Program program) {
     text += "  --frames N       frames to run (shot; with --stats also for play)\n"
             "  --size WxH       window or picture size in pixels (default 540x960)\n"
             "  --stats          print start-up times, frame-time percentiles and memory at the end\n"
-            "  --autopilot      shot: the autopilot plays during the frames\n";
+            "  --autopilot      shot: the autopilot plays during the frames\n"
+            "  --tutorial-step N  shot: the autopilot plays until the tutorial shows step N (from 0), then\n"
+            "                   stands still for the frames\n";
   }
   text += "  --memory         sim: resident memory per minute in the report (rss_kb)\n"
           "  --trace-balance FILE  sim: write the balance four times a wall-clock second and at\n"
@@ -95,7 +97,8 @@ bool ParseCommandLine(int argc, char** argv, Program program, CommandLine& o, st
     std::string a = argv[i];
     std::string v;
     long long n = 0;
-    if (!desktop && (a == "--stats" || a == "--autopilot" || a == "--out" || a == "--frames" || a == "--size")) {
+    if (!desktop && (a == "--stats" || a == "--autopilot" || a == "--out" || a == "--frames" || a == "--size" ||
+                     a == "--tutorial-step")) {
       error = "option " + a + " belongs to the desktop program, jackpot-park";
       return false;
     }
@@ -141,6 +144,13 @@ bool ParseCommandLine(int argc, char** argv, Program program, CommandLine& o, st
       }
       o.frames = static_cast<int>(n);
       o.framesGiven = true;
+    } else if (a == "--tutorial-step") {
+      if (!value(a, v)) return false;
+      if (!ParseInt(v, 0, 1000, n)) {
+        error = "--tutorial-step needs a step number from 0, got '" + v + "'";
+        return false;
+      }
+      o.tutorialStep = static_cast<int>(n);
     } else if (a == "--minutes") {
       if (!value(a, v)) return false;
       char* end = nullptr;

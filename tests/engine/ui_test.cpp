@@ -467,6 +467,28 @@ TEST_F(RoutingTest, DragInsideScrollAreaScrollsInsteadOfClicking) {
   EXPECT_LT(scroll->NormalizedPosition().y, 1);
 }
 
+TEST_F(RoutingTest, WheelOverAScrollAreaScrollsItWithinItsContent) {
+  RectLayout* view = Centered("View", canvas->sceneObject(), {0, 0}, {400, 400});
+  auto* scroll = view->sceneObject()->AddComponent<ScrollArea>();
+  RectLayout* content = MakeRect("Content", view->sceneObject(), {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 1000});
+  scroll->content = Ref<RectLayout>(content);
+  scroll->wheelStep = 100;
+  app.Frame();
+  script.Scroll({540, 960}, {0, -2});  // two notches down: the list moves up by two steps
+  app.Frame();
+  EXPECT_NEAR(content->anchoredPosition.y, 200, 1e-3);
+  script.Scroll({540, 960}, {0, -20});  // far past the end: stops at the bottom of the list
+  app.Frame();
+  EXPECT_NEAR(content->anchoredPosition.y, 600, 1e-3);
+  script.Scroll({100, 100}, {0, 3});  // outside the viewport: nothing scrolls
+  app.Frame();
+  EXPECT_NEAR(content->anchoredPosition.y, 600, 1e-3);
+  script.Scroll({540, 960}, {0, 1});
+  app.Frame();
+  EXPECT_NEAR(content->anchoredPosition.y, 500, 1e-3);
+  EXPECT_EQ(clicks, 0);
+}
+
 TEST_F(RoutingTest, ButtonOnAWorldCanvasTakesTouchesThroughTheMainCamera) {
   SceneObject* camObj = scene.CreateObject("Camera");
   camObj->tag = "MainCamera";
