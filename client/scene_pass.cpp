@@ -26,6 +26,9 @@ using engine::Vec4;
 
 namespace {
 constexpr int kMeshCount = 6;
+constexpr float kSeeThroughHeight = 0.9f;  // where on the followed target the camera keeps its sight
+constexpr float kSeeThroughRadius = 0.35f;  // the girth of that line of sight
+constexpr float kSeeThroughAlpha = 0.3f;    // how much of a see-through thing still shows
 
 bool HasLods(int kind) {
   using P = engine::PrimitiveMesh;
@@ -342,6 +345,34 @@ void ScenePass::Gather(engine::Scene& scene, const View& view, float dt) {
     else ++it;
   }
 
+  // The segment from the followed target (at chest height) back toward the camera: what it
+  // passes through is drawn see-through.
+  const engine::Transform* keep = view.camera ? view.camera->seeThroughTarget.Get() : nullptr;
+  const Vec3 keepAt = keep ? keep->position() + Vec3(0, kSeeThroughHeight, 0) : Vec3(0);
+  const float keepDepth = glm::dot(keepAt - view.position, view.forward);
+  auto hides = [&](const engine::SceneObject& obj, const Vec3& centre, const Vec3& ext) {
+    if (!keep || glm::dot(centre - view.position, view.forward) >= keepDepth) return false;
+    for (const engine::Transform* t = &obj.transform(); t; t = t->parent())
+      if (t == keep) return false;
+    // Slab test of the ray from the target toward the camera against the box, grown by the
+    // target's own girth.
+    const Vec3 lo = centre - ext - Vec3(kSeeThroughRadius), hi = centre + ext + Vec3(kSeeThroughRadius);
+    const Vec3 dir = view.orthographic ? -view.forward : glm::normalize(view.position - keepAt);
+    float t0 = 0, t1 = view.orthographic ? 1e4f : glm::length(view.position - keepAt);
+    for (int a = 0; a < 3; ++a) {
+      if (std::abs(dir[a]) < 1e-6f) {
+        if (keepAt[a] < lo[a] || keepAt[a] > hi[a]) return false;
+        continue;
+      }
+      float ta = (lo[a] - keepAt[a]) / dir[a], tb = (hi[a] - keepAt[a]) / dir[a];
+      if (ta > tb) std::swap(ta, tb);
+      t0 = std::max(t0, ta);
+      t1 = std::min(t1, tb);
+      if (t0 > t1) return false;
+    }
+    return true;
+  };
+
   for (engine::MeshRenderer* mr : scene.FindObjectsOfType<engine::MeshRenderer>()) {
     if (!mr->isActiveAndEnabled()) continue;
     const engine::SceneObject& obj = *mr->sceneObject();
@@ -371,6 +402,10 @@ void ScenePass::Gather(engine::Scene& scene, const View& view, float dt) {
     item.instance.model = model;
     item.instance.normal = NormalMatrix(model);
     engine::Color c = material ? material->color : engine::Color{1, 1, 1, 1};
+    if (hides(obj, centre, ext)) {
+      c.a = std::min(c.a, kSeeThroughAlpha);
+      item.transparent = true;
+    }
     item.instance.color = Vec4(Linear(c), c.a);
     item.instance.uvTransform = Vec4(1, 1, 0, 0);
     item.instance.emission = Vec4(0);
@@ -381,7 +416,7 @@ void ScenePass::Gather(engine::Scene& scene, const View& view, float dt) {
       item.instance.uvTransform = Vec4(s, o);
       if (material->emission) item.instance.emission = Vec4(Linear(material->emissionColor), 1);
     }
-    (transparent ? transparent_ : opaque_).push_back(item);
+    (item.transparent ? transparent_ : opaque_).push_back(item);
   }
 
   for (Item& i : opaque_) i.depth = glm::dot(Vec3(i.instance.model[3]) - view.position, view.forward);

@@ -7,6 +7,7 @@
 #include "engine/platform/screen.hpp"
 #include "engine/reflect/registry.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/scene/scene_object.hpp"
 #include "engine/scene/transform.hpp"
 
 namespace park {
@@ -58,6 +59,8 @@ void CameraController::Resize() {
 
 void CameraController::OnLateFrame() {
   engine::Transform* target = player.Get();
+  if (engine::Camera* cam = GetComponent<engine::Camera>(); cam && cam->seeThroughTarget.Get() != target)
+    cam->seeThroughTarget = engine::Ref<engine::Transform>(target);
   if (!target) return;
   engine::Transform* self = transform();
   const engine::Vec3 here = self->position();

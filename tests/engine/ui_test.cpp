@@ -140,6 +140,29 @@ TEST_F(UiTest, ScreenCanvasScalesFromReferenceAndIsInScreenPixels) {
   }
 }
 
+TEST_F(UiTest, FitScreenCanvasKeepsTheReferenceInsideAnyWindowAboveAReadableFloor) {
+  Canvas* canvas = MakeCanvas();
+  canvas->scaleMode = CanvasScaleMode::FitScreen;
+  struct Case {
+    int w, h;
+    float dpi;
+    float scale;
+  } cases[] = {
+      {1080, 1920, 160, 1},       // the reference itself
+      {540, 960, 160, 0.5f},      // a smaller portrait
+      {1280, 720, 160, 0.375f},   // landscape: the height decides
+      {400, 300, 160, 0.3f},      // tiny: the floor
+      {400, 300, 320, 0.6f},      // the floor grows with the pixel density
+      {400, 300, 96, 0.3f},       // a sparse desktop screen keeps the default floor
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " at " + std::to_string(c.dpi) + " dpi");
+    Screen::SetSize(c.w, c.h);
+    Screen::SetDpi(c.dpi);
+    EXPECT_FLOAT_EQ(canvas->ScaleFactor(), c.scale);
+  }
+}
+
 TEST_F(UiTest, TransformMovedByCodeIsTakenIntoAnchoredPosition) {
   Canvas* canvas = MakeCanvas();
   RectLayout* box = Centered("Box", canvas->sceneObject(), {0, 0}, {100, 100});
