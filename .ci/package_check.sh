@@ -27,6 +27,7 @@ test "$(/usr/games/jackpot-park-headless --version)" = "jackpot-park-headless $v
 test "$(/usr/games/jackpot-park --version)" = "jackpot-park $version"
 /usr/games/jackpot-park-headless sim --minutes 1 --data-dir "$work/sim" > sim.log 2>&1 || { cat sim.log; exit 1; }
 grep '^Played' sim.log | grep -q ', 0 errors,' || { cat sim.log; exit 1; }
+grep '^Played' sim.log
 /usr/games/jackpot-park shot --out "$work/shot.png" --data-dir "$work/shot" > shot.log 2>&1 || { cat shot.log; exit 1; }
 if grep -q "^\[error\]" shot.log; then cat shot.log; exit 1; fi
 test "$(head -c 8 shot.png | od -An -tx1 | tr -d ' \n')" = "89504e470d0a1a0a"
