@@ -44,7 +44,8 @@ std::string UsageText(Program program) {
             "  --autopilot      shot: the autopilot plays during the frames\n";
   }
   text += "  --memory         sim: resident memory per minute in the report (rss_kb)\n"
-          "  --trace-balance FILE  sim: write the balance four times a wall-clock second and at\n"
+          "  --trace-balance FILE\n"
+          "                   sim: write the balance four times a wall-clock second and at\n"
           "                   every fall, each line \"<CLOCK_MONOTONIC seconds> <balance>\"\n"
           "  --yes            save reset: no question asked\n"
           "  --help           this text\n"
