@@ -42,6 +42,7 @@ constexpr double kPopupPeriod = 0.5;     // seconds between looks at the popups
 constexpr double kQuestPeriod = 90.0;    // seconds between looks at the quest board
 constexpr int kTapFinger = 1;
 constexpr int kFirstCarryingStep = 2;    // the tutorial's step "pick up boxes"
+constexpr int kTakeChipsStep = 3;        // the tutorial's step "take the chips"
 constexpr int kHighPile = 12;            // bills on one pile that are worth a detour
 constexpr double kPathPeriod = 0.2;       // seconds between two path queries for one goal
 constexpr double kRescanSeconds = 2.0;      // how old a list of stations may get
@@ -321,6 +322,8 @@ bool Autopilot::Decide(Target& out) {
       chipNeed += NeedOf(*m, IngredientType::Chip);
       cardNeed += NeedOf(*m, IngredientType::Card);
     }
+  // The tutorial's "take the chips" step asks for chips before any machine stands.
+  if (tutorial && !tutorial->Completed && tutorial->questNumber == kTakeChipsStep) chipNeed = std::max(chipNeed, 1);
   if (!me->IsObjectMax() && boxes == 0) {
     auto factories = All<ChipFactory>();
     ChipFactory* f = nearest(factories, [&](ChipFactory* c) {
