@@ -75,6 +75,14 @@ struct DailyRewardsTest : MetaTest {
   bool PopupShown() { return Obj("Popup")->activeSelf(); }
   std::string Text(const std::string& path) { return Obj(path)->GetComponent<engine::Label>()->text; }
   park::StateManager* Stats() { return Obj("Stats")->GetComponent<park::StateManager>(); }
+  // A start that is no new day: the slot stays, nothing opens, and a claim pays nothing more.
+  void ExpectNoNewDay(int day, double paid) {
+    EXPECT_FALSE(park::EveryDayManager::IsNewDay);
+    EXPECT_EQ(manager->_day, day);
+    EXPECT_FALSE(PopupShown());
+    Claim(day - 1)->Click();
+    EXPECT_EQ(Money(), paid);
+  }
   int ClearMarks() {
     int n = 0;
     for (int i = 0; i < slots; ++i) n += Clear(i)->activeSelf() ? 1 : 0;
@@ -204,11 +212,7 @@ TEST_F(DailyRewardsTest, AKilledRunOrTheBackButtonDoesNotPayTheDayAgain) {
 
   // Killed without the quit-time save: the same day starts again on slot 2, already claimed.
   StartPark();
-  EXPECT_FALSE(park::EveryDayManager::IsNewDay);
-  EXPECT_EQ(manager->_day, 2);
-  EXPECT_FALSE(PopupShown());
-  Claim(1)->Click();
-  EXPECT_EQ(Money(), paid);
+  ExpectNoNewDay(2, paid);
 
   // A new day, then the back button's reload within that run.
   SetDate(2026, 3, 19);
@@ -245,11 +249,7 @@ TEST_F(DailyRewardsTest, MovingTheClockToAndFroPaysNoDayTwice) {
     SCOPED_TRACE(day);
     SetDate(2026, 3, day);
     StartPark();
-    EXPECT_FALSE(park::EveryDayManager::IsNewDay);
-    EXPECT_EQ(manager->_day, 2);
-    EXPECT_FALSE(PopupShown());
-    Claim(1)->Click();
-    EXPECT_EQ(Money(), paid);
+    ExpectNoNewDay(2, paid);
     Quit();
   }
   SetDate(2026, 3, 19);
