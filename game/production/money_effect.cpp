@@ -74,7 +74,8 @@ engine::Routine MoneyEffect::Spend(engine::Ref<Character> character) {
     const Mover* mover = who->GetComponent<Mover>();
     const bool still = mover && mover->IsStill();
     if (!still) stillFor = 0;
-    if (!(HasMoney() && still) || stillFor < standStillSeconds) {
+    // A pad the tutorial does not point at yet takes nothing, and shows no money flying in.
+    if (!(HasMoney() && still && ParkLinks::TrainingLetsPay(*sceneObject())) || stillFor < standStillSeconds) {
       co_await engine::NextFrame();
       // The frame just waited counts when the character stood through it.
       const Character* after = character.Get();
