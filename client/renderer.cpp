@@ -272,6 +272,43 @@ void Renderer::Draw(engine::Scene& scene, int width, int height) {
   if (engine::Time::frameCount() % 120 == 0) m.textures.Collect();
 }
 
+void Renderer::DrawProgress(const std::string& titleText, float share, int width, int height) {
+  Impl& m = *impl_;
+  width = std::max(width, 1);
+  height = std::max(height, 1);
+  const float w = static_cast<float>(width), h = static_cast<float>(height);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, width, height);
+  glClearColor(0.10f, 0.13f, 0.22f, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  m.quads.ResetStats();
+  m.quads.Begin(glm::ortho(0.0f, w, 0.0f, h, -10000.0f, 10000.0f), false);
+  const float unit = std::min(w, h) / 540.0f;
+  const float barW = std::min(w - 60 * unit, 420 * unit), barH = 22 * unit;
+  const float x = (w - barW) * 0.5f, y = h * 0.5f - barH * 0.5f;
+  m.RoundedRect(engine::Rect(x, y, barW, barH), barH * 0.5f, {0.22f, 0.26f, 0.38f, 1});
+  const float filled = barW * std::clamp(share, 0.0f, 1.0f);
+  if (filled >= barH) m.RoundedRect(engine::Rect(x, y, filled, barH), barH * 0.5f, {0.96f, 0.76f, 0.20f, 1});
+  if (m.font.loaded()) {
+    engine::Label title;
+    title.text = titleText;
+    title.fontSize = 26 * unit;
+    title.bold = true;
+    title.richText = false;
+    title.alignment = engine::TextAlignment::TopLeft;
+    engine::TextLayout tl = title.Layout(barW);
+    m.canvas.AppendText(m.quads, title, tl, glm::translate(engine::Mat4(1), Vec3((w - tl.size.x) * 0.5f, y + barH + 24 * unit + tl.size.y, 0)),
+                        TextStyle{});
+  }
+  m.font.Upload();
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  m.quads.End(m.font.atlas().id());
+  glDisable(GL_BLEND);
+}
+
 std::vector<unsigned char> Renderer::ReadPixels(int width, int height) const {
   std::vector<unsigned char> px(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -26,7 +26,7 @@ std::string UsageText(Program program) {
             "       " + name + " shot --out FILE.png [--frames N] [--size WxH] [--scene PATH]\n"
             "       ";
   }
-  text += name + " sim --minutes M [--seed N] [--report FILE.json] [--chart FILE.svg] [--trace-balance FILE] [--memory]\n"
+  text += name + " sim --minutes M [--seed N] [--no-autopilot] [--away MINUTES] [--report FILE.json] [--chart FILE.svg] [--trace-balance FILE] [--memory]\n"
           "       " + name + " save show|export FILE|import FILE|reset [--yes]\n"
           "\n"
           "Options:\n"
@@ -40,7 +40,10 @@ std::string UsageText(Program program) {
             "  --stats          print start-up times, frame-time percentiles and memory at the end\n"
             "  --autopilot      shot: the autopilot plays during the frames\n";
   }
-  text += "  --memory         sim: resident memory per minute in the report (rss_kb)\n"
+  text += "  --no-autopilot   sim: nobody plays; the player stands where it is and touches nothing\n"
+          "  --away MINUTES   sim: first play that much time away (the player absent), as at a start\n"
+          "                   after a break; with --minutes 0 only that\n"
+          "  --memory         sim: resident memory per minute in the report (rss_kb)\n"
           "  --trace-balance FILE  sim: write the balance four times a wall-clock second and at\n"
           "                   every fall, each line \"<CLOCK_MONOTONIC seconds> <balance>\"\n"
           "  --yes            save reset: no question asked\n"
@@ -107,6 +110,8 @@ bool ParseCommandLine(int argc, char** argv, Program program, CommandLine& o, st
       o.stats = true;
     } else if (a == "--autopilot") {
       o.autopilot = true;
+    } else if (a == "--no-autopilot") {
+      o.noAutopilot = true;
     } else if (a == "--yes") {
       o.yes = true;
     } else if (a == "--data-dir") {
@@ -145,11 +150,20 @@ bool ParseCommandLine(int argc, char** argv, Program program, CommandLine& o, st
       if (!value(a, v)) return false;
       char* end = nullptr;
       double m = std::strtod(v.c_str(), &end);
-      if (v.empty() || *end != '\0' || !(m > 0) || m > 100000) {
-        error = "--minutes needs a positive number, got '" + v + "'";
+      if (v.empty() || *end != '\0' || !(m >= 0) || m > 100000) {
+        error = "--minutes needs a number from 0, got '" + v + "'";
         return false;
       }
       o.minutes = m;
+    } else if (a == "--away") {
+      if (!value(a, v)) return false;
+      char* end = nullptr;
+      double m = std::strtod(v.c_str(), &end);
+      if (v.empty() || *end != '\0' || !(m >= 0) || m > 100000) {
+        error = "--away needs minutes, a number from 0, got '" + v + "'";
+        return false;
+      }
+      o.awayMinutes = m;
     } else if (a == "--size") {
       if (!value(a, v)) return false;
       auto x = v.find('x');
