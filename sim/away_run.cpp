@@ -74,6 +74,8 @@ AwaySummary PlayAway(engine::App& app, double seconds, const AwayRunOptions& opt
   app.audio().SetMuted(true);
   std::function<void()> render = std::move(app.onRender);
   app.onRender = nullptr;
+  const bool wasDrawing = app.drawing;
+  app.drawing = false;
   SetPlayerAbsent(scene, true);
 
   const double start = app.time().time;
@@ -111,6 +113,7 @@ AwaySummary PlayAway(engine::App& app, double seconds, const AwayRunOptions& opt
   summary.moneyOnPiles = MoneyOnPiles(scene);
   summary.wallSeconds = std::chrono::duration<double>(WallClock::now() - wallStart).count();
   app.onRender = std::move(render);
+  app.drawing = wasDrawing;
   if (summary.stopped) return summary;  // still held: closing the store drops the run
   if (options.playerReturns) SetPlayerAbsent(scene, false);
   app.audio().SetMuted(wasMuted);
