@@ -12,11 +12,13 @@
 
 #include "engine/engine.hpp"
 #include "engine/nav/nav_agent.hpp"
+#include "engine/ui/label.hpp"
 #include "game/characters/character.hpp"
 #include "game/core/game.hpp"
 #include "game/meta/away_time.hpp"
 #include "game/meta/state_manager.hpp"
 #include "game/stacks/sort_slot.hpp"
+#include "game/ui/notification_popup.hpp"
 #include "sim/away_run.hpp"
 #include "sim/simulation.hpp"
 
@@ -216,6 +218,17 @@ TEST_F(AwayRunTest, RunCutShortLeavesTheSaveAndAWholeRunIsCommitted) {
     // Committed at once at its end, with the moment of that commit.
     EXPECT_EQ(FileRow(dir, AwayTime::kLastRunningKey), engine::Clock::Now().ToString());
     EXPECT_EQ(FileRow(dir, "GAME_DATA"), app.prefs().GetString("GAME_DATA"));
+
+    ASSERT_TRUE(ShowAwayPopup(s));
+    app.Frame();
+    NotificationPopup* shown = nullptr;
+    for (NotificationPopup* p : app.scene().FindObjectsOfType<NotificationPopup>())
+      if (p->title && p->title->text == "While you were away") shown = p;
+    ASSERT_NE(shown, nullptr);
+    ASSERT_TRUE(shown->status);
+    EXPECT_EQ(shown->status->text, s.Text());
+    EXPECT_NE(s.Text().find("20 min"), std::string::npos) << s.Text();
+    EXPECT_NE(s.Text().find("chips and cards made"), std::string::npos);
   }
 }
 
