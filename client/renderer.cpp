@@ -80,6 +80,8 @@ struct Renderer::Impl {
 
   void DrawToast(float w, float h);
   void RoundedRect(const engine::Rect& r, float radius, const engine::Color& color);
+  // Draws the flat quads gathered since quads.Begin over the picture, blended.
+  void EndOverlay();
 };
 
 Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
@@ -157,6 +159,16 @@ void Renderer::Impl::RoundedRect(const engine::Rect& r, float radius, const engi
       Vec2 uv[4] = {{us[i], us[j]}, {us[i + 1], us[j]}, {us[i + 1], us[j + 1]}, {us[i], us[j + 1]}};
       quads.Quad(p, uv, c);
     }
+}
+
+void Renderer::Impl::EndOverlay() {
+  font.Upload();
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  quads.End(font.atlas().id());
+  glDisable(GL_BLEND);
 }
 
 void Renderer::Impl::DrawToast(float w, float h) {
@@ -259,13 +271,7 @@ void Renderer::Draw(engine::Scene& scene, int width, int height) {
   }
   m.quads.SetClip(std::nullopt);
   m.DrawToast(static_cast<float>(width), static_cast<float>(height));
-  m.font.Upload();
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);
-  glEnable(GL_BLEND);
-  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  m.quads.End(m.font.atlas().id());
-  glDisable(GL_BLEND);
+  m.EndOverlay();
   m.timer.EndFrame();
   m.stats.uiDraws = m.quads.drawCalls();
   m.stats.glyphs = m.font.glyphCount();
@@ -300,13 +306,7 @@ void Renderer::DrawProgress(const std::string& titleText, float share, int width
     m.canvas.AppendText(m.quads, title, tl, glm::translate(engine::Mat4(1), Vec3((w - tl.size.x) * 0.5f, y + barH + 24 * unit + tl.size.y, 0)),
                         TextStyle{});
   }
-  m.font.Upload();
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);
-  glEnable(GL_BLEND);
-  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  m.quads.End(m.font.atlas().id());
-  glDisable(GL_BLEND);
+  m.EndOverlay();
 }
 
 std::vector<unsigned char> Renderer::ReadPixels(int width, int height) const {

@@ -11,6 +11,12 @@ bool ParseInt(const std::string& s, long long lo, long long hi, long long& out) 
   return ec == std::errc() && p == s.data() + s.size() && out >= lo && out <= hi;
 }
 
+bool ParseMinutes(const std::string& s, double& out) {
+  char* end = nullptr;
+  out = std::strtod(s.c_str(), &end);
+  return !s.empty() && *end == '\0' && out >= 0 && out <= 100000;
+}
+
 bool WindowCommand(const std::string& c) { return c == "play" || c == "shot"; }
 }  // namespace
 
@@ -146,24 +152,14 @@ bool ParseCommandLine(int argc, char** argv, Program program, CommandLine& o, st
       }
       o.frames = static_cast<int>(n);
       o.framesGiven = true;
-    } else if (a == "--minutes") {
+    } else if (a == "--minutes" || a == "--away") {
       if (!value(a, v)) return false;
-      char* end = nullptr;
-      double m = std::strtod(v.c_str(), &end);
-      if (v.empty() || *end != '\0' || !(m >= 0) || m > 100000) {
-        error = "--minutes needs a number from 0, got '" + v + "'";
+      double m = 0;
+      if (!ParseMinutes(v, m)) {
+        error = a + " needs minutes, a number from 0, got '" + v + "'";
         return false;
       }
-      o.minutes = m;
-    } else if (a == "--away") {
-      if (!value(a, v)) return false;
-      char* end = nullptr;
-      double m = std::strtod(v.c_str(), &end);
-      if (v.empty() || *end != '\0' || !(m >= 0) || m > 100000) {
-        error = "--away needs minutes, a number from 0, got '" + v + "'";
-        return false;
-      }
-      o.awayMinutes = m;
+      (a == "--minutes" ? o.minutes : o.awayMinutes) = m;
     } else if (a == "--size") {
       if (!value(a, v)) return false;
       auto x = v.find('x');
