@@ -11,6 +11,12 @@ bool ParseInt(const std::string& s, long long lo, long long hi, long long& out) 
   return ec == std::errc() && p == s.data() + s.size() && out >= lo && out <= hi;
 }
 
+bool ParseMinutes(const std::string& s, double& out) {
+  char* end = nullptr;
+  out = std::strtod(s.c_str(), &end);
+  return !s.empty() && *end == '\0' && out >= 0 && out <= 100000;
+}
+
 bool WindowCommand(const std::string& c) { return c == "play" || c == "shot"; }
 }  // namespace
 
@@ -28,7 +34,7 @@ std::string UsageText(Program program) {
             "  or:  " + name + " shot --out FILE.png [--frames N] [--size WxH] [--scene PATH] [--autopilot] [--tutorial-step N]\n"
             "  or:  ";
   }
-  text += name + " sim --minutes M [--seed N] [--report FILE.json] [--chart FILE.svg] [--trace-balance FILE] [--memory]\n"
+  text += name + " sim --minutes M [--seed N] [--no-autopilot] [--away MINUTES] [--report FILE.json] [--chart FILE.svg] [--trace-balance FILE] [--memory]\n"
           "  or:  " + name + " save show|export FILE|import FILE|reset [--yes]\n"
           "\n"
           "Options:\n"
@@ -46,7 +52,10 @@ std::string UsageText(Program program) {
             "                   shot: the autopilot plays until the tutorial shows step N (from 0), then\n"
             "                   stands still for the frames\n";
   }
-  text += "  --memory         sim: resident memory per minute in the report (rss_kb)\n"
+  text += "  --no-autopilot   sim: nobody plays; the player stands where it is and touches nothing\n"
+          "  --away MINUTES   sim: first play that much time away (the player absent), as at a start\n"
+          "                   after a break; with --minutes 0 only that\n"
+          "  --memory         sim: resident memory per minute in the report (rss_kb)\n"
           "  --trace-balance FILE\n"
           "                   sim: write the balance four times a wall-clock second and at\n"
           "                   every fall, each line \"<CLOCK_MONOTONIC seconds> <balance>\"\n"
@@ -122,6 +131,8 @@ bool ParseCommandLine(int argc, char** argv, Program program, CommandLine& o, st
       o.stats = true;
     } else if (a == "--autopilot") {
       o.autopilot = true;
+    } else if (a == "--no-autopilot") {
+      o.noAutopilot = true;
     } else if (a == "--yes") {
       o.yes = true;
     } else if (a == "--data-dir") {
@@ -163,15 +174,14 @@ bool ParseCommandLine(int argc, char** argv, Program program, CommandLine& o, st
         return false;
       }
       o.tutorialStep = static_cast<int>(n);
-    } else if (a == "--minutes") {
+    } else if (a == "--minutes" || a == "--away") {
       if (!value(a, v)) return false;
-      char* end = nullptr;
-      double m = std::strtod(v.c_str(), &end);
-      if (v.empty() || *end != '\0' || !(m > 0) || m > 100000) {
-        error = "--minutes needs a positive number, got '" + v + "'";
+      double m = 0;
+      if (!ParseMinutes(v, m)) {
+        error = a + " needs minutes, a number from 0, got '" + v + "'";
         return false;
       }
-      o.minutes = m;
+      (a == "--minutes" ? o.minutes : o.awayMinutes) = m;
     } else if (a == "--size") {
       if (!value(a, v)) return false;
       auto x = v.find('x');

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/app/app.hpp"
 #include "engine/platform/screen.hpp"
 #include "engine/reflect/registry.hpp"
 #include "engine/scene/scene_object.hpp"
@@ -92,6 +93,10 @@ void Canvas::OnWake() {
 
 void Canvas::OnEnabled() { EnabledList<Canvas>::Add(this); }
 void Canvas::OnDisabled() { EnabledList<Canvas>::Remove(this); }
+
+void Canvas::OnLateFrame() {
+  if (IsRoot() && App::Drawing()) UpdateLayout();
+}
 
 void Canvas::UpdateLayout() {
   if (IsRoot() && renderMode == CanvasRenderMode::ScreenSpace) {

@@ -47,7 +47,8 @@ class Canvas : public Component {
   void OnWake() override;
   void OnEnabled() override;
   void OnDisabled() override;
-  void OnLateFrame() override { if (IsRoot()) UpdateLayout(); }
+  // Laid out for the picture and the pointer; frames nobody sees and nobody touches skip it.
+  void OnLateFrame() override;
 
  private:
   // Every rect under the canvas asks for the scale: kept while its inputs stay the same.

@@ -44,6 +44,13 @@ TEST(CommandLineTest, AcceptsTheCommandsAndTheirValues) {
     EXPECT_EQ(sim.command, "sim");
     EXPECT_DOUBLE_EQ(sim.minutes, 2.5);
     EXPECT_EQ(sim.traceBalance, "t.txt");
+    EXPECT_FALSE(sim.noAutopilot);
+    EXPECT_DOUBLE_EQ(sim.awayMinutes, 0);
+    CommandLine away;
+    ASSERT_TRUE(Parse({"sim", "--away", "30", "--minutes", "0", "--no-autopilot"}, away, error, program)) << error;
+    EXPECT_DOUBLE_EQ(away.awayMinutes, 30);
+    EXPECT_DOUBLE_EQ(away.minutes, 0);
+    EXPECT_TRUE(away.noAutopilot);
     CommandLine save;
     ASSERT_TRUE(Parse({"save", "export", "f.json"}, save, error, program)) << error;
     EXPECT_EQ(save.args, (std::vector<std::string>{"export", "f.json"}));
@@ -69,7 +76,10 @@ TEST(CommandLineTest, RefusesWhatItDoesNotKnowWithAMessage) {
       {{"--seed", "-3"}, "--seed"},
       {{"--data-dir"}, "--data-dir"},
       {{"play", "extra"}, "extra"},
-      {{"sim", "--minutes", "0"}, "--minutes"},
+      {{"sim", "--minutes", "-1"}, "--minutes"},
+      {{"sim", "--away", "-5"}, "--away"},
+      {{"sim", "--away", "half"}, "half"},
+      {{"sim", "--away"}, "--away"},
       {{"sim", "--trace-balance"}, "--trace-balance"},
       // The headless program has no window: no default command, no window commands or options.
       {{}, "sim or save", Program::Headless},
