@@ -25,6 +25,10 @@
 #include "engine/render/camera.hpp"
 #include "game/core/test.hpp"
 #include "game/meta/away_time.hpp"
+#include "game/meta/daily_quests_manager.hpp"
+#include "game/meta/daily_rewards_manager.hpp"
+#include "game/meta/park_manager.hpp"
+#include "game/ui/stack_ui.hpp"
 #include "sim/autopilot.hpp"
 #include "sim/away_run.hpp"
 #include "sim/headless_command.hpp"
@@ -118,6 +122,7 @@ class Session {
  private:
   bool Start();
   int Shot();
+  void OpenPopup(const std::string& name);
   int Play();
   void SyncScreen();
   void SetListener();
@@ -270,6 +275,19 @@ void Session::TakeScreenshot() {
   }
 }
 
+// The popup a picture shows; the names are checked when the command line is read.
+void Session::OpenPopup(const std::string& name) {
+  if (name == "settings") {
+    if (park::StackUI* stack = park::StackUI::Instance()) stack->OpenSettings();
+  } else if (name == "quests") {
+    if (park::DailyQuestsManager* m = park::DailyQuestsManager::Instance()) m->OpenPopup();
+  } else if (name == "calendar") {
+    if (park::DailyRewardsManager* m = park::DailyRewardsManager::Instance()) m->OpenPopup();
+  } else if (name == "manager") {
+    if (park::ParkManager* m = park::ParkManager::Instance()) m->OpenPopup();
+  }
+}
+
 int Session::Shot() {
   FrameStats stats, cpu, mainCpu;
   std::unique_ptr<park::Autopilot> pilot;
@@ -294,6 +312,7 @@ int Session::Shot() {
     }
     if (!o_.autopilot) pilot.reset();
   }
+  if (!o_.popup.empty()) OpenPopup(o_.popup);
   for (int i = 0; i < o_.frames; ++i) {
     auto f0 = Clock::now();
     double c0 = ProcessCpuMs(), m0 = ThreadCpuMs();

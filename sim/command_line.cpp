@@ -31,7 +31,7 @@ std::string UsageText(Program program) {
   std::string text = "Usage: ";
   if (program == Program::Desktop) {
     text += name + " [play] [options]\n"
-            "  or:  " + name + " shot --out FILE.png [--frames N] [--size WxH] [--scene PATH] [--autopilot] [--tutorial-step N]\n"
+            "  or:  " + name + " shot --out FILE.png [--frames N] [--size WxH] [--scene PATH] [--autopilot] [--tutorial-step N] [--popup NAME]\n"
             "  or:  ";
   }
   text += name + " sim --minutes M [--seed N] [--no-autopilot] [--away MINUTES] [--report FILE.json] [--chart FILE.svg] [--trace-balance FILE] [--memory]\n"
@@ -50,7 +50,8 @@ std::string UsageText(Program program) {
             "  --autopilot      shot: the autopilot plays during the frames\n"
             "  --tutorial-step N\n"
             "                   shot: the autopilot plays until the tutorial shows step N (from 0), then\n"
-            "                   stands still for the frames\n";
+            "                   stands still for the frames\n"
+            "  --popup NAME     shot: the popup open in the picture: settings, quests, calendar or manager\n";
   }
   text += "  --no-autopilot   sim: nobody plays; the player stands where it is and touches nothing\n"
           "  --away MINUTES   sim: first play that much time away (the player absent), as at a start\n"
@@ -119,7 +120,7 @@ bool ParseCommandLine(int argc, char** argv, Program program, CommandLine& o, st
     std::string v;
     long long n = 0;
     if (!desktop && (a == "--stats" || a == "--autopilot" || a == "--out" || a == "--frames" || a == "--size" ||
-                     a == "--tutorial-step")) {
+                     a == "--tutorial-step" || a == "--popup")) {
       error = "option " + a + " belongs to the desktop program, jackpot-park";
       return false;
     }
@@ -174,6 +175,13 @@ bool ParseCommandLine(int argc, char** argv, Program program, CommandLine& o, st
         return false;
       }
       o.tutorialStep = static_cast<int>(n);
+    } else if (a == "--popup") {
+      if (!value(a, v)) return false;
+      if (v != "settings" && v != "quests" && v != "calendar" && v != "manager") {
+        error = "--popup needs settings, quests, calendar or manager, got '" + v + "'";
+        return false;
+      }
+      o.popup = v;
     } else if (a == "--minutes" || a == "--away") {
       if (!value(a, v)) return false;
       double m = 0;

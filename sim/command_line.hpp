@@ -35,6 +35,8 @@ struct CommandLine {
   bool autopilot = false;
   // shot: the autopilot plays until the tutorial shows this step (0 is the first), then lets go.
   int tutorialStep = -1;
+  // shot: the popup open in the picture ("settings", "quests", "calendar", "manager"; empty: none).
+  std::string popup;
   // sim: nobody at the controls; the player's character stands where it is and touches nothing.
   bool noAutopilot = false;
   bool yes = false;

@@ -16,24 +16,35 @@ JP_REGISTER_COMPONENT(FitInParent, 9500);
 void FitInParent::Describe(Fields& f) {
   f("margin", margin);
   f("maxScale", maxScale);
+  f("minScale", minScale);
 }
 
 void FitInParent::Fit() {
   RectLayout* self = GetComponent<RectLayout>();
   if (!self || !self->parentLayout()) return;
+  // A size someone else set since the last cut is the new natural one.
+  if (!hasCut_ || self->sizeDelta != cut_) natural_ = self->sizeDelta;
+  const bool cuttable = self->anchorMin == self->anchorMax;
   const Rect parent = self->parentRect();
-  const Vec2 size = self->rect().size();
+  const Vec2 size = cuttable ? natural_ : self->rect().size();
   if (!(size.x > 0) || !(size.y > 0) || !(parent.width > 0) || !(parent.height > 0)) return;
   // Measured from where the rectangle's centre stands, so one placed off centre fits too: it
   // shrinks about its centre.
   const float room = std::max(0.0f, margin);
   const Vec2 centre = self->RectWithin(parent).center();
-  const float halfW = std::min(centre.x - parent.x, parent.xMax() - centre.x) - room;
-  const float halfH = std::min(centre.y - parent.y, parent.yMax() - centre.y) - room;
-  float scale = std::min({maxScale > 0 ? maxScale : 1.0f, 2 * halfW / size.x, 2 * halfH / size.y});
+  const float halfW = std::max(1.0f, std::min(centre.x - parent.x, parent.xMax() - centre.x) - room);
+  const float halfH = std::max(1.0f, std::min(centre.y - parent.y, parent.yMax() - centre.y) - room);
+  const float top = maxScale > 0 ? maxScale : 1.0f;
+  float scale = std::min({top, 2 * halfW / size.x, 2 * halfH / size.y});
+  if (cuttable && minScale > 0) scale = std::max(scale, std::min(minScale, top));
   if (!std::isfinite(scale) || scale <= 0.01f) scale = 0.01f;
   Transform* t = transform();
   if (t->localScale() != Vec3(scale, scale, 1)) t->SetLocalScale(Vec3(scale, scale, 1));
+  if (!cuttable) return;
+  const Vec2 cut(std::min(size.x, 2 * halfW / scale), std::min(size.y, 2 * halfH / scale));
+  if (self->sizeDelta != cut) self->SetSizeDelta(cut);
+  cut_ = cut;
+  hasCut_ = true;
 }
 
 }  // namespace engine

@@ -22,6 +22,7 @@ void Character::Describe(engine::Fields& f) {
   f("parent", parent);
   f("characterAnimation", characterAnimation);
   f("sortSlot", sortSlot);
+  f("stackParent", stackParent);
   f("objectCountMax", objectCountMax);
   f("_mainParent", _mainParent);
   f("character", character);
@@ -70,8 +71,10 @@ void Character::CreateModel() {
       anim->SetAnimator(model->GetComponentInChildren<engine::AnimationController>(true));
   }
 
-  if (SortSlot* stack = sortSlot.Get())
-    if (engine::Transform* p = parent.Get()) stack->transform()->SetParent(p, true);
+  if (SortSlot* stack = sortSlot.Get()) {
+    engine::Transform* p = stackParent ? stackParent.Get() : parent.Get();
+    if (p) stack->transform()->SetParent(p, true);
+  }
 }
 
 void Character::OnFrame() {

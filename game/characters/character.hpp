@@ -27,6 +27,9 @@ class Character : public engine::Component {
   engine::Ref<CharacterAnimation> characterAnimation;
   // The carried stack.
   engine::Ref<SortSlot> sortSlot;
+  // Anchor of the carried stack when it must not turn with the model, `parent` when unset: the
+  // player's stack stays on the side away from the camera so a tall one never covers the player.
+  engine::Ref<engine::Transform> stackParent;
   // Capacity of the carried stack, in items.
   std::int32_t objectCountMax = 30;
   // Anchor of a visitor's model.

@@ -21,7 +21,7 @@ TEST(CommandLineTest, AcceptsTheCommandsAndTheirValues) {
   CommandLine o;
   std::string error;
   ASSERT_TRUE(Parse({"shot", "--out", "x.png", "--frames", "30", "--size", "720x1280", "--scene", "scenes/a.json", "--seed", "9",
-                     "--data-dir", "/tmp/d", "--content", "/tmp/c", "--stats", "--tutorial-step", "3"},
+                     "--data-dir", "/tmp/d", "--content", "/tmp/c", "--stats", "--tutorial-step", "3", "--popup", "quests"},
                     o, error))
       << error;
   EXPECT_EQ(o.command, "shot");
@@ -32,6 +32,7 @@ TEST(CommandLineTest, AcceptsTheCommandsAndTheirValues) {
   EXPECT_EQ(o.seed, 9u);
   EXPECT_TRUE(o.stats);
   EXPECT_EQ(o.tutorialStep, 3);
+  EXPECT_EQ(o.popup, "quests");
   CommandLine play;
   ASSERT_TRUE(Parse({}, play, error));
   EXPECT_EQ(play.command, "play");
@@ -70,6 +71,7 @@ TEST(CommandLineTest, RefusesWhatItDoesNotKnowWithAMessage) {
       {{"shot", "--out", "a.png", "--frames", "0"}, "--frames"},
       {{"shot", "--out", "a.png", "--frames", "ten"}, "ten"},
       {{"shot", "--out", "a.png", "--tutorial-step", "-1"}, "--tutorial-step"},
+      {{"shot", "--out", "a.png", "--popup", "../x"}, "--popup needs settings"},
       {{"sim", "--tutorial-step", "2"}, "desktop program", Program::Headless},
       {{"--size", "720"}, "--size"},
       {{"--size", "8x8"}, "--size"},

@@ -11,6 +11,7 @@
 #include "engine/ui/button.hpp"
 #include "engine/ui/fit_in_parent.hpp"
 #include "engine/ui/rect_layout.hpp"
+#include "engine/ui/scroll_area.hpp"
 #include "engine/ui/ui_system.hpp"
 #include "game/core/game.hpp"
 #include "game/economy/slot_view.hpp"
@@ -160,7 +161,30 @@ TEST_F(Guidance, EveryPopupKeepsItsCloseControlInsideTheWindow) {
     SCOPED_TRACE(size.name);
     LayOut(size.w, size.h);
     ExpectCloseControlsInside(size);
+    // Text stays readable: a popup that does not fit stops shrinking and scrolls its body.
+    for (engine::FitInParent* fit : scene().FindObjectsOfType<engine::FitInParent>())
+      EXPECT_GE(fit->transform()->localScale().x, fit->minScale - 1e-4f) << fit->sceneObject()->Path();
   }
+
+  // In the small window the quest board's body is cut: scrolled to its end, the last button
+  // shows inside the part that is drawn.
+  LayOut(400, 300);
+  auto* body = scene().FindByPath("MetaHUD/DailyQuestsPopup/Panel/Body");
+  ASSERT_NE(body, nullptr);
+  auto* scroll = body->GetComponent<engine::ScrollArea>();
+  ASSERT_NE(scroll, nullptr);
+  const engine::Rect view = body->GetComponent<engine::RectLayout>()->ScreenRect();
+  EXPECT_TRUE(Within(view, 400, 300));
+  auto* claimAll = scene().FindByPath("MetaHUD/DailyQuestsPopup/Panel/Body/Content/AllQuests");
+  ASSERT_NE(claimAll, nullptr);
+  const auto inView = [&] {
+    const engine::Rect r = claimAll->GetComponent<engine::RectLayout>()->ScreenRect();
+    return r.x >= view.x - 0.5f && r.xMax() <= view.xMax() + 0.5f && r.y >= view.y - 0.5f && r.yMax() <= view.yMax() + 0.5f;
+  };
+  EXPECT_FALSE(inView()) << "the body fits whole: nothing here needs scrolling";
+  scroll->SetNormalizedPosition(engine::Vec2(1, 0));
+  LayOut(400, 300);
+  EXPECT_TRUE(inView());
 }
 
 TEST_F(Guidance, BackClosesTheNewestPopupOfEitherKindThenOpensTheSettings) {

@@ -71,7 +71,7 @@ TEST_F(DefaultParkMetaTest, FirstStartGreetsWithTheTutorialAndTheCalendar) {
   ASSERT_TRUE(rewards);
   EXPECT_EQ(rewards->_rewards.size(), 7u);
   EXPECT_TRUE(Obj("MetaHUD/DailyRewardsPopup")->activeSelf());
-  EXPECT_TRUE(Obj("MetaHUD/DailyRewardsPopup/Panel/Day0/Focus")->activeSelf());
+  EXPECT_TRUE(Obj("MetaHUD/DailyRewardsPopup/Panel/Body/Content/Day0/Focus")->activeSelf());
   EXPECT_EQ(rewards->_bonusText[6]->text, std::to_string(rewards->_rewards[6]));
 
   park::DailyQuestsManager* board = park::DailyQuestsManager::Instance();
@@ -128,7 +128,7 @@ TEST_F(DefaultParkMetaTest, TheParkManagerPopupGivesATimedBoostOrSellsThePermane
   Obj("MetaHUD/QuestsButton");
   Obj("MetaHUD/ManagerButton")->GetComponent<engine::Button>()->Click();
   EXPECT_TRUE(Obj("MetaHUD/ParkManagerPopup")->activeSelf());
-  engine::Button* buy = Obj("MetaHUD/ParkManagerPopup/Panel/Buy")->GetComponent<engine::Button>();
+  engine::Button* buy = Obj("MetaHUD/ParkManagerPopup/Panel/Body/Content/Buy")->GetComponent<engine::Button>();
   buy->Click();  // the starting balance is far below the price
   EXPECT_FALSE(manager->Purchased());
   engine::Button* watch = manager->watchVideoAdsButton.Get();
@@ -161,8 +161,8 @@ TEST_F(DefaultParkMetaTest, TheFirstMinutesCannotTrapANewPlayer) {
   rewards->GetReward();
   EXPECT_EQ(Money(), start);
   EXPECT_EQ(rewards->WaitingAmount(), rewards->_rewards[0]);
-  EXPECT_TRUE(Obj("MetaHUD/DailyRewardsPopup/Panel/Waiting")->activeSelf());
-  EXPECT_EQ(Obj("MetaHUD/RewardPopup/Panel/Note")->GetComponent<engine::Label>()->text,
+  EXPECT_TRUE(Obj("MetaHUD/DailyRewardsPopup/Panel/Body/Content/Waiting")->activeSelf());
+  EXPECT_EQ(Obj("MetaHUD/RewardPopup/Panel/Body/Content/Note")->GetComponent<engine::Label>()->text,
             park::DailyRewardsManager::kWaitingNote);
 
   standOn("EmployeePad1");  // the machine employee's pad, more than the starting money
