@@ -166,23 +166,22 @@ TEST_F(Guidance, EveryPopupKeepsItsCloseControlInsideTheWindow) {
       EXPECT_GE(fit->transform()->localScale().x, fit->minScale - 1e-4f) << fit->sceneObject()->Path();
   }
 
-  // In the small window the quest board's body is cut: scrolled to its end, the last button
-  // shows inside the part that is drawn.
+  // In the small window the settings panel is cut: its first page scrolls, and scrolled to the
+  // end its last button shows inside the part that is drawn.
   LayOut(400, 300);
-  auto* body = scene().FindByPath("MetaHUD/DailyQuestsPopup/Panel/Body");
-  ASSERT_NE(body, nullptr);
+  engine::SceneObject* restart = scene().Find("Restart");
+  ASSERT_NE(restart, nullptr);
+  engine::SceneObject* body = restart->transform().parent()->parent()->sceneObject();
   auto* scroll = body->GetComponent<engine::ScrollArea>();
   ASSERT_NE(scroll, nullptr);
   const engine::Rect view = body->GetComponent<engine::RectLayout>()->ScreenRect();
   EXPECT_TRUE(Within(view, 400, 300));
-  auto* claimAll = scene().FindByPath("MetaHUD/DailyQuestsPopup/Panel/Body/Content/AllQuests");
-  ASSERT_NE(claimAll, nullptr);
   const auto inView = [&] {
-    const engine::Rect r = claimAll->GetComponent<engine::RectLayout>()->ScreenRect();
+    const engine::Rect r = restart->GetComponent<engine::RectLayout>()->ScreenRect();
     return r.x >= view.x - 0.5f && r.xMax() <= view.xMax() + 0.5f && r.y >= view.y - 0.5f && r.yMax() <= view.yMax() + 0.5f;
   };
-  EXPECT_FALSE(inView()) << "the body fits whole: nothing here needs scrolling";
-  scroll->SetNormalizedPosition(engine::Vec2(1, 0));
+  EXPECT_FALSE(inView()) << "the page fits whole: nothing here needs scrolling";
+  scroll->SetVerticalNormalizedPosition(0);
   LayOut(400, 300);
   EXPECT_TRUE(inView());
 }
