@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/reflect/fields.hpp"
+#include "sim/liveness.hpp"
 
 namespace engine {
 class App;
@@ -67,6 +68,7 @@ struct SimReport {
   std::size_t warnings = 0;
   std::vector<std::string> firstErrors;
   std::vector<SimMinute> timeline;
+  LivenessFigures liveness;
 
   engine::Json ToJson() const;
   std::string ChartSvg() const;

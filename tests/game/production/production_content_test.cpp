@@ -159,5 +159,30 @@ TEST_F(ProductionTest, APadWithoutMachinesMakesAWorkingFactoryFromTheTemplate) {
   EXPECT_EQ(factory->outIngredient->text, "2/16");
 }
 
+// A carrier with chips on top of its boxes at a factory from the template: the intake takes the
+// boxes from under the chips and leaves the chips with the carrier.
+TEST_F(ProductionTest, TheFactoryIntakeTakesOnlyBoxesAndTheCarrierKeepsItsChips) {
+  auto resource = FactoryTable(park::SlotData::Type::ChipFactory, {{8, 16, 2}, {8, 16, 2}});
+  resource->prefab = Template("templates/production/chip_factory.json");
+  auto* pad = MakePad<park::SlotFactoryView>("Pad", resource, 1);
+  pad->Machines = false;
+  pad->parent = &pad->sceneObject()->transform();
+  game->gameData.slotDatas.emplace_back(park::SlotData::Type::ChipFactory, 1, 200.0);
+  pad->Initialize(game->gameData.slotDatas.back());
+  engine::Transform* body = pad->transform()->Find("ChipMachine(Clone)");
+  ASSERT_NE(body, nullptr);
+  auto* factory = body->sceneObject()->GetComponent<park::ChipFactory>();
+  ASSERT_TRUE(factory && factory->getObjectPlace);
+
+  park::Character* player = MakeCharacter("Player", factory->getObjectPlace->transform()->position());
+  Give(player, boxTemplate, 2);
+  Give(player, chipTemplate, 3);
+  app.RunFrames(60);
+  // The factory may already be working the boxes; no chip ever went in.
+  EXPECT_EQ(CountOf(factory->getObjectPlace->sortSlot.Get(), IngredientType::Chip), 0);
+  EXPECT_EQ(CountOf(player->sortSlot.Get(), IngredientType::Chip), 3);
+  EXPECT_EQ(CountOf(player->sortSlot.Get(), IngredientType::Box), 0);
+}
+
 }  // namespace
 }  // namespace production_test
