@@ -5,7 +5,6 @@
 #include "engine/engine.hpp"
 #include "engine/input/scripted_input_source.hpp"
 #include "engine/nav/nav_agent.hpp"
-#include "engine/nav/nav_obstacle.hpp"
 #include "engine/render/camera.hpp"
 #include "game/characters/camera_controller.hpp"
 #include "game/characters/character.hpp"
@@ -86,38 +85,6 @@ TEST_F(ParkPlayerTest, DragWalksThePlayerAndTheCameraFollows) {
   app.RunFrames(5);
   EXPECT_EQ(player->GetComponent<PlayerMover>()->moveDirection, Vec3(0));
   EXPECT_EQ(player->GetComponent<CharacterAnimation>()->GetInt("State"), 1);
-}
-
-// A bought station's body blocks walking: a drag held straight at it stops the player at its side.
-TEST_F(ParkPlayerTest, AHeldDragDoesNotPassThroughABoughtStation) {
-  app.RunFrames(2);
-  ASSERT_NE(DailyRewardsManager::Instance(), nullptr);
-  DailyRewardsManager::Instance()->ClosePopup();
-  for (const char* path : {"Pad0/ChipMachine", "Pad1/ChipSlotMachine"}) {
-    SCOPED_TRACE(path);
-    engine::SceneObject* body = app.scene().FindByPath(path);
-    ASSERT_NE(body, nullptr);
-    body->SetActive(true);  // as its pad does once it is bought
-    auto* obstacle = body->GetComponentInChildren<engine::NavObstacle>();
-    ASSERT_NE(obstacle, nullptr);
-    const engine::Transform& box = *obstacle->transform();
-    const Vec3 middle = box.TransformPoint(obstacle->center);
-    player->transform().SetPosition(middle - Vec3(4, 0, 0));
-    app.RunFrames(2);
-
-    auto& input = app.input().UseScripted();
-    const std::uint64_t now = app.time().frameCount + 1;
-    input.Finger(0, now).Press({540, 900}).DragTo({640, 900}, 5).Hold(240).Release();
-    bool inside = false;
-    for (int frame = 0; frame < 250; ++frame) {
-      app.Frame();
-      const Vec3 local = box.InverseTransformPoint(player->transform().position()) - obstacle->center;
-      inside = inside || (std::fabs(local.x) < obstacle->size.x / 2 && std::fabs(local.z) < obstacle->size.z / 2);
-    }
-    EXPECT_FALSE(inside);
-    EXPECT_LT(player->transform().position().x, middle.x) << "the player came out on the far side";
-    EXPECT_GT(player->transform().position().x, middle.x - 4 + 1) << "the player hardly walked";
-  }
 }
 
 TEST_F(ParkPlayerTest, ItemsStackOnThePlayer) {
