@@ -974,6 +974,11 @@ void NavWorld::AfterUpdate(NavAgent& a, float dt) {
   ag->corridor.reset(ag->corridor.getFirstPoly(), ag->npos);
   PlaceObject(a, ToVec(ag->npos));
   Turn(a, *ag, dt);
+  // Shoved away from the end it had reached (by a more important walker, say): it still reports
+  // the way back as its path, so it walks it.
+  if (!a.walking_ && a.phase_ == NavAgent::Phase::Arrived && a.hasDestination_ && !a.arrivedInPlace_ &&
+      glm::distance(ToVec(ag->npos), a.arrivalEnd_) > std::max(a.stoppingDistance, kBlockedReach))
+    Request(a);
   if (!a.walking_) return;
   if (!FollowPath(PathOf(a), ToVec(ag->npos), ag->corridor.getFirstPoly())) {
     Halt(a, true);

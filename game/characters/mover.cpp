@@ -72,12 +72,15 @@ bool Mover::WalkGaveUp() {
   if (!walk_.watching) return false;
   engine::NavAgent* a = agent.Get();
   if (!a || !a->isActiveAndEnabled() || !a->isOnNavMesh()) return false;
-  if (AgentHasEndMove(agent)) {
-    walk_.watching = false;
-    return false;
-  }
   const engine::Vec3 here = transform()->position();
   const double now = engine::Time::time();
+  // Watched until the next walk: one that arrived can be shoved off its end again.
+  if (AgentHasEndMove(agent)) {
+    walk_.from = here;
+    walk_.since = now;
+    walk_.retries = 0;
+    return false;
+  }
   if (engine::Magnitude(here - walk_.from) >= kProgressStep) {
     walk_.from = here;
     walk_.since = now;

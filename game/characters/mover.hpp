@@ -70,7 +70,7 @@ class Mover : public engine::Component {
 
  private:
   struct Walk {
-    bool watching = false;  // a walk started and not yet arrived or given up
+    bool watching = false;  // a walk started and not given up
     bool gaveUp = false;
     engine::Vec3 destination{0};
     engine::Vec3 from{0};  // where it stood when it last gained ground
