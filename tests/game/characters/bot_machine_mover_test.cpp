@@ -125,21 +125,26 @@ TEST_F(BotMachineMoverTest, LeftoversThatNoMachineNeedsStayWithTheEmployee) {
 // A card machine whose cards nobody brings must not hold an employee that carries chips: game
 // after game, the chip machine gets its chips.
 TEST_F(BotMachineMoverTest, AnEmployeeWithChipsIsNeverHeldAtACardMachine) {
-  chipsPerGame = 2;
+  // A game takes a full load, so no leftovers serve the next game where the employee stands.
+  chipsPerGame = 10;
   FactorySpot& f = AddFactory(engine::Vec3(-10, 0, -6));
   park::ChipMachine* chips = AddMachine(engine::Vec3(4, 0, 0)).machine;
-  park::ChipMachine* cards = AddMachine(engine::Vec3(10, 0, 0), 1, true).machine;
+  // Far from the way between the output and the chip machine: passing by would hand chips over.
+  MachineSpot& cardSpot = AddMachine(engine::Vec3(-8, 0, 12), 1, true);
+  park::ChipMachine* cards = cardSpot.machine;
   park::BotSlotView* pad = AddBotPad(park::BotType::Machine, 1, engine::Vec3(0, 0, 8), 1);
   Build();
   app.RunFrames(2);
   bot = EmployeeOf<park::BotMachineMover>(pad);
   ASSERT_NE(bot, nullptr);
+  ASSERT_EQ(bot->character->objectCountMax, chipsPerGame);
   output = f.factory->placeFactory.Get();
+  ASSERT_EQ(cardSpot.pad->SlotBaseOf(), cards) << "the employee finds the card machine through its pad";
   Claim(cards);
   ASSERT_EQ(cards->IngredientDatas().front()->ingredientType, park::IngredientType::Card);
   for (int game = 0; game < 12; ++game) {
     SCOPED_TRACE(game);
-    if (output->sortSlot->ObjectCount() < 10) StockOutput(10);
+    if (output->sortSlot->ObjectCount() < 20) StockOutput(20);
     park::Character* visitor = Claim(chips);
     ASSERT_TRUE(RunUntil(60 * 40, [&] { return chips->IsDone(); }));
     chips->RemoveCharacter(visitor);
