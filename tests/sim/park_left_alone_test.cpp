@@ -17,6 +17,7 @@
 #include "game/production/chip_machine.hpp"
 #include "sim/liveness.hpp"
 #include "sim/simulation.hpp"
+#include "tests/game/characters/staffed_park.hpp"
 
 namespace park {
 namespace {
@@ -124,6 +125,40 @@ TEST(ParkLeftAloneRun, TenHoursOfAutopilotPlayLeaveNobodyStillOnTheWay) {
   EXPECT_LE(report.liveness.employees.seconds, kStillLimitSeconds) << liveness.dump();
   EXPECT_LE(report.liveness.visitors.seconds, kStillLimitSeconds) << liveness.dump();
   EXPECT_EQ(report.errors, 0u) << (report.firstErrors.empty() ? "" : report.firstErrors.front());
+}
+
+// The watch counts a character held on its way, and not one that waits where it arrived.
+struct LivenessWatchTest : park_test::StaffedPark {
+  LivenessWatchTest() { withLoader = false; }
+};
+
+TEST_F(LivenessWatchTest, CountsAnEmployeeHeldOnItsWayAndNotOneWaitingWhereItArrived) {
+  AddFactory(engine::Vec3(-10, 0, -6));
+  park::ChipMachine* machine = AddMachine(engine::Vec3(6, 0, 0)).machine;
+  park::BotSlotView* pad = AddBotPad(BotType::Machine, 1, engine::Vec3(0, 0, 8), 1);
+  Build();
+  app.RunFrames(2);
+  auto* bot = EmployeeOf<BotMachineMover>(pad);
+  ASSERT_NE(bot, nullptr);
+  LivenessWatch watch;
+  auto run = [&](int frames) {
+    for (int i = 0; i < frames; ++i) {
+      app.Frame();
+      if (i % 6 == 0) watch.Sample(scene, app.time().time);
+    }
+  };
+  run(5 * 60);  // nothing needed anywhere: it stands where it arrived
+  EXPECT_EQ(watch.Figures().employees.seconds, 0);
+
+  bot->agent->speed = 0;  // held where it stands
+  engine::SceneObject* visitor = scene.CreateObject("Visitor");
+  visitor->SetActive(false);
+  machine->AddCharacter(visitor->AddComponent<Character>());
+  run(8 * 60);
+  const StillSpell& spell = watch.Figures().employees;
+  EXPECT_GE(spell.seconds, 5);
+  EXPECT_EQ(spell.who, "BotMachine(Clone) #0");
+  EXPECT_EQ(watch.Figures().visitors.seconds, 0);
 }
 
 }  // namespace
