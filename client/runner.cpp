@@ -21,6 +21,7 @@
 #include "engine/engine.hpp"
 #include "engine/platform/notifications.hpp"
 #include "engine/platform/platform.hpp"
+#include "engine/platform/quit_signal.hpp"
 #include "engine/platform/screen.hpp"
 #include "engine/render/camera.hpp"
 #include "game/core/test.hpp"
@@ -170,7 +171,8 @@ bool Session::Start() {
   Milestone("window");
   app_ = std::make_unique<engine::App>(appOptions_);
   if (!appOptions_.dataDir.empty() && !app_->prefs().IsPersistent()) {
-    std::fprintf(stderr, "jackpot-park: the save folder %s cannot be used (see the log above)\n", appOptions_.dataDir.c_str());
+    std::fprintf(stderr, "jackpot-park: the save folder %s cannot be used: %s\n", appOptions_.dataDir.c_str(),
+                 app_->prefsOpenError().c_str());
     return false;
   }
   fonts.wait();
@@ -341,6 +343,7 @@ int Session::Play() {
           break;
       }
     }
+    if (engine::QuitSignalReceived() != 0) running = false;
     if (!running) break;
     SyncScreen();
     auto now = Clock::now();

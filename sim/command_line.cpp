@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/platform/clock.hpp"
+
 namespace park {
 namespace {
 bool ParseInt(const std::string& s, long long lo, long long hi, long long& out) {
@@ -26,7 +28,7 @@ std::string UsageText(Program program) {
             "       " + name + " shot --out FILE.png [--frames N] [--size WxH] [--scene PATH]\n"
             "       ";
   }
-  text += name + " sim --minutes M [--seed N] [--report FILE.json] [--chart FILE.svg] [--trace-balance FILE] [--memory]\n"
+  text += name + " sim --minutes M [--seed N] [--start DATE-TIME] [--report FILE.json] [--chart FILE.svg] [--trace-balance FILE] [--memory]\n"
           "       " + name + " save show|export FILE|import FILE|reset [--yes]\n"
           "\n"
           "Options:\n"
@@ -40,7 +42,9 @@ std::string UsageText(Program program) {
             "  --stats          print start-up times, frame-time percentiles and memory at the end\n"
             "  --autopilot      shot: the autopilot plays during the frames\n";
   }
-  text += "  --memory         sim: resident memory per minute in the report (rss_kb)\n"
+  text += "  --start DATE-TIME  sim: where the game clock starts, such as 2026-12-22T23:35:45.0000000+00:00\n"
+          "                   (default 2026-12-01T09:00:00.0000000+00:00)\n"
+          "  --memory         sim: resident memory per minute in the report (rss_kb)\n"
           "  --trace-balance FILE  sim: write the balance four times a wall-clock second and at\n"
           "                   every fall, each line \"<CLOCK_MONOTONIC seconds> <balance>\"\n"
           "  --yes            save reset: no question asked\n"
@@ -111,6 +115,18 @@ bool ParseCommandLine(int argc, char** argv, Program program, CommandLine& o, st
       o.yes = true;
     } else if (a == "--data-dir") {
       if (!value(a, o.dataDir)) return false;
+      // An empty name must not fall back to the real save folder.
+      if (o.dataDir.empty()) {
+        error = "--data-dir needs a folder name, got an empty one";
+        return false;
+      }
+    } else if (a == "--start") {
+      if (!value(a, o.start)) return false;
+      engine::DateTime parsed;
+      if (!engine::DateTime::TryParse(o.start, &parsed)) {
+        error = "--start needs a date and time such as 2026-12-22T23:35:45.0000000+00:00, got '" + o.start + "'";
+        return false;
+      }
     } else if (a == "--content") {
       if (!value(a, o.contentDir)) return false;
     } else if (a == "--scene") {

@@ -42,6 +42,9 @@ TEST(CommandLineTest, AcceptsTheCommandsAndTheirValues) {
     EXPECT_EQ(sim.command, "sim");
     EXPECT_DOUBLE_EQ(sim.minutes, 2.5);
     EXPECT_EQ(sim.traceBalance, "t.txt");
+    CommandLine late;
+    ASSERT_TRUE(Parse({"sim", "--start", "2026-12-31T23:59:00.0000000+01:00"}, late, error, program)) << error;
+    EXPECT_EQ(late.start, "2026-12-31T23:59:00.0000000+01:00");
     CommandLine save;
     ASSERT_TRUE(Parse({"save", "export", "f.json"}, save, error, program)) << error;
     EXPECT_EQ(save.args, (std::vector<std::string>{"export", "f.json"}));
@@ -64,6 +67,9 @@ TEST(CommandLineTest, RefusesWhatItDoesNotKnowWithAMessage) {
       {{"--size", "8x8"}, "--size"},
       {{"--seed", "-3"}, "--seed"},
       {{"--data-dir"}, "--data-dir"},
+      {{"save", "show", "--data-dir", ""}, "empty", Program::Headless},  // not the real save
+      {{"sim", "--start", "2026-12-31"}, "--start"},
+      {{"sim", "--start", "2026-02-30T10:00:00.0000000+00:00"}, "2026-02-30"},
       {{"play", "extra"}, "extra"},
       {{"sim", "--minutes", "0"}, "--minutes"},
       {{"sim", "--trace-balance"}, "--trace-balance"},
