@@ -46,7 +46,8 @@ std::string UsageText(Program program) {
           "                   (default 2026-12-01T09:00:00.0000000+00:00)\n"
           "  --memory         sim: resident memory per minute in the report (rss_kb)\n"
           "  --trace-balance FILE  sim: write the balance four times a wall-clock second and at\n"
-          "                   every fall, each line \"<CLOCK_MONOTONIC seconds> <balance>\"\n"
+          "                   every fall or level change, each line\n"
+          "                   \"<CLOCK_MONOTONIC seconds> <balance> s:<station levels>/b:<employee levels>\"\n"
           "  --yes            save reset: no question asked\n"
           "  --help           this text\n"
           "  --version        the program version\n";
