@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options.version) {
-    std::printf("jackpot-park %s\n", JP_VERSION);
+    std::printf("%s %s\n", park::ProgramName(program), JP_VERSION);
     return 0;
   }
   // Before SDL starts, which then leaves the handlers alone.
