@@ -382,6 +382,13 @@ int Session::Play() {
     PrintRenderStats(*renderer_);
     PrintMemory(memory);
   }
+  // The HUD said so while it lasted; the terminal (or a launcher's log) keeps the last word.
+  if (const std::size_t unsaved = app_->prefs().UnsavedChangeCount(); unsaved > 0 && app_->prefs().IsPersistent()) {
+    std::fprintf(stderr, "jackpot-park: %s\n",
+                 engine::PreferenceStore::UnsavedText(unsaved, app_->prefs().SaveError()).c_str());
+    return 1;
+  }
+  if (const int signo = engine::QuitSignalReceived(); signo != 0) return 128 + signo;
   return 0;
 }
 

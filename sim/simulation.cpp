@@ -341,8 +341,7 @@ int RunSimCommand(const SimOptions& options, std::ostream& out, std::ostream& er
     code = 1;
   }
   if (report.unsavedChanges > 0) {
-    err << "jackpot-park: " << report.unsavedChanges << " changed entries (the latest progress) could not be saved: "
-        << report.saveError << "\n";
+    err << "jackpot-park: " << engine::PreferenceStore::UnsavedText(report.unsavedChanges, report.saveError) << "\n";
     code = 1;
   }
   if (!options.reportPath.empty()) {

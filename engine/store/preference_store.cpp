@@ -627,6 +627,10 @@ bool PreferenceStore::Save() {
   return false;
 }
 
+std::string PreferenceStore::UnsavedText(std::size_t count, const std::string& reason) {
+  return std::to_string(count) + " changed entries (the latest progress) could not be saved: " + reason;
+}
+
 std::size_t PreferenceStore::UnsavedChangeCount() const {
   return dirtyCount_ + deleted_.size() + (deleteAll_ ? 1 : 0);
 }

@@ -85,6 +85,9 @@ class PreferenceStore {
   const std::string& SaveError() const { return saveError_; }
   // Entries changed or deleted since the last commit.
   std::size_t UnsavedChangeCount() const;
+  // What a program says at its end when changes could not be committed: "N changed entries (the
+  // latest progress) could not be saved: <reason>".
+  static std::string UnsavedText(std::size_t count, const std::string& reason);
   // Autosave check, called once per frame with the real time in seconds: commits once
   // kAutosaveDelay has passed since the first frame that saw unsaved changes.
   void Tick(double realtime);
