@@ -492,6 +492,7 @@ void PreferenceStore::ReleaseLock() {
 
 void PreferenceStore::Close() {
   if (db_) {
+    if (held_) Log::Info("Preference store: closing with held changes; the file keeps the last save");
     Save();
     CloseDatabase();
   }
@@ -599,6 +600,9 @@ void PreferenceStore::DeleteAll() {
 }
 
 bool PreferenceStore::Save() {
+  // Held changes are not a failure: they land when the hold ends, or are dropped on purpose.
+  if (held_) return true;
+  if (db_ && !stampKey_.empty()) SetString(stampKey_, Clock::Now().ToString());
   if (!db_ || !HasUnsavedChanges()) {
     pendingNoted_ = false;
     return true;
@@ -636,7 +640,7 @@ std::size_t PreferenceStore::UnsavedChangeCount() const {
 }
 
 void PreferenceStore::Tick(double realtime) {
-  if (!db_) return;
+  if (!db_ || held_) return;
   if (!HasUnsavedChanges()) {
     pendingNoted_ = false;
     return;

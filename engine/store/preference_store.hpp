@@ -92,6 +92,14 @@ class PreferenceStore {
   // kAutosaveDelay has passed since the first frame that saw unsaved changes.
   void Tick(double realtime);
 
+  // The key that receives the local clock's time (round-trip text) with every save, so the game
+  // knows when it last ran; empty (the default): none.
+  void SetSaveStamp(std::string key) { stampKey_ = std::move(key); }
+  // While held, nothing reaches the file: Save, the autosave and Close leave it as it was, and
+  // Close drops what is held. For a run of changes that must land whole or not at all.
+  void HoldCommits(bool hold) { held_ = hold; }
+  bool CommitsHeld() const { return held_; }
+
   // Every entry, sorted by key (for export).
   std::vector<PreferenceEntry> Entries() const;
 
@@ -135,6 +143,8 @@ class PreferenceStore {
   double pendingSince_ = 0;
   bool saveFailing_ = false;
   std::string saveError_;
+  std::string stampKey_;
+  bool held_ = false;
 };
 
 // The store of the current app.

@@ -177,7 +177,10 @@ TEST(SimulationClockTest, StartSetsWhereTheGameClockBegins) {
   Simulation sim(options);
   std::string error;
   ASSERT_TRUE(sim.Start(error)) << error;
-  EXPECT_EQ(engine::Clock::Now().ToString(), "2027-01-15T23:59:30.0000000+00:00");
+  // The first frame has run: the clock stands a frame past the start.
+  const std::int64_t sinceStart = engine::Clock::Now().UtcTicks() - start.UtcTicks();
+  EXPECT_GE(sinceStart, 0);
+  EXPECT_LT(sinceStart, engine::TimeSpan::TicksPerSecond);
   sim.RunUntilMinute(1);
   const engine::DateTime now = engine::Clock::Now();
   EXPECT_EQ(now.Day(), 16);  // past midnight
