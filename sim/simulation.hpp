@@ -10,6 +10,7 @@
 #include "engine/platform/clock.hpp"
 #include "engine/reflect/fields.hpp"
 #include "sim/away_run.hpp"
+#include "sim/liveness.hpp"
 
 namespace engine {
 class App;
@@ -89,6 +90,7 @@ struct SimReport {
   int stoppedBySignal = 0;
   bool awayPlayed = false;
   AwaySummary away;
+  LivenessFigures liveness;
 
   engine::Json ToJson() const;
   std::string ChartSvg() const;
