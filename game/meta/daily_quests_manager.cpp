@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/core/saturate.hpp"
 #include "engine/core/log.hpp"
 #include "engine/reflect/registry.hpp"
 #include "engine/scene/scene_object.hpp"
@@ -46,7 +47,7 @@ void DailyQuestsManager::OnWake() {
 
 void DailyQuestsManager::Register() {
   VisitorReports::servedVisitors = [](int count) {
-    if (DailyQuestsManager* m = Instance()) m->SetServedVisitors(m->ServedVisitors() + count);
+    if (DailyQuestsManager* m = Instance()) m->SetServedVisitors(engine::SaturatingAdd(m->ServedVisitors(), count));
   };
   SlotData::levelRaised = [](std::int32_t newLevel) {
     if (DailyQuestsManager* m = Instance())
@@ -119,7 +120,7 @@ void DailyQuestsManager::OnStart() {
     PrefStore::SetInt(kRewardGettedQuestsKey, 0);
     PrefStore::SetInt(kClaimedTodayKey, 0);
   }
-  SetServedVisitors(PrefStore::GetInt(kServedVisitorsKey, 0) + before);
+  SetServedVisitors(engine::SaturatingAdd(PrefStore::GetInt(kServedVisitorsKey, 0), before));
 
   for (int i = 0; i < count; ++i) {
     const bool done = PrefStore::GetInt(kCompletedPrefix + std::to_string(i), 0) == 1;
