@@ -93,8 +93,8 @@ JP_REGISTER_COMPONENT(LoaderProbe);
 JP_REGISTER_COMPONENT(EarlyRecorder);
 JP_REGISTER_COMPONENT(LateRecorder);
 
-// From the source tree rather than __FILE__, which a compiler cache may leave relative to the
-// build folder.
+// From the source tree's absolute path: __FILE__ is relative when ccache rewrites paths under its
+// base folder, and the tests run from the source tree, not the build folder.
 std::filesystem::path FixtureDir() {
   return std::filesystem::path(JP_CONTENT_DIR).parent_path() / "tests" / "engine" / "fixtures" / "loader";
 }
