@@ -73,8 +73,8 @@ ParkManager::Applied ParkManager::Apply() {
     applied.agents.emplace_back(agent);
   }
   if (StateManager* stats = StateManager::Instance()) {
-    applied.revenueAdded = stats->ParkRevenue();
-    stats->SetParkRevenue(stats->ParkRevenue() + applied.revenueAdded);
+    stats->ScaleParkRevenue(kRevenueFactor);
+    applied.revenueScaled = true;
   } else {
     static bool reported = false;
     if (!reported) {
@@ -93,9 +93,8 @@ void ParkManager::Undo(const Applied& applied) {
     }
   for (const auto& ref : applied.agents)
     if (engine::NavAgent* agent = ref.Get()) agent->speed /= kSpeedFactor;
-  if (applied.revenueAdded != 0)
-    if (StateManager* stats = StateManager::Instance())
-      stats->SetParkRevenue(stats->ParkRevenue() - applied.revenueAdded);
+  if (applied.revenueScaled)
+    if (StateManager* stats = StateManager::Instance()) stats->ScaleParkRevenue(1.0 / kRevenueFactor);
 }
 
 void ParkManager::PurchaseParkManager() {

@@ -69,7 +69,8 @@ engine::Routine MoneyEffect::Spend(engine::Ref<Character> character) {
     Character* who = character.Get();
     if (!who) co_return;
     const Mover* mover = who->GetComponent<Mover>();
-    if (!(HasMoney() && mover && mover->IsStill())) {
+    // A pad the tutorial does not point at yet takes nothing, and shows no money flying in.
+    if (!(HasMoney() && mover && mover->IsStill() && ParkLinks::TrainingLetsPay(*sceneObject()))) {
       co_await engine::NextFrame();
       continue;
     }
