@@ -500,4 +500,18 @@ void Autopilot::Tick() {
   SteerTowards(target_.point);
 }
 
+bool PlayUntilTutorialStep(engine::App& app, Autopilot& pilot, int step, int maxFrames) {
+  auto reached = [step] {
+    const Training* t = Training::Instance();
+    if (!t) return false;
+    return t->Completed ? step >= t->StepCount() || step >= static_cast<int>(t->_points.size()) : t->questNumber == step;
+  };
+  for (int i = 0; i < maxFrames && !reached(); ++i) {
+    pilot.Tick();
+    app.Frame();
+  }
+  pilot.LetGo();
+  return reached();
+}
+
 }  // namespace park

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/app/time.hpp"
 #include "engine/core/log.hpp"
 #include "engine/nav/nav_agent.hpp"
 #include "engine/reflect/registry.hpp"
@@ -125,12 +126,19 @@ void ParkManager::TemporalParkManager(float duration) {
 
 engine::Routine ParkManager::TemporalBoost(float duration) {
   auto applied = std::make_shared<Applied>(Apply());
+  applied->endsAt = engine::Time::time() + static_cast<double>(duration);
   running_.push_back(applied);
   RefreshButtons();
   co_await engine::Seconds(duration);
   Undo(*applied);
   std::erase(running_, applied);
   RefreshButtons();
+}
+
+double ParkManager::BoostSecondsLeft() const {
+  double left = 0;
+  for (const auto& applied : running_) left = std::max(left, applied->endsAt - engine::Time::time());
+  return left;
 }
 
 void ParkManager::OnDisabled() {

@@ -64,6 +64,8 @@ class ParkManager : public engine::Component {
   bool Purchased() const { return purchased_; }
   // Timed boosts running now.
   int TemporalBoostCount() const { return static_cast<int>(running_.size()); }
+  // Game seconds until the last running timed boost ends; 0 when none runs.
+  double BoostSecondsLeft() const;
 
  private:
   // What one boost changed, so that its end undoes exactly that.
@@ -71,6 +73,7 @@ class ParkManager : public engine::Component {
     std::vector<engine::Ref<ChipFactory>> factories;
     std::vector<engine::Ref<engine::NavAgent>> agents;
     bool revenueScaled = false;
+    double endsAt = 0;  // game time
   };
   Applied Apply();
   void Undo(const Applied& applied);
