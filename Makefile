@@ -7,7 +7,7 @@ DEB_PACKAGES := cmake ninja-build g++ pkg-config libsdl2-dev libsdl2-mixer-dev l
 	libgl1-mesa-dri libegl-mesa0 librecast-dev libsqlite3-dev sqlite3 nlohmann-json3-dev libglm-dev \
 	libstb-dev fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev python3
 
-.PHONY: all deps configure build test sanitize fuzz bench play shot sim soak crash-check clean
+.PHONY: all deps configure build test sanitize fuzz bench play shot sim soak crash-check clean web web-deps web-test serve-web
 
 all: build
 
@@ -68,7 +68,31 @@ shot: build
 	$(BUILD_DIR)/jackpot-park shot --out $(BUILD_DIR)/shot.png $(SCENE_ARG)
 
 clean:
-	rm -rf $(BUILD_DIR) build-asan build-fuzz
+	rm -rf $(BUILD_DIR) build-asan build-fuzz build-web
+
+# The web page (WebAssembly, WebGL 2) in build-web/: Debian's emscripten; SDL2, SDL2_mixer,
+# Recast/Detour and SQLite sources are fetched there with pinned checksums. Chromium runs the
+# browser test.
+WEB_DIR ?= build-web
+WEB_PACKAGES := emscripten chromium curl xz-utils nlohmann-json3-dev libglm-dev libstb-dev \
+	fonts-dejavu-core googletest
+web-deps:
+	@$(MAKE) --no-print-directory deps DEB_PACKAGES="$(WEB_PACKAGES)"
+	@command -v npm >/dev/null || $(MAKE) --no-print-directory deps DEB_PACKAGES="nodejs npm"
+
+$(WEB_DIR)/build.ninja: CMakeLists.txt client/web/deps.cmake client/web/fetch_sources.sh
+	emcmake cmake -S . -B $(WEB_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release
+
+web: web-deps $(WEB_DIR)/build.ninja
+	cmake --build $(WEB_DIR) -j $(JOBS)
+
+serve-web: web
+	node client/web/serve.mjs $(WEB_DIR)
+
+# The engine, game and sim suites under Node, then the page in headless Chromium.
+web-test: web
+	cd $(WEB_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 900
+	tests/web/run_browser_test.sh $(WEB_DIR) $(BUILD_DIR)
 
 # An hour of autopilot play headless, with its report and chart.
 sim: build

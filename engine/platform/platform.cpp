@@ -1,6 +1,9 @@
 #include "engine/platform/platform.hpp"
 
 #include <spawn.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 #include <sys/wait.h>
 
 #include <cctype>
@@ -66,6 +69,15 @@ std::string Lower(std::string_view s) {
   return out;
 }
 
+#ifdef __EMSCRIPTEN__
+// The page opens the address in a new tab; the address goes over as a string, never as script.
+bool Spawn(const std::string& address) {
+  // With "noopener" the browser returns no window even when the tab opens, so there is nothing
+  // to check.
+  EM_ASM({ window.open(UTF8ToString($0), "_blank", "noopener"); }, address.c_str());
+  return true;
+}
+#else
 bool Spawn(const std::string& address) {
   // argv is handed to the program as it is: no shell ever parses the address.
   std::string program = "xdg-open";
@@ -84,6 +96,7 @@ bool Spawn(const std::string& address) {
   }).detach();
   return true;
 }
+#endif
 
 }  // namespace
 

@@ -4,6 +4,9 @@
 #include <sqlite3.h>
 #include <sys/file.h>
 #include <unistd.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <algorithm>
 #include <bit>
@@ -17,6 +20,7 @@
 
 #include "engine/app/app.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/std_compat.hpp"
 #include "engine/platform/clock.hpp"
 
 namespace engine {
@@ -215,6 +219,14 @@ bool PreferenceStore::OpenDatabase(std::unordered_map<std::string, Entry>* loade
       return false;
     }
   }
+#ifdef __EMSCRIPTEN__
+  // The page's file system has no shared memory between connections; in exclusive mode WAL keeps
+  // its index in the connection's own memory. One tab holds the save (the page takes a lock).
+  {
+    Statement exclusive(db_, "PRAGMA locking_mode=EXCLUSIVE");
+    if (!exclusive.Ok() || exclusive.Step() != SQLITE_ROW) return sqlFail(exclusive.Code(), "cannot set up " + filePath_);
+  }
+#endif
   {
     Statement wal(db_, "PRAGMA journal_mode=WAL");
     if (!wal.Ok() || wal.Step() != SQLITE_ROW) return sqlFail(wal.Code(), "cannot set up " + filePath_);
@@ -477,6 +489,10 @@ void PreferenceStore::Save() {
   std::string message;
   if (Commit(&message)) {
     pendingNoted_ = false;
+#ifdef __EMSCRIPTEN__
+    // The page copies the data folder to the browser's storage (IndexedDB) after each commit.
+    EM_ASM({ if (Module.jpPersist) Module.jpPersist(); });
+#endif
     if (saveFailureLogged_) Log::Info("Preference store: saving to " + filePath_ + " works again");
     saveFailureLogged_ = false;
     return;
