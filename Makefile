@@ -7,7 +7,12 @@ DEB_PACKAGES := cmake ninja-build g++ pkg-config libsdl2-dev libsdl2-mixer-dev l
 	libgl1-mesa-dri libegl-mesa0 librecast-dev libsqlite3-dev sqlite3 nlohmann-json3-dev libglm-dev \
 	libstb-dev fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev python3
 
-.PHONY: all deps configure build test sanitize fuzz bench play shot sim soak crash-check clean web web-deps web-test serve-web
+# What `make package` needs besides the build's packages, and what its check needs.
+PACKAGE_DEB_PACKAGES := dpkg-dev file help2man gzip
+PACKAGE_CHECK_DEB_PACKAGES := lintian appstream desktop-file-utils
+
+.PHONY: all deps configure build test sanitize fuzz bench play shot sim soak crash-check clean package package-check \
+	web web-deps web-test serve-web
 
 all: build
 
@@ -66,6 +71,19 @@ play: build
 
 shot: build
 	$(BUILD_DIR)/jackpot-park shot --out $(BUILD_DIR)/shot.png $(SCENE_ARG)
+
+# The Debian package of the build in $(BUILD_DIR), in $(BUILD_DIR)/: a folder `make test` built
+# is packed as it is (RelWithDebInfo is -O2; the package's programs are stripped).
+package: configure
+	@$(MAKE) --no-print-directory deps DEB_PACKAGES="$(PACKAGE_DEB_PACKAGES)"
+	cmake -S . -B $(BUILD_DIR) -DJP_PACKAGE=ON
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+	cd $(BUILD_DIR) && cpack -G DEB
+
+# The package checked as CI does: lintian, installed with apt, run, validated, removed.
+package-check: deps
+	@$(MAKE) --no-print-directory deps DEB_PACKAGES="$(PACKAGE_CHECK_DEB_PACKAGES)"
+	BUILD_DIR=$(BUILD_DIR) .ci/package_check.sh
 
 clean:
 	rm -rf $(BUILD_DIR) build-asan build-fuzz build-web

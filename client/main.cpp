@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options.version) {
-    std::printf("jackpot-park %s\n", JP_VERSION);
+    std::printf("%s %s\n", park::ProgramName(program), JP_VERSION);
     return 0;
   }
   return client::Run(options);

@@ -20,18 +20,21 @@ const char* ProgramName(Program program) {
 
 std::string UsageText(Program program) {
   const std::string name = ProgramName(program);
+  // The GNU layout ("  or:" before each further form), which help2man turns into the manual
+  // page's synopsis.
   std::string text = "Usage: ";
   if (program == Program::Desktop) {
     text += name + " [play] [options]\n"
-            "       " + name + " shot --out FILE.png [--frames N] [--size WxH] [--scene PATH]\n"
-            "       ";
+            "  or:  " + name + " shot --out FILE.png [--frames N] [--size WxH] [--scene PATH]\n"
+            "  or:  ";
   }
   text += name + " sim --minutes M [--seed N] [--report FILE.json] [--chart FILE.svg] [--trace-balance FILE] [--memory]\n"
-          "       " + name + " save show|export FILE|import FILE|reset [--yes]\n"
+          "  or:  " + name + " save show|export FILE|import FILE|reset [--yes]\n"
           "\n"
           "Options:\n"
           "  --data-dir DIR   where saves live (default $XDG_DATA_HOME/jackpot-park; sim: a temporary folder)\n"
-          "  --content DIR    the content folder (default: the one next to the program)\n"
+          "  --content DIR    the content folder (default: content beside the program, else the\n"
+          "                   installed one, ../share/games/jackpot-park from the program's folder)\n"
           "  --seed N         seed of the random source\n"
           "  --scene PATH     scene file under the content folder\n";
   if (program == Program::Desktop) {
@@ -41,7 +44,8 @@ std::string UsageText(Program program) {
             "  --autopilot      shot: the autopilot plays during the frames\n";
   }
   text += "  --memory         sim: resident memory per minute in the report (rss_kb)\n"
-          "  --trace-balance FILE  sim: write the balance four times a wall-clock second and at\n"
+          "  --trace-balance FILE\n"
+          "                   sim: write the balance four times a wall-clock second and at\n"
           "                   every fall, each line \"<CLOCK_MONOTONIC seconds> <balance>\"\n"
           "  --yes            save reset: no question asked\n"
           "  --help           this text\n"
@@ -56,15 +60,22 @@ std::string DefaultDataDir() {
   return "./jackpot-park-data";
 }
 
+std::string ContentDirBeside(const std::filesystem::path& program) {
+  std::error_code ec;
+  const auto dir = program.parent_path();
+  // A build folder holds `content` (a link to the source tree's); an installed program finds
+  // the prefix's shared data the same way from wherever the prefix was unpacked.
+  for (const auto& candidate : {dir / "content", dir / JP_CONTENT_FROM_PROGRAM}) {
+    if (std::filesystem::is_directory(candidate / "scenes", ec)) return candidate.lexically_normal().string();
+  }
+  return (dir / JP_CONTENT_FROM_PROGRAM).lexically_normal().string();
+}
+
 std::string ContentDirFor(const CommandLine& line) {
   if (!line.contentDir.empty()) return line.contentDir;
   std::error_code ec;
   auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    auto beside = exe.parent_path() / "content";
-    if (std::filesystem::exists(beside / "scenes", ec)) return beside.string();
-  }
-  return JP_CONTENT_DIR;
+  return ec ? std::string(JP_CONTENT_DIR) : ContentDirBeside(exe);
 }
 
 bool ParseCommandLine(int argc, char** argv, Program program, CommandLine& o, std::string& error) {

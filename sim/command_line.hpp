@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -42,8 +43,11 @@ bool ParseCommandLine(int argc, char** argv, Program program, CommandLine& out, 
 std::string UsageText(Program program);
 // The default data folder: $XDG_DATA_HOME/jackpot-park or ~/.local/share/jackpot-park.
 std::string DefaultDataDir();
-// --content, else the content folder next to the program (installed layout), else the source
-// tree's.
+// --content, else the content folder found from the running program (ContentDirBeside).
 std::string ContentDirFor(const CommandLine& line);
+// The content folder for a program at `program`: `content` beside it (a build folder), else
+// the installed layout's shared data (JP_CONTENT_FROM_PROGRAM, e.g. ../share/games/jackpot-park
+// from /usr/games). With neither present, the installed path, so messages name where it looked.
+std::string ContentDirBeside(const std::filesystem::path& program);
 
 }  // namespace park

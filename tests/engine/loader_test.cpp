@@ -93,7 +93,11 @@ JP_REGISTER_COMPONENT(LoaderProbe);
 JP_REGISTER_COMPONENT(EarlyRecorder);
 JP_REGISTER_COMPONENT(LateRecorder);
 
-std::filesystem::path FixtureDir() { return std::filesystem::path(__FILE__).parent_path() / "fixtures" / "loader"; }
+// From the source tree's absolute path: __FILE__ is relative when ccache rewrites paths under its
+// base folder, and the tests run from the source tree, not the build folder.
+std::filesystem::path FixtureDir() {
+  return std::filesystem::path(JP_CONTENT_DIR).parent_path() / "tests" / "engine" / "fixtures" / "loader";
+}
 
 // The content folder and execution orders are process-wide: every test leaves them as found.
 struct GlobalsGuard {

@@ -1,6 +1,7 @@
 // The command line both programs read: what is accepted, and the message for what is not.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,38 @@ TEST(CommandLineTest, RefusesWhatItDoesNotKnowWithAMessage) {
     EXPECT_FALSE(Parse(c.args, o, error, c.program));
     EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
   }
+}
+
+// A program finds its content from where it runs: the build folder's link beside it, else the
+// installed layout under its own prefix (wherever that prefix is), never a folder without scenes.
+TEST(CommandLineTest, FindsTheContentFromWhereTheProgramRuns) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / ("jp-content-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  struct Case {
+    const char* name;
+    std::vector<std::string> folders;  // content folders that exist (with scenes/), under root
+    std::string program;               // under root
+    std::string expected;              // under root
+  };
+  const Case cases[] = {
+      {"build folder", {"build/content"}, "build/jackpot-park", "build/content"},
+      {"installed", {"usr/share/games/jackpot-park"}, "usr/games/jackpot-park", "usr/share/games/jackpot-park"},
+      {"unpacked elsewhere", {"opt/jp/share/games/jackpot-park"}, "opt/jp/games/jackpot-park-headless", "opt/jp/share/games/jackpot-park"},
+      {"beside wins", {"usr/games/content", "usr/share/games/jackpot-park"}, "usr/games/jackpot-park", "usr/games/content"},
+      {"nothing there names the installed place", {}, "usr/games/jackpot-park", "usr/share/games/jackpot-park"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(root);
+    for (const auto& f : c.folders) fs::create_directories(root / f / "scenes");
+    EXPECT_EQ(ContentDirBeside(root / c.program), (root / c.expected).string());
+  }
+  // A `content` folder without scenes is someone else's: the installed one is used.
+  fs::remove_all(root);
+  fs::create_directories(root / "usr/games/content");
+  fs::create_directories(root / "usr/share/games/jackpot-park/scenes");
+  EXPECT_EQ(ContentDirBeside(root / "usr/games/jackpot-park"), (root / "usr/share/games/jackpot-park").string());
+  fs::remove_all(root);
 }
 
 }  // namespace
