@@ -16,8 +16,9 @@ set(CMAKE_LINK_LIBRARY_USING_WHOLE_ARCHIVE_SUPPORTED TRUE)
 # save readers rely on them) and nothing uses threads.
 add_compile_options(-fexceptions)
 # EM_ASM's inline script names arguments $0, $1...; clang 14 warns that the coroutine support
-# it has (the compat header's) goes away in clang 15, which has <coroutine> itself.
-add_compile_options(-Wno-dollar-in-identifier-extension -Wno-deprecated-experimental-coroutine)
+# it has (the compat header's) goes away in clang 15, which has <coroutine> itself; and it counts
+# a component's type-name constant as unused in test classes that never ask for it.
+add_compile_options(-Wno-dollar-in-identifier-extension -Wno-deprecated-experimental-coroutine -Wno-unused-const-variable)
 add_link_options(-fexceptions)
 
 # Debian's header-only libraries, reached through a folder of their own so that the host's
