@@ -102,13 +102,14 @@ $(WEB_DIR)/build.ninja: CMakeLists.txt client/web/deps.cmake client/web/fetch_so
 	emcmake cmake -S . -B $(WEB_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release
 
 web: web-deps $(WEB_DIR)/build.ninja
-	cmake --build $(WEB_DIR) -j $(JOBS)
+	cmake --build $(WEB_DIR) -j $(JOBS) --target jackpot-park
 
 serve-web: web
 	node client/web/serve.mjs $(WEB_DIR)
 
 # The engine, game and sim suites under Node, then the page in headless Chromium.
-web-test: web
+web-test: web-deps $(WEB_DIR)/build.ninja
+	cmake --build $(WEB_DIR) -j $(JOBS)
 	cd $(WEB_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 900
 	tests/web/run_browser_test.sh $(WEB_DIR) $(BUILD_DIR)
 

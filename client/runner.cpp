@@ -329,10 +329,12 @@ bool Session::PlayFrame() {
   PlayState& p = play_;
   auto f0 = Clock::now();
   SDL_Event e;
+  bool quit = false;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
       case SDL_QUIT:
-        return false;
+        quit = true;
+        break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) app_->Focus(true);
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
@@ -367,6 +369,7 @@ bool Session::PlayFrame() {
         break;
     }
   }
+  if (quit) return false;
   SyncScreen();
   auto now = Clock::now();
   double dt = std::min(0.1, std::chrono::duration<double>(now - p.last).count());

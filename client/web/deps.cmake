@@ -12,6 +12,11 @@ endif()
 set(CMAKE_LINK_LIBRARY_USING_WHOLE_ARCHIVE "LINKER:--whole-archive" "<LINK_ITEM>" "LINKER:--no-whole-archive")
 set(CMAKE_LINK_LIBRARY_USING_WHOLE_ARCHIVE_SUPPORTED TRUE)
 
+# Debian's emscripten runs its JavaScript optimiser with node, which must find Debian's node
+# modules (acorn) when node itself does not come from Debian.
+set(CMAKE_C_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
+set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
+
 # Every object of the program is built the same way: exceptions are caught (the content and
 # save readers rely on them) and nothing uses threads.
 add_compile_options(-fexceptions)

@@ -1,7 +1,13 @@
 # The page: build-web/index.html with index.js, index.wasm and index.data (the content folder
 # and the text fonts, preloaded into the page's file system).
 set(web ${CMAKE_SOURCE_DIR}/client/web)
-set_target_properties(jackpot-park PROPERTIES OUTPUT_NAME index SUFFIX .html)
+set_target_properties(jackpot-park PROPERTIES OUTPUT_NAME index SUFFIX .js)
+# The page around the program is written here rather than by the linker: Debian's emscripten
+# 3.1.6 fails when it minifies an HTML output.
+file(READ ${web}/shell.html shell)
+string(REPLACE "{{{ SCRIPT }}}" "<script async src=\"index.js\"></script>" shell "${shell}")
+file(WRITE ${CMAKE_BINARY_DIR}/index.html "${shell}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${web}/shell.html)
 set(font_dir /usr/share/fonts/truetype/dejavu)
 foreach(font DejaVuSans.ttf DejaVuSans-Bold.ttf)
   if(NOT EXISTS ${font_dir}/${font})
@@ -14,10 +20,11 @@ target_link_options(jackpot-park PRIVATE
   -lidbfs.js
   "-sEXPORTED_FUNCTIONS=[_main,_jp_web_page_hidden,_jp_web_button_center]"
   "-sEXPORTED_RUNTIME_METHODS=[FS,addRunDependency,removeRunDependency,ccall]"
-  --shell-file ${web}/shell.html
-  --preload-file ${CMAKE_SOURCE_DIR}/content@/content
-  --preload-file ${font_dir}/DejaVuSans.ttf@${font_dir}/DejaVuSans.ttf
-  --preload-file ${font_dir}/DejaVuSans-Bold.ttf@${font_dir}/DejaVuSans-Bold.ttf)
-set_property(TARGET jackpot-park APPEND PROPERTY LINK_DEPENDS ${web}/shell.html)
+  # SDL's audio resumes the browser's sound on the first tap and calls back through dynCall.
+  "SHELL:--js-library ${web}/library.js" "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=[jp_sdl_helpers]"
+  # SHELL: keeps each flag with its value (CMake folds repeated options into one otherwise).
+  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content"
+  "SHELL:--preload-file ${font_dir}/DejaVuSans.ttf@${font_dir}/DejaVuSans.ttf"
+  "SHELL:--preload-file ${font_dir}/DejaVuSans-Bold.ttf@${font_dir}/DejaVuSans-Bold.ttf")
 file(GLOB_RECURSE content_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/*)
-set_property(TARGET jackpot-park APPEND PROPERTY LINK_DEPENDS ${content_files})
+set_property(TARGET jackpot-park APPEND PROPERTY LINK_DEPENDS ${content_files} ${web}/library.js)

@@ -219,19 +219,20 @@ bool PreferenceStore::OpenDatabase(std::unordered_map<std::string, Entry>* loade
       return false;
     }
   }
+  {
 #ifdef __EMSCRIPTEN__
-  // The page's file system has no shared memory between connections; in exclusive mode WAL keeps
-  // its index in the connection's own memory. One tab holds the save (the page takes a lock).
-  {
-    Statement exclusive(db_, "PRAGMA locking_mode=EXCLUSIVE");
-    if (!exclusive.Ok() || exclusive.Step() != SQLITE_ROW) return sqlFail(exclusive.Code(), "cannot set up " + filePath_);
-  }
+    // WebAssembly's file systems share no memory between connections, which WAL's index needs:
+    // a rollback journal keeps every commit whole there too.
+    const char* const journal = "PRAGMA journal_mode=DELETE";
+    const std::string wanted = "delete", wantedName = "a rollback journal";
+#else
+    const char* const journal = "PRAGMA journal_mode=WAL";
+    const std::string wanted = "wal", wantedName = "WAL";
 #endif
-  {
-    Statement wal(db_, "PRAGMA journal_mode=WAL");
+    Statement wal(db_, journal);
     if (!wal.Ok() || wal.Step() != SQLITE_ROW) return sqlFail(wal.Code(), "cannot set up " + filePath_);
-    if (wal.Text(0) != "wal")
-      Log::Warning("Preference store: " + filePath_ + " runs in journal mode " + wal.Text(0) + " instead of WAL");
+    if (wal.Text(0) != wanted)
+      Log::Warning("Preference store: " + filePath_ + " runs in journal mode " + wal.Text(0) + " instead of " + wantedName);
   }
   {
     Statement sync(db_, "PRAGMA synchronous=NORMAL");

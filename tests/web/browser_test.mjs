@@ -68,11 +68,14 @@ try {
   const page = await browser.newPage();
   await page.setViewport({ width: W, height: H, deviceScaleFactor: 1, hasTouch: false });
   const errors = [];
-  page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+  page.on('console', (m) => {
+    if (m.type() === 'error') errors.push(m.text());
+    if (m.type() === 'error' || m.type() === 'warn' || process.env.JP_BROWSER_LOG) console.log(`page ${m.type()}: ${m.text()}`);
+  });
   page.on('pageerror', (e) => errors.push(String(e)));
 
   const firstFrame = async () => {
-    await page.waitForFunction(() => window.jpFirstFrameMs !== undefined, { timeout: 120000 });
+    await page.waitForFunction(() => window.jpFirstFrameMs !== undefined, { timeout: 60000 });
     return page.evaluate(() => window.jpFirstFrameMs);
   };
   await page.goto(url, { waitUntil: 'load' });
