@@ -44,7 +44,8 @@ include_directories(SYSTEM ${JP_WEB_HEADERS})
 # next to the program, which fetch cannot read: the programs are run without it.
 find_program(JP_NODE node REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR "${JP_NODE};--no-experimental-fetch")
-set(JP_NODE_LINK_OPTIONS -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1 -sENVIRONMENT=node)
+set(JP_NODE_LINK_OPTIONS -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1 -sENVIRONMENT=node
+  "SHELL:--pre-js ${CMAKE_CURRENT_LIST_DIR}/node_env.js")
 # Tests that fork a process, which Node's WebAssembly cannot; gtest's filter syntax.
 set(JP_WEB_SKIPPED_TESTS "StoreTest.KilledProcessLosesNoCommittedSave")
 
