@@ -46,8 +46,10 @@ find_program(JP_NODE node REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR "${JP_NODE};--no-experimental-fetch")
 set(JP_NODE_LINK_OPTIONS -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1 -sENVIRONMENT=node
   "SHELL:--pre-js ${CMAKE_CURRENT_LIST_DIR}/node_env.js")
-# Tests that fork a process, which Node's WebAssembly cannot; gtest's filter syntax.
-set(JP_WEB_SKIPPED_TESTS "StoreTest.KilledProcessLosesNoCommittedSave")
+# Tests the web build leaves out, in gtest's filter syntax: one forks a process, which Node's
+# WebAssembly cannot; one holds a folder with flock, which does nothing there (the page keeps a
+# second tab off the save with the browser's Web Locks instead, and the browser test checks it).
+set(JP_WEB_SKIPPED_TESTS "StoreTest.KilledProcessLosesNoCommittedSave:StoreTest.SecondCopyOnTheSameFolderIsRefused")
 
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
 add_library(Threads::Threads INTERFACE IMPORTED)
