@@ -30,7 +30,9 @@
 #include "engine/ui/button.hpp"
 #include "engine/ui/rect_layout.hpp"
 #include "game/core/test.hpp"
+#include "game/meta/away_time.hpp"
 #include "sim/autopilot.hpp"
+#include "sim/away_run.hpp"
 #include "sim/headless_command.hpp"
 #include "sim/simulation.hpp"
 #include <iostream>
@@ -119,6 +121,9 @@ class Session {
   Session& operator=(const Session&) = delete;
   int Run();
   bool Start();
+  // Plays the time the player was away before the first frame is shown; false when the window
+  // was closed meanwhile (the save then stays as it was before the run).
+  bool PlayAwayTime();
   // The play loop, one frame at a time: the page runs PlayFrame from the browser's frame callback.
   void BeginPlay();
   bool PlayFrame();
@@ -139,6 +144,7 @@ class Session {
   void RunDebugAction();
 
   const Options& o_;
+  double awaySeconds_ = 0;
   bool offscreen_;
   engine::AppOptions appOptions_;
   Window window_;
@@ -195,6 +201,12 @@ bool Session::Start() {
     std::fprintf(stderr, "jackpot-park: the save folder %s cannot be used (see the log above)\n", appOptions_.dataDir.c_str());
     return false;
   }
+  // Read before the scene loads: its managers save while they wake, and every save records the
+  // time anew.
+  if (!offscreen_ && app_->prefs().IsPersistent())
+    awaySeconds_ = park::AwayTime::SecondsToPlay(app_->prefs(), engine::Clock::Now(), *park::AwaySettings::Current());
+  park::AwayTime::StampSaves(app_->prefs());
+  if (awaySeconds_ > 0) app_->prefs().HoldCommits(true);  // until the away run is whole (see PlayAway)
   fonts.wait();
   if (!renderer_->Init(appOptions_.contentDir, error)) {
     std::fprintf(stderr, "jackpot-park: the renderer cannot start: %s\n", error.c_str());
@@ -283,10 +295,26 @@ void Session::TakeScreenshot() {
 int Session::Shot() {
   FrameStats stats, cpu, mainCpu;
   std::unique_ptr<park::Autopilot> pilot;
-  if (o_.autopilot) {
+  if (o_.autopilot || o_.tutorialStep >= 0) {
     // The autopilot brings its own touch source in place of the window's.
     pilot = std::make_unique<park::Autopilot>(*app_);
     input_ = nullptr;
+  }
+  if (o_.tutorialStep >= 0) {
+    // Played unseen (nothing drawn) up to the step; then the character stands for the frames,
+    // so the camera settles on where the step begins.
+    constexpr int kMaxFrames = 10 * 60 * 60;
+    auto render = std::move(app_->onRender);
+    app_->onRender = nullptr;
+    SyncScreen();
+    const bool reached = park::PlayUntilTutorialStep(*app_, *pilot, o_.tutorialStep, kMaxFrames);
+    app_->onRender = std::move(render);
+    if (!reached) {
+      std::fprintf(stderr, "jackpot-park: the tutorial did not reach step %d within ten game minutes\n", o_.tutorialStep);
+      app_->Quit();
+      return 1;
+    }
+    if (!o_.autopilot) pilot.reset();
   }
   for (int i = 0; i < o_.frames; ++i) {
     auto f0 = Clock::now();
@@ -317,6 +345,29 @@ int Session::Shot() {
   }
   std::printf("wrote %s (%dx%d, %d frames)\n", o_.out.c_str(), drawW_, drawH_, o_.frames);
   return 0;
+}
+
+bool Session::PlayAwayTime() {
+  if (!(awaySeconds_ > 0)) return true;
+  engine::Log::Info("Away: playing " + std::to_string(static_cast<long>(awaySeconds_ / 60)) + " minutes the player was away");
+  park::AwayRunOptions options;
+  options.onProgress = [this](double share) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+      if (e.type == SDL_QUIT) return false;
+    SyncScreen();
+    renderer_->DrawProgress("While you were away...", static_cast<float>(share), drawW_, drawH_);
+    window_.Swap();
+    return true;
+  };
+  park::AwaySummary summary = park::PlayAway(*app_, awaySeconds_, options);
+  if (summary.stopped) {
+    engine::Log::Info("Away: the window closed during the away run; the save stays as it was");
+    return false;
+  }
+  engine::Log::Info("Away: " + std::to_string(summary.frames) + " frames in " + std::to_string(summary.wallSeconds) + " s");
+  park::ShowAwayPopup(summary);
+  return true;
 }
 
 void Session::BeginPlay() {
@@ -420,6 +471,10 @@ int Session::EndPlay() {
 }
 
 int Session::Play() {
+  if (!PlayAwayTime()) {
+    app_->Quit();
+    return 0;
+  }
   BeginPlay();
   if (play_.framesLeft != 0)
     while (PlayFrame()) {
@@ -519,6 +574,7 @@ int Run(const Options& o) {
     g_webOptions = o;
     g_webSession = std::make_unique<Session>(g_webOptions, false);
     if (!g_webSession->Start()) return 1;
+    if (!g_webSession->PlayAwayTime()) return 0;
     g_webSession->BeginPlay();
     emscripten_set_main_loop_arg([](void* s) { static_cast<Session*>(s)->PlayFrame(); }, g_webSession.get(), 0, true);
     return 0;
