@@ -190,6 +190,11 @@ void App::Focus(bool focused) {
   prefs_->Save();
 }
 
+void App::WriteQuitValues() {
+  scene_->CallQuit();
+  prefs_->Save();
+}
+
 void App::Quit() {
   if (quitting_) return;
   quitting_ = true;
