@@ -42,10 +42,7 @@ int BotFactoryMove::GetChipFactory() {
 int BotFactoryMove::BoxCount() const {
   const Character* self = character.Get();
   if (!self || !self->sortSlot) return 0;
-  int n = 0;
-  for (const SortObject* item : self->sortSlot->SortObjects())
-    if (ObjectType::IsOfType(item, IngredientType::Box)) n++;
-  return n;
+  return ObjectType::CountOfType(self->sortSlot.Get(), IngredientType::Box);
 }
 
 bool BotFactoryMove::HasEndMove() const { return AgentHasEndMove(agent); }

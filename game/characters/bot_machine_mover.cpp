@@ -94,10 +94,7 @@ ChipMachine* BotMachineMover::ChipMachineEmptyWithType(IngredientType type) cons
 int BotMachineMover::IngredientCount(IngredientType type) const {
   const Character* self = character.Get();
   if (!self || !self->sortSlot) return 0;
-  int n = 0;
-  for (const SortObject* item : self->sortSlot->SortObjects())
-    if (ObjectType::IsOfType(item, type)) n++;
-  return n;
+  return ObjectType::CountOfType(self->sortSlot.Get(), type);
 }
 
 PlaceFactory* BotMachineMover::IngredientTarget(IngredientType /*type*/) {
