@@ -42,6 +42,21 @@ class CharacterAnimation : public engine::Component {
   virtual void ActiveIdle();
   void SetBlendIdle(float value);
   void SetBlendMove(float value);
+
+ private:
+  // What the last turn started from and ended at: a character standing or walking straight
+  // asks for the same turn every frame, and one that would write what is already there is
+  // skipped without working it out again.
+  struct Turn {
+    engine::Vec3 direction{0};
+    engine::Quat parent{1, 0, 0, 0};
+    engine::Quat local{1, 0, 0, 0};
+    engine::Quat result{1, 0, 0, 0};
+    float speed = 0;
+    const engine::Transform* body = nullptr;
+    const engine::Transform* parentTransform = nullptr;
+  };
+  Turn lastTurn_;
 };
 
 }  // namespace park
