@@ -273,10 +273,26 @@ void Session::TakeScreenshot() {
 int Session::Shot() {
   FrameStats stats, cpu, mainCpu;
   std::unique_ptr<park::Autopilot> pilot;
-  if (o_.autopilot) {
+  if (o_.autopilot || o_.tutorialStep >= 0) {
     // The autopilot brings its own touch source in place of the window's.
     pilot = std::make_unique<park::Autopilot>(*app_);
     input_ = nullptr;
+  }
+  if (o_.tutorialStep >= 0) {
+    // Played unseen (nothing drawn) up to the step; then the character stands for the frames,
+    // so the camera settles on where the step begins.
+    constexpr int kMaxFrames = 10 * 60 * 60;
+    auto render = std::move(app_->onRender);
+    app_->onRender = nullptr;
+    SyncScreen();
+    const bool reached = park::PlayUntilTutorialStep(*app_, *pilot, o_.tutorialStep, kMaxFrames);
+    app_->onRender = std::move(render);
+    if (!reached) {
+      std::fprintf(stderr, "jackpot-park: the tutorial did not reach step %d within ten game minutes\n", o_.tutorialStep);
+      app_->Quit();
+      return 1;
+    }
+    if (!o_.autopilot) pilot.reset();
   }
   for (int i = 0; i < o_.frames; ++i) {
     auto f0 = Clock::now();

@@ -31,7 +31,7 @@ std::string UsageText(Program program) {
   std::string text = "Usage: ";
   if (program == Program::Desktop) {
     text += name + " [play] [options]\n"
-            "  or:  " + name + " shot --out FILE.png [--frames N] [--size WxH] [--scene PATH]\n"
+            "  or:  " + name + " shot --out FILE.png [--frames N] [--size WxH] [--scene PATH] [--autopilot] [--tutorial-step N]\n"
             "  or:  ";
   }
   text += name + " sim --minutes M [--seed N] [--no-autopilot] [--away MINUTES] [--report FILE.json] [--chart FILE.svg] [--trace-balance FILE] [--memory]\n"
@@ -47,7 +47,10 @@ std::string UsageText(Program program) {
     text += "  --frames N       frames to run (shot; with --stats also for play)\n"
             "  --size WxH       window or picture size in pixels (default 540x960)\n"
             "  --stats          print start-up times, frame-time percentiles and memory at the end\n"
-            "  --autopilot      shot: the autopilot plays during the frames\n";
+            "  --autopilot      shot: the autopilot plays during the frames\n"
+            "  --tutorial-step N\n"
+            "                   shot: the autopilot plays until the tutorial shows step N (from 0), then\n"
+            "                   stands still for the frames\n";
   }
   text += "  --no-autopilot   sim: nobody plays; the player stands where it is and touches nothing\n"
           "  --away MINUTES   sim: first play that much time away (the player absent), as at a start\n"
@@ -115,7 +118,8 @@ bool ParseCommandLine(int argc, char** argv, Program program, CommandLine& o, st
     std::string a = argv[i];
     std::string v;
     long long n = 0;
-    if (!desktop && (a == "--stats" || a == "--autopilot" || a == "--out" || a == "--frames" || a == "--size")) {
+    if (!desktop && (a == "--stats" || a == "--autopilot" || a == "--out" || a == "--frames" || a == "--size" ||
+                     a == "--tutorial-step")) {
       error = "option " + a + " belongs to the desktop program, jackpot-park";
       return false;
     }
@@ -163,6 +167,13 @@ bool ParseCommandLine(int argc, char** argv, Program program, CommandLine& o, st
       }
       o.frames = static_cast<int>(n);
       o.framesGiven = true;
+    } else if (a == "--tutorial-step") {
+      if (!value(a, v)) return false;
+      if (!ParseInt(v, 0, 1000, n)) {
+        error = "--tutorial-step needs a step number from 0, got '" + v + "'";
+        return false;
+      }
+      o.tutorialStep = static_cast<int>(n);
     } else if (a == "--minutes" || a == "--away") {
       if (!value(a, v)) return false;
       double m = 0;

@@ -33,6 +33,8 @@ struct CommandLine {
   bool stats = false;
   // shot: the autopilot plays during the frames, so popups it would close are gone.
   bool autopilot = false;
+  // shot: the autopilot plays until the tutorial shows this step (0 is the first), then lets go.
+  int tutorialStep = -1;
   // sim: nobody at the controls; the player's character stands where it is and touches nothing.
   bool noAutopilot = false;
   bool yes = false;

@@ -21,7 +21,7 @@ TEST(CommandLineTest, AcceptsTheCommandsAndTheirValues) {
   CommandLine o;
   std::string error;
   ASSERT_TRUE(Parse({"shot", "--out", "x.png", "--frames", "30", "--size", "720x1280", "--scene", "scenes/a.json", "--seed", "9",
-                     "--data-dir", "/tmp/d", "--content", "/tmp/c", "--stats"},
+                     "--data-dir", "/tmp/d", "--content", "/tmp/c", "--stats", "--tutorial-step", "3"},
                     o, error))
       << error;
   EXPECT_EQ(o.command, "shot");
@@ -31,6 +31,7 @@ TEST(CommandLineTest, AcceptsTheCommandsAndTheirValues) {
   EXPECT_EQ(o.height, 1280);
   EXPECT_EQ(o.seed, 9u);
   EXPECT_TRUE(o.stats);
+  EXPECT_EQ(o.tutorialStep, 3);
   CommandLine play;
   ASSERT_TRUE(Parse({}, play, error));
   EXPECT_EQ(play.command, "play");
@@ -68,6 +69,8 @@ TEST(CommandLineTest, RefusesWhatItDoesNotKnowWithAMessage) {
       {{"shot"}, "--out"},
       {{"shot", "--out", "a.png", "--frames", "0"}, "--frames"},
       {{"shot", "--out", "a.png", "--frames", "ten"}, "ten"},
+      {{"shot", "--out", "a.png", "--tutorial-step", "-1"}, "--tutorial-step"},
+      {{"sim", "--tutorial-step", "2"}, "desktop program", Program::Headless},
       {{"--size", "720"}, "--size"},
       {{"--size", "8x8"}, "--size"},
       {{"--seed", "-3"}, "--seed"},
