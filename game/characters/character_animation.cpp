@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/anim/animation_controller.hpp"
+#include "engine/app/app.hpp"
 #include "engine/reflect/registry.hpp"
 #include "engine/scene/transform.hpp"
 
@@ -46,6 +47,22 @@ void CharacterAnimation::RotationBody(const engine::Vec3& direction) {
   engine::Transform* b = body.Get();
   if (!b) return;
   if (engine::SqrMagnitude(direction) < 1e-10f) return;
+  if (!engine::App::Drawing()) {
+    pendingDirection_ = direction;
+    turnPending_ = true;
+    return;
+  }
+  turnPending_ = false;
+  TurnBody(b, direction);
+}
+
+void CharacterAnimation::OnLateFrame() {
+  if (!turnPending_ || !engine::App::Drawing()) return;
+  turnPending_ = false;
+  if (engine::Transform* b = body.Get()) TurnBody(b, pendingDirection_);
+}
+
+void CharacterAnimation::TurnBody(engine::Transform* b, const engine::Vec3& direction) {
   // The turn is worked out from the direction, the speed, the body's local rotation and its
   // parent's rotation alone; the same inputs that ended where they started change nothing.
   Turn turn;

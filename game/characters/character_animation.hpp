@@ -34,7 +34,11 @@ class CharacterAnimation : public engine::Component {
   int GetInt(std::string_view name) const;
   void SetTrigger(std::string_view name);
   void SetRotationSpeed(float speed);
+  // Turns the body part of the way toward `direction`. On frames nobody sees only the last
+  // direction asked for is kept, and the body turns to it on the next drawn frame: nothing of
+  // the game reads the body's turn, only the picture does.
   void RotationBody(const engine::Vec3& direction);
+  void OnLateFrame() override;
 
   // "State" 0: walking.
   virtual void ActiveMove();
@@ -57,6 +61,10 @@ class CharacterAnimation : public engine::Component {
     const engine::Transform* parentTransform = nullptr;
   };
   Turn lastTurn_;
+  engine::Vec3 pendingDirection_{0};
+  bool turnPending_ = false;
+
+  void TurnBody(engine::Transform* b, const engine::Vec3& direction);
 };
 
 }  // namespace park
