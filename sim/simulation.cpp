@@ -56,6 +56,7 @@ struct Simulation::Impl {
   std::unique_ptr<Autopilot> pilot;
   std::unique_ptr<engine::LogCapture> log;
   BalanceTrace balanceTrace;
+  LivenessWatch liveness;
   SimReport report;
   std::chrono::steady_clock::time_point wallStart;
   double lastMoney = 0;
@@ -216,6 +217,8 @@ void Simulation::RunUntilMinute(double minute, const std::function<void(const Si
     m.Snapshot(true);
     if (!m.report.tutorialCompleted) m.NoteTutorial();
     m.balanceTrace.Record(m.lastMoney);
+    // A tenth of a second is finer than any spell that matters and keeps the watch cheap.
+    if (m.app->time().frameCount % 6 == 0) m.liveness.Sample(m.app->scene(), m.app->time().time);
     if (m.Minutes() + 1e-9 >= m.nextMinute) {
       m.Measure();
       SimMinute row{m.nextMinute, m.report.money, m.earnedThisMinute, m.report.visitorsServed, m.options.recordMemory ? ResidentKilobytes() : 0,
@@ -235,6 +238,7 @@ SimReport Simulation::Finish() {
   m.report.frames = m.app->time().frameCount;
   m.report.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - m.wallStart).count();
   m.report.realtimeFactor = m.report.wallSeconds > 0 ? m.report.minutes * 60.0 / m.report.wallSeconds : 0;
+  m.report.liveness = m.liveness.Figures();
   m.report.errors = m.log->Count(engine::LogLevel::Error);
   m.report.warnings = m.log->Count(engine::LogLevel::Warning);
   for (auto& e : m.log->Entries())
@@ -274,6 +278,7 @@ engine::Json SimReport::ToJson() const {
   if (awayPlayed)
     j["away"] = {{"minutes", away.seconds / 60.0}, {"frames", away.frames}, {"visitors_served", away.visitorsServed},
                  {"money_on_piles", away.moneyOnPiles}, {"goods_made", away.goodsMade}, {"wall_seconds", away.wallSeconds}};
+  j["liveness"] = liveness.ToJson();
   return j;
 }
 

@@ -8,6 +8,7 @@
 
 #include "engine/reflect/fields.hpp"
 #include "sim/away_run.hpp"
+#include "sim/liveness.hpp"
 
 namespace engine {
 class App;
@@ -77,6 +78,7 @@ struct SimReport {
   std::vector<SimMinute> timeline;
   bool awayPlayed = false;
   AwaySummary away;
+  LivenessFigures liveness;
 
   engine::Json ToJson() const;
   std::string ChartSvg() const;
