@@ -15,12 +15,16 @@ float YawOf(const engine::Transform& t) {
   return std::atan2(f.x, f.z) * engine::kRad2Deg;
 }
 
-TEST(CharacterAnimationTest, RotationBodyTurnsByItsFraction) {
+// A character whose body part turns.
+struct TurningCharacter : ::testing::Test {
   engine::App app;
-  auto* obj = app.scene().CreateObject("Character");
-  auto* body = app.scene().CreateObject("Body", &obj->transform());
-  auto* anim = obj->AddComponent<CharacterAnimation>();
-  anim->body = &body->transform();
+  engine::SceneObject* obj = app.scene().CreateObject("Character");
+  engine::SceneObject* body = app.scene().CreateObject("Body", &obj->transform());
+  CharacterAnimation* anim = obj->AddComponent<CharacterAnimation>();
+  void SetUp() override { anim->body = &body->transform(); }
+};
+
+TEST_F(TurningCharacter, RotationBodyTurnsByItsFraction) {
 
   anim->RotationBody(Vec3(1, 0, 0));  // default 50: at once
   EXPECT_NEAR(YawOf(body->transform()), 90, 1e-3);
@@ -38,12 +42,7 @@ TEST(CharacterAnimationTest, RotationBodyTurnsByItsFraction) {
 
 // The turn asked for last wins, whatever turned the body or its character in between; a
 // frame nobody sees keeps it for the next drawn frame, also for a body asked nothing then.
-TEST(CharacterAnimationTest, RotationBodyFollowsChangesAndWaitsForADrawnFrame) {
-  engine::App app;
-  auto* obj = app.scene().CreateObject("Character");
-  auto* body = app.scene().CreateObject("Body", &obj->transform());
-  auto* anim = obj->AddComponent<CharacterAnimation>();
-  anim->body = &body->transform();
+TEST_F(TurningCharacter, RotationBodyFollowsChangesAndWaitsForADrawnFrame) {
   app.Frame();
 
   anim->RotationBody(Vec3(1, 0, 0));
