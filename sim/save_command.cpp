@@ -7,8 +7,11 @@
 #include <sstream>
 
 #include "engine/core/log.hpp"
+#include "engine/platform/file_write.hpp"
+#include "engine/reflect/json_text.hpp"
 #include "engine/store/preference_store.hpp"
 #include "game/core/game_data.hpp"
+#include "game/core/pref_store.hpp"
 #include "game/core/settings.hpp"
 
 namespace park {
@@ -33,6 +36,11 @@ bool IsUtf8(const std::string& text) {
   }
 }
 
+// "the disk is full (...); the store is as it was".
+std::string UnsavedText(const engine::PreferenceStore& store) {
+  return store.SaveError() + "; the store in " + store.FilePath() + " is as it was";
+}
+
 bool StartsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
 
 int Show(engine::PreferenceStore& store, std::ostream& out) {
@@ -40,10 +48,11 @@ int Show(engine::PreferenceStore& store, std::ostream& out) {
   if (text.empty()) {
     out << "No game record: the park starts fresh.\n";
   } else {
-    engine::Json json = engine::Json::parse(text, nullptr, false);
+    engine::Json json;
+    std::string error;
     GameData data;
     std::vector<std::string> problems;
-    if (json.is_discarded() || !data.ReadJson(json, "GAME_DATA", problems)) {
+    if (!engine::ParseJson(text, json, error, PrefStore::kMaxRecordBytes) || !data.ReadJson(json, "GAME_DATA.", problems)) {
       out << "The game record is unreadable; the game will back it up and start fresh.\n";
     } else {
       out << "Balance: " << data.money.FormattedString() << " (" << data.money.ToString() << ")\n";
@@ -91,11 +100,8 @@ int Export(engine::PreferenceStore& store, const std::string& path, std::ostream
   for (auto& e : store.Entries()) {
     switch (e.kind) {
       case engine::PreferenceKind::Int: j[e.key] = e.intValue; break;
-      case engine::PreferenceKind::Float:
-        // JSON has no NaN or infinity; such a value exports as null and imports refuse it.
-        if (std::isfinite(e.floatValue)) j[e.key] = static_cast<double>(e.floatValue);
-        else j[e.key] = nullptr;
-        break;
+      // The store holds only finite floats (JSON has no NaN or infinity), so every one reads back.
+      case engine::PreferenceKind::Float: j[e.key] = static_cast<double>(e.floatValue); break;
       case engine::PreferenceKind::String: j[e.key] = e.stringValue; break;
     }
   }
@@ -105,14 +111,12 @@ int Export(engine::PreferenceStore& store, const std::string& path, std::ostream
     if (!IsUtf8(e.key) || (e.kind == engine::PreferenceKind::String && !IsUtf8(e.stringValue)))
       err << "jackpot-park: the entry " << engine::Json(e.key).dump(-1, ' ', false, engine::Json::error_handler_t::replace)
           << " is not UTF-8 text; its bad bytes are exported as U+FFFD\n";
-  std::ofstream f(path, std::ios::trunc);
-  if (!f) {
-    err << "jackpot-park: cannot write " << path << "\n";
-    return 1;
-  }
-  f << j.dump(2, ' ', false, engine::Json::error_handler_t::replace) << "\n";
-  if (!f.good()) {
-    err << "jackpot-park: writing " << path << " failed\n";
+  // Written beside and renamed over only once complete, so a failed write (a full disk) leaves
+  // an earlier backup of that name as it was.
+  const std::string text = j.dump(2, ' ', false, engine::Json::error_handler_t::replace) + "\n";
+  std::string reason;
+  if (!engine::WriteFileReplacing(path, text, &reason)) {
+    err << "jackpot-park: cannot write " << path << ": " << reason << "\n";
     return 1;
   }
   out << "Exported " << j.size() << " entries to " << path << "\n";
@@ -139,7 +143,10 @@ int Import(engine::PreferenceStore& store, const std::string& path, std::ostream
     else if (e.kind == 2) store.SetFloat(e.key, e.floatValue);
     else store.SetString(e.key, e.stringValue);
   }
-  store.Save();
+  if (!store.Save()) {
+    err << "jackpot-park: nothing was imported from " << path << ": " << UnsavedText(store) << "\n";
+    return 1;
+  }
   out << "Imported " << entries.size() << " entries from " << path << "\n";
   return 0;
 }
@@ -154,8 +161,9 @@ bool ParseImport(const std::string& text, std::vector<ImportedEntry>& entries, s
     error = std::move(reason);
     return false;
   };
-  engine::Json j = engine::Json::parse(text, nullptr, false);
-  if (j.is_discarded()) return fail("not valid JSON");
+  engine::Json j;
+  std::string parseError;
+  if (!engine::ParseJson(text, j, parseError, kMaxImportBytes)) return fail(parseError);
   if (!j.is_object()) return fail(std::string("expected one JSON object of keys and values, got ") + j.type_name());
   for (auto& [key, v] : j.items()) {
     ImportedEntry e;
@@ -217,7 +225,10 @@ int RunSaveCommand(const std::string& dataDir, const std::vector<std::string>& a
     }
   }
   store.DeleteAll();
-  store.Save();
+  if (!store.Save()) {
+    err << "jackpot-park: the save in " << dataDir << " was not reset: " << UnsavedText(store) << "\n";
+    return 1;
+  }
   out << "The save in " << dataDir << " was reset.\n";
   return 0;
 }

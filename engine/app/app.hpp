@@ -41,6 +41,8 @@ class App {
   Input& input() { return *input_; }
   AudioSystem& audio() { return *audio_; }
   PreferenceStore& prefs() { return *prefs_; }
+  // Why the store of the data folder could not be opened; empty when it was (or none was given).
+  const std::string& prefsOpenError() const { return prefsOpenError_; }
   const AppOptions& options() const { return options_; }
   TimeState& time() { return time_; }
 
@@ -60,6 +62,9 @@ class App {
 
   void Focus(bool focused);
   void Quit();
+  // For a program that can be closed at any moment without a quit (a browser tab): everything
+  // the game writes when it quits is written and committed now, and play goes on.
+  void WriteQuitValues();
 
   // The client draws here (after late frame, before end-of-frame routines).
   std::function<void()> onRender;
@@ -76,6 +81,7 @@ class App {
   AppOptions options_;
   TimeState time_;
   std::unique_ptr<PreferenceStore> prefs_;
+  std::string prefsOpenError_;
   std::unique_ptr<Input> input_;
   std::unique_ptr<AudioSystem> audio_;
   std::unique_ptr<PhysicsWorld> physics_;

@@ -7,15 +7,23 @@
 
 #include "engine/core/log.hpp"
 #include "engine/reflect/asset.hpp"
+#include "engine/reflect/json_text.hpp"
 #include "engine/reflect/registry.hpp"
 #include "engine/scene/scene.hpp"
 
 namespace engine::content {
 
+std::string NotAFileReason(const std::string& fullPath) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(fullPath, ec)) return "a folder, not a file";
+  if (std::filesystem::exists(fullPath, ec)) return "not a regular file";
+  return "no such file";
+}
+
 bool ReadJsonFile(const std::string& display, const std::string& fullPath, Json& out, std::string& err) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(fullPath, ec)) {
-    err = display + ": no such file";
+    err = display + ": " + NotAFileReason(fullPath);
     return false;
   }
   std::ifstream in(fullPath, std::ios::binary);
@@ -29,14 +37,8 @@ bool ReadJsonFile(const std::string& display, const std::string& fullPath, Json&
     err = display + ": cannot read the file";
     return false;
   }
-  try {
-    out = Json::parse(text.str());
-  } catch (const Json::exception& e) {
-    // Drop the library's "[json.exception.parse_error.101] " tag; keep line, column and reason.
-    std::string what = e.what();
-    auto tag = what.find("] ");
-    if (tag != std::string::npos) what.erase(0, tag + 2);
-    err = display + ": not valid JSON: " + what;
+  if (!ParseJson(text.str(), out, err)) {
+    err = display + ": " + err;
     return false;
   }
   return true;
