@@ -94,7 +94,9 @@ TEST_F(ParkPlayerTest, DragWalksThePlayerAndTheCameraFollows) {
 // The walkable mesh is built when the park loads, before the bought stations' bodies are switched
 // on: a body must still stop walkers, on a restart too, so a finger held towards a bought machine
 // walks the player up to its cabinet and no further.
-TEST_F(ParkPlayerTest, AHeldDragStopsAtABoughtMachine) {
+TEST(ParkBodiesTest, AHeldDragStopsAtABoughtMachine) {
+  GameResource::SetInstance(nullptr);
+  engine::App app;
   auto catalogue = GameResource::Instance();
   ASSERT_TRUE(catalogue);
   GameData saved = catalogue->gameDataBase;
@@ -105,7 +107,7 @@ TEST_F(ParkPlayerTest, AHeldDragStopsAtABoughtMachine) {
   app.prefs().SetInt("TrainingCompleted", 1);
   std::string err;
   ASSERT_TRUE(app.LoadScene("scenes/park.scene.json", &err)) << err;
-  player = app.scene().Find("Player");
+  engine::SceneObject* player = app.scene().Find("Player");
   ASSERT_NE(player, nullptr);
   app.RunFrames(2);
   if (DailyRewardsManager* calendar = DailyRewardsManager::Instance()) calendar->ClosePopup();
@@ -140,6 +142,8 @@ TEST_F(ParkPlayerTest, AHeldDragStopsAtABoughtMachine) {
   }
   EXPECT_LT(nearest, 1.6f) << "the player walked up to the machine";
   EXPECT_LT(player->transform().position().z, body.min.z) << "and stayed in front of it";
+  GameManager::SetState(GameState::None);
+  GameResource::SetInstance(nullptr);
 }
 
 TEST_F(ParkPlayerTest, ItemsStackOnThePlayer) {
