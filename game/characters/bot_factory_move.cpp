@@ -116,9 +116,8 @@ engine::Routine BotFactoryMove::Work() {
     if (fetch && GaveUpWalk()) continue;
     ChipFactory* factory = target.Get();
     if (!factory) continue;
-    const engine::Transform& intake =
-        factory->getObjectPlace ? *factory->getObjectPlace->transform() : *factory->transform();
-    MoveTo(intake.position(), 0);
+    engine::SceneObject* intake = factory->getObjectPlace ? factory->getObjectPlace->sceneObject() : factory->sceneObject();
+    MoveTo(ApproachPoint(StationZone(intake), intake->transform().position()), 0);
     co_await engine::Until(arrived);
   }
 }
