@@ -59,6 +59,12 @@ def group(name, location=(0, 0, 0), parent=None, rotation=(0, 0, 0)):
 
 
 def _finish(o, name, colour, parent, bevel, segments=2, emission=0.0):
+    # Every part's vertices are kept in its node's space, so no two parts share mesh data: the
+    # exporter would otherwise merge equal parts in an order that changes from run to run.
+    bpy.ops.object.select_all(action="DESELECT")
+    o.select_set(True)
+    bpy.context.view_layer.objects.active = o
+    bpy.ops.object.transform_apply(location=True, rotation=True, scale=True)
     o.name = name
     o.data.name = name
     o.data.materials.append(material(colour, emission))
@@ -105,14 +111,13 @@ def cone(name, radius1, radius2, depth, location, colour, parent=None, rotation=
 
 
 def sphere(name, radius, location, colour, parent=None, segments=16, rings=10, scale=(1, 1, 1), emission=0.0):
-    bpy.ops.mesh.primitive_uv_sphere_add(segments=segments, ring_count=rings, radius=radius, location=location)
+    # An ico sphere is all triangles: the exporter splits a UV sphere's quads in an order that
+    # changes from run to run. `segments` above 10 gives the finer one.
+    bpy.ops.mesh.primitive_ico_sphere_add(subdivisions=2 if segments > 10 else 1, radius=radius, location=location)
     o = bpy.context.active_object
     o.scale = scale
     bpy.ops.object.transform_apply(location=False, rotation=False, scale=True)
-    o = _finish(o, name, colour, parent, 0, emission=emission)
-    for p in o.data.polygons:
-        p.use_smooth = True
-    return o
+    return _finish(o, name, colour, parent, 0, emission=emission)
 
 
 def _smooth_sides(o):
@@ -123,6 +128,11 @@ def _smooth_sides(o):
 
 def export(name):
     """Writes content/models/<name>.glb from everything in the scene."""
+    # The exporter shares equal index lists between meshes through a cache that it empties at
+    # moments that differ from run to run; without it every mesh keeps its own and the file is
+    # the same each time.
+    from io_scene_gltf2.blender.exp import gltf2_blender_gather_accessors as accessors
+    accessors.gather_accessor = getattr(accessors.gather_accessor, "__wrapped__", accessors.gather_accessor)
     os.makedirs(OUT_DIR, exist_ok=True)
     path = os.path.join(OUT_DIR, name + ".glb")
     bpy.ops.export_scene.gltf(
