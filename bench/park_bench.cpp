@@ -8,6 +8,9 @@
 //                              40 employees): at most 4 ms per frame
 //   BM_ParkBoot                store, scene and first frame of the shipped park, new and full:
 //                              at most 300 ms
+//   BM_AwayRun/120             two hours of away time played on the full park at a start, as
+//                              the game does after a break: at most 2 s (3,600x real time);
+//                              /10 is ten minutes of it, for a quicker look
 // Run with --benchmark_repetitions=5 --benchmark_report_aggregates_only=true for medians.
 #include <benchmark/benchmark.h>
 
@@ -17,6 +20,7 @@
 
 #include "bench/park_fixture.hpp"
 #include "game/production/chip_machine.hpp"
+#include "sim/away_run.hpp"
 
 namespace {
 
@@ -115,5 +119,35 @@ void BM_ParkBoot(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ParkBoot)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Arg: minutes away. The park boots from the full save and plays the away time from its first
+// frame on, nothing drawn, sound muted, commits held until the end (the one commit is timed).
+void BM_AwayRun(benchmark::State& state) {
+  const double seconds = static_cast<double>(state.range(0)) * 60.0;
+  double frames = 0, served = 0, goods = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    bench::Park park;
+    std::string error;
+    if (!park.Boot(bench::kParkScene, true, error)) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
+    state.ResumeTiming();
+    const park::AwaySummary s = park::PlayAway(park.app(), seconds);
+    state.PauseTiming();
+    frames += static_cast<double>(s.frames);
+    served += s.visitorsServed;
+    goods += static_cast<double>(s.goodsMade);
+    state.counters["objects"] = static_cast<double>(park.app().scene().ObjectCount());
+    state.counters["errors"] = static_cast<double>(park.log().Count(engine::LogLevel::Error));
+    state.ResumeTiming();
+  }
+  state.counters["realtime"] = benchmark::Counter(seconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["frames"] = frames;
+  state.counters["served"] = served;
+  state.counters["goods"] = goods;
+}
+BENCHMARK(BM_AwayRun)->Arg(10)->Arg(120)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace

@@ -92,6 +92,14 @@ void InputMapper::Map(const SDL_Event& e, std::vector<InputEvent>& out) {
       mousePosition_ = FromWindow(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
       out.push_back(Event(mouseDown_ ? InputEvent::Kind::Move : InputEvent::Kind::Hover, kMouseFinger, mousePosition_));
       break;
+    case SDL_MOUSEWHEEL: {
+      if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+      const float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+      InputEvent wheel = Event(InputEvent::Kind::Scroll, kMouseFinger, mousePosition_);
+      wheel.delta = Vec2(static_cast<float>(e.wheel.x), static_cast<float>(e.wheel.y)) * flip;
+      out.push_back(wheel);
+      break;
+    }
     case SDL_MOUSEBUTTONUP:
       if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
       mousePosition_ = FromWindow(static_cast<float>(e.button.x), static_cast<float>(e.button.y));

@@ -80,6 +80,8 @@ struct Renderer::Impl {
 
   void DrawToast(float w, float h);
   void RoundedRect(const engine::Rect& r, float radius, const engine::Color& color);
+  // Draws the flat quads gathered since quads.Begin over the picture, blended.
+  void EndOverlay();
 };
 
 Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
@@ -157,6 +159,16 @@ void Renderer::Impl::RoundedRect(const engine::Rect& r, float radius, const engi
       Vec2 uv[4] = {{us[i], us[j]}, {us[i + 1], us[j]}, {us[i + 1], us[j + 1]}, {us[i], us[j + 1]}};
       quads.Quad(p, uv, c);
     }
+}
+
+void Renderer::Impl::EndOverlay() {
+  font.Upload();
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  quads.End(font.atlas().id());
+  glDisable(GL_BLEND);
 }
 
 void Renderer::Impl::DrawToast(float w, float h) {
@@ -259,17 +271,42 @@ void Renderer::Draw(engine::Scene& scene, int width, int height) {
   }
   m.quads.SetClip(std::nullopt);
   m.DrawToast(static_cast<float>(width), static_cast<float>(height));
-  m.font.Upload();
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);
-  glEnable(GL_BLEND);
-  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  m.quads.End(m.font.atlas().id());
-  glDisable(GL_BLEND);
+  m.EndOverlay();
   m.timer.EndFrame();
   m.stats.uiDraws = m.quads.drawCalls();
   m.stats.glyphs = m.font.glyphCount();
   if (engine::Time::frameCount() % 120 == 0) m.textures.Collect();
+}
+
+void Renderer::DrawProgress(const std::string& titleText, float share, int width, int height) {
+  Impl& m = *impl_;
+  width = std::max(width, 1);
+  height = std::max(height, 1);
+  const float w = static_cast<float>(width), h = static_cast<float>(height);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, width, height);
+  glClearColor(0.10f, 0.13f, 0.22f, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  m.quads.ResetStats();
+  m.quads.Begin(glm::ortho(0.0f, w, 0.0f, h, -10000.0f, 10000.0f), false);
+  const float unit = std::min(w, h) / 540.0f;
+  const float barW = std::min(w - 60 * unit, 420 * unit), barH = 22 * unit;
+  const float x = (w - barW) * 0.5f, y = h * 0.5f - barH * 0.5f;
+  m.RoundedRect(engine::Rect(x, y, barW, barH), barH * 0.5f, {0.22f, 0.26f, 0.38f, 1});
+  const float filled = barW * std::clamp(share, 0.0f, 1.0f);
+  if (filled >= barH) m.RoundedRect(engine::Rect(x, y, filled, barH), barH * 0.5f, {0.96f, 0.76f, 0.20f, 1});
+  if (m.font.loaded()) {
+    engine::Label title;
+    title.text = titleText;
+    title.fontSize = 26 * unit;
+    title.bold = true;
+    title.richText = false;
+    title.alignment = engine::TextAlignment::TopLeft;
+    engine::TextLayout tl = title.Layout(barW);
+    m.canvas.AppendText(m.quads, title, tl, glm::translate(engine::Mat4(1), Vec3((w - tl.size.x) * 0.5f, y + barH + 24 * unit + tl.size.y, 0)),
+                        TextStyle{});
+  }
+  m.EndOverlay();
 }
 
 std::vector<unsigned char> Renderer::ReadPixels(int width, int height) const {

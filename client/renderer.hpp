@@ -42,6 +42,9 @@ class Renderer {
   void Draw(engine::Scene& scene, int width, int height);
   // The last drawn frame as opaque RGBA rows from the top.
   std::vector<unsigned char> ReadPixels(int width, int height) const;
+  // A screen of its own, with `title` and a bar filled to `share` (0..1): what the window shows
+  // while the park plays the time the player was away.
+  void DrawProgress(const std::string& title, float share, int width, int height);
   // A message shown over the game for a few seconds (due notifications).
   void ShowToast(const std::string& title, const std::string& text);
   const RenderStats& stats() const;

@@ -24,7 +24,9 @@
 #include "engine/platform/screen.hpp"
 #include "engine/render/camera.hpp"
 #include "game/core/test.hpp"
+#include "game/meta/away_time.hpp"
 #include "sim/autopilot.hpp"
+#include "sim/away_run.hpp"
 #include "sim/headless_command.hpp"
 #include "sim/simulation.hpp"
 #include <iostream>
@@ -121,8 +123,12 @@ class Session {
   void SetListener();
   void TakeScreenshot();
   void RunDebugAction();
+  // Plays the time the player was away before the first frame is shown; false when the window
+  // was closed meanwhile (the save then stays as it was before the run).
+  bool PlayAwayTime();
 
   const Options& o_;
+  double awaySeconds_ = 0;
   bool offscreen_;
   engine::AppOptions appOptions_;
   Window window_;
@@ -173,6 +179,12 @@ bool Session::Start() {
     std::fprintf(stderr, "jackpot-park: the save folder %s cannot be used (see the log above)\n", appOptions_.dataDir.c_str());
     return false;
   }
+  // Read before the scene loads: its managers save while they wake, and every save records the
+  // time anew.
+  if (!offscreen_ && app_->prefs().IsPersistent())
+    awaySeconds_ = park::AwayTime::SecondsToPlay(app_->prefs(), engine::Clock::Now(), *park::AwaySettings::Current());
+  park::AwayTime::StampSaves(app_->prefs());
+  if (awaySeconds_ > 0) app_->prefs().HoldCommits(true);  // until the away run is whole (see PlayAway)
   fonts.wait();
   if (!renderer_->Init(appOptions_.contentDir, error)) {
     std::fprintf(stderr, "jackpot-park: the renderer cannot start: %s\n", error.c_str());
@@ -261,10 +273,26 @@ void Session::TakeScreenshot() {
 int Session::Shot() {
   FrameStats stats, cpu, mainCpu;
   std::unique_ptr<park::Autopilot> pilot;
-  if (o_.autopilot) {
+  if (o_.autopilot || o_.tutorialStep >= 0) {
     // The autopilot brings its own touch source in place of the window's.
     pilot = std::make_unique<park::Autopilot>(*app_);
     input_ = nullptr;
+  }
+  if (o_.tutorialStep >= 0) {
+    // Played unseen (nothing drawn) up to the step; then the character stands for the frames,
+    // so the camera settles on where the step begins.
+    constexpr int kMaxFrames = 10 * 60 * 60;
+    auto render = std::move(app_->onRender);
+    app_->onRender = nullptr;
+    SyncScreen();
+    const bool reached = park::PlayUntilTutorialStep(*app_, *pilot, o_.tutorialStep, kMaxFrames);
+    app_->onRender = std::move(render);
+    if (!reached) {
+      std::fprintf(stderr, "jackpot-park: the tutorial did not reach step %d within ten game minutes\n", o_.tutorialStep);
+      app_->Quit();
+      return 1;
+    }
+    if (!o_.autopilot) pilot.reset();
   }
   for (int i = 0; i < o_.frames; ++i) {
     auto f0 = Clock::now();
@@ -297,7 +325,34 @@ int Session::Shot() {
   return 0;
 }
 
+bool Session::PlayAwayTime() {
+  if (!(awaySeconds_ > 0)) return true;
+  engine::Log::Info("Away: playing " + std::to_string(static_cast<long>(awaySeconds_ / 60)) + " minutes the player was away");
+  park::AwayRunOptions options;
+  options.onProgress = [this](double share) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+      if (e.type == SDL_QUIT) return false;
+    SyncScreen();
+    renderer_->DrawProgress("While you were away...", static_cast<float>(share), drawW_, drawH_);
+    window_.Swap();
+    return true;
+  };
+  park::AwaySummary summary = park::PlayAway(*app_, awaySeconds_, options);
+  if (summary.stopped) {
+    engine::Log::Info("Away: the window closed during the away run; the save stays as it was");
+    return false;
+  }
+  engine::Log::Info("Away: " + std::to_string(summary.frames) + " frames in " + std::to_string(summary.wallSeconds) + " s");
+  park::ShowAwayPopup(summary);
+  return true;
+}
+
 int Session::Play() {
+  if (!PlayAwayTime()) {
+    app_->Quit();
+    return 0;
+  }
   bool vsync = window_.SetVsync(true);
   FrameStats work, frames;
   bool running = true, screenshot = false, firstShown = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "client/primitives.hpp"
@@ -14,6 +15,7 @@
 #include "engine/render/sprite_renderer.hpp"
 #include "engine/scene/scene.hpp"
 #include "engine/ui/canvas.hpp"
+#include "engine/ui/ui_system.hpp"
 #include "engine/ui/world_label.hpp"
 
 namespace client {
@@ -24,6 +26,9 @@ using engine::Vec4;
 
 namespace {
 constexpr int kMeshCount = 6;
+constexpr float kSeeThroughHeight = 0.9f;  // where on the followed target the camera keeps its sight
+constexpr float kSeeThroughRadius = 0.35f;  // the girth of that line of sight
+constexpr float kSeeThroughAlpha = 0.3f;    // how much of a see-through thing still shows
 
 bool HasLods(int kind) {
   using P = engine::PrimitiveMesh;
@@ -70,6 +75,80 @@ struct ShadowVertex {
   Vec2 local;
   float strength;
 };
+
+// Light text gets a dark outline and dark text a light one, so either reads over the park.
+TextStyle LabelStyle(const engine::WorldLabel& l) {
+  TextStyle style;
+  style.outline = Luminance(l.DrawColor()) > 0.5f ? engine::Color{0.06f, 0.08f, 0.14f, 0.8f} : engine::Color{1, 1, 1, 0.85f};
+  style.outlinePixels = l.fontSize * 0.09f;
+  return style;
+}
+
+// Where a world point lands in the view, in framebuffer pixels, with its depth (NDC z); false
+// behind the camera.
+bool ToScreen(const View& view, const Vec3& world, Vec3& out) {
+  const Vec4 clip = view.viewProjection * Vec4(world, 1);
+  if (!(clip.w > 1e-6f)) return false;
+  const Vec3 ndc = Vec3(clip) / clip.w;
+  out = Vec3(view.viewport.x + (ndc.x * 0.5f + 0.5f) * view.viewport.width, view.viewport.y + (ndc.y * 0.5f + 0.5f) * view.viewport.height,
+             ndc.z);
+  return true;
+}
+
+Vec3 FromScreen(const View& view, const Vec3& screen) {
+  const Vec4 ndc((screen.x - view.viewport.x) / view.viewport.width * 2 - 1, (screen.y - view.viewport.y) / view.viewport.height * 2 - 1,
+                 screen.z, 1);
+  const Vec4 w = glm::inverse(view.viewProjection) * ndc;
+  return Vec3(w) / w.w;
+}
+
+// A world label is drawn whole and clear of the HUD: one that the view's edge would cut moves
+// inside the view (when most of it is on screen already), and one under a HUD panel, or too
+// big or too far out to move in, is not drawn. Returns the matrix to draw with.
+std::optional<Mat4> PlaceLabel(const engine::WorldLabel& l, const engine::TextLayout& layout, const View& view,
+                               const std::vector<engine::Rect>& panels) {
+  Mat4 m = l.DrawMatrix(view.camera);
+  if (layout.lines.empty()) return m;
+  float x0 = 1e30f, x1 = -1e30f, y0 = 1e30f, y1 = -1e30f;
+  for (std::size_t i = 0; i < layout.lines.size(); ++i) {
+    const Vec2 o = l.LineOrigin(layout, static_cast<int>(i));
+    x0 = std::min(x0, o.x);
+    x1 = std::max(x1, o.x + layout.lines[i].width);
+    y0 = std::min(y0, o.y);
+    y1 = std::max(y1, o.y + layout.lineHeight);
+  }
+  engine::Rect r;
+  float depth = 0;
+  bool first = true;
+  for (const Vec2& c : {Vec2(x0, y0), Vec2(x1, y0), Vec2(x1, y1), Vec2(x0, y1)}) {
+    Vec3 p;
+    if (!ToScreen(view, Vec3(m * Vec4(c, 0, 1)), p)) return std::nullopt;
+    if (first) r = engine::Rect(p.x, p.y, 0, 0);
+    const float rx0 = std::min(r.x, p.x), ry0 = std::min(r.y, p.y), rx1 = std::max(r.xMax(), p.x), ry1 = std::max(r.yMax(), p.y);
+    r = engine::Rect(rx0, ry0, rx1 - rx0, ry1 - ry0);
+    depth += p.z * 0.25f;
+    first = false;
+  }
+  const engine::Rect& vp = view.viewport;
+  if (r.width > vp.width || r.height > vp.height) return std::nullopt;
+  Vec2 shift(0);
+  if (r.x < vp.x) shift.x = vp.x - r.x;
+  if (r.xMax() > vp.xMax()) shift.x = vp.xMax() - r.xMax();
+  if (r.y < vp.y) shift.y = vp.y - r.y;
+  if (r.yMax() > vp.yMax()) shift.y = vp.yMax() - r.yMax();
+  // Mostly off the view: it belongs to something off screen, so it stays away.
+  if (std::abs(shift.x) > r.width * 0.5f || std::abs(shift.y) > r.height * 0.5f) return std::nullopt;
+  const engine::Rect placed(r.x + shift.x, r.y + shift.y, r.width, r.height);
+  for (const engine::Rect& panel : panels)
+    if (panel.Overlaps(placed)) return std::nullopt;
+  if (shift != Vec2(0)) {
+    const Vec3 centre(r.center(), depth);
+    const Vec3 move = FromScreen(view, centre + Vec3(shift, 0)) - FromScreen(view, centre);
+    m = glm::translate(Mat4(1), move) * m;
+  }
+  return m;
+}
+
 }  // namespace
 
 View MakeView(const engine::Camera* camera, int width, int height) {
@@ -275,6 +354,34 @@ void ScenePass::Gather(engine::Scene& scene, const View& view, float dt) {
     else ++it;
   }
 
+  // The segment from the followed target (at chest height) back toward the camera: what it
+  // passes through is drawn see-through.
+  const engine::Transform* keep = view.camera ? view.camera->seeThroughTarget.Get() : nullptr;
+  const Vec3 keepAt = keep ? keep->position() + Vec3(0, kSeeThroughHeight, 0) : Vec3(0);
+  const float keepDepth = glm::dot(keepAt - view.position, view.forward);
+  auto hides = [&](const engine::SceneObject& obj, const Vec3& centre, const Vec3& ext) {
+    if (!keep || glm::dot(centre - view.position, view.forward) >= keepDepth) return false;
+    for (const engine::Transform* t = &obj.transform(); t; t = t->parent())
+      if (t == keep) return false;
+    // Slab test of the ray from the target toward the camera against the box, grown by the
+    // target's own girth.
+    const Vec3 lo = centre - ext - Vec3(kSeeThroughRadius), hi = centre + ext + Vec3(kSeeThroughRadius);
+    const Vec3 dir = view.orthographic ? -view.forward : glm::normalize(view.position - keepAt);
+    float t0 = 0, t1 = view.orthographic ? 1e4f : glm::length(view.position - keepAt);
+    for (int a = 0; a < 3; ++a) {
+      if (std::abs(dir[a]) < 1e-6f) {
+        if (keepAt[a] < lo[a] || keepAt[a] > hi[a]) return false;
+        continue;
+      }
+      float ta = (lo[a] - keepAt[a]) / dir[a], tb = (hi[a] - keepAt[a]) / dir[a];
+      if (ta > tb) std::swap(ta, tb);
+      t0 = std::max(t0, ta);
+      t1 = std::min(t1, tb);
+      if (t0 > t1) return false;
+    }
+    return true;
+  };
+
   for (engine::MeshRenderer* mr : scene.FindObjectsOfType<engine::MeshRenderer>()) {
     if (!mr->isActiveAndEnabled()) continue;
     const engine::SceneObject& obj = *mr->sceneObject();
@@ -308,6 +415,10 @@ void ScenePass::Gather(engine::Scene& scene, const View& view, float dt) {
     item.instance.model = model;
     item.instance.normal = NormalMatrix(model);
     engine::Color c = material ? material->color : engine::Color{1, 1, 1, 1};
+    if (hides(obj, centre, ext)) {
+      c.a = std::min(c.a, kSeeThroughAlpha);
+      item.transparent = true;
+    }
     item.instance.color = Vec4(Linear(c), c.a);
     item.instance.uvTransform = Vec4(1, 1, 0, 0);
     item.instance.emission = Vec4(0);
@@ -318,7 +429,7 @@ void ScenePass::Gather(engine::Scene& scene, const View& view, float dt) {
       item.instance.uvTransform = Vec4(s, o);
       if (material->emission) item.instance.emission = Vec4(Linear(material->emissionColor), 1);
     }
-    (transparent ? transparent_ : opaque_).push_back(item);
+    (item.transparent ? transparent_ : opaque_).push_back(item);
   }
 
   for (Item& i : opaque_) i.depth = glm::dot(Vec3(i.instance.model[3]) - view.position, view.forward);
@@ -611,6 +722,8 @@ void ScenePass::DrawOverlays(engine::Scene& scene, const View& view, const std::
     std::size_t first, count;  // world canvas items
   };
   std::vector<Entry> entries;
+  std::vector<std::pair<const engine::WorldLabel*, Mat4>> overScene;
+  const std::vector<engine::Rect> panels = engine::UiSystem::PanelRects(scene);
   for (engine::SpriteRenderer* s : scene.FindObjectsOfType<engine::SpriteRenderer>()) {
     if (!s->isActiveAndEnabled() || !s->sprite || !(s->color.a > 0.001f)) continue;
     Vec3 p = s->transform()->position();
@@ -663,12 +776,15 @@ void ScenePass::DrawOverlays(engine::Scene& scene, const View& view, const std::
     } else if (e.label) {
       const engine::WorldLabel& l = *e.label;
       quads_.SetClip(std::nullopt);
-      TextStyle style;
-      engine::Color c = l.DrawColor();
-      bool light = Luminance(c) > 0.5f;
-      style.outline = light ? engine::Color{0.06f, 0.08f, 0.14f, 0.8f} : engine::Color{1, 1, 1, 0.85f};
-      style.outlinePixels = l.fontSize * 0.09f;
-      canvas_.AppendText(quads_, l, l.Layout(), l.DrawMatrix(view.camera), style);
+      const TextStyle style = LabelStyle(l);
+      const engine::TextLayout& layout = l.Layout();
+      const std::optional<Mat4> at = PlaceLabel(l, layout, view, panels);
+      if (!at) continue;
+      if (l.overScene) {
+        overScene.emplace_back(&l, *at);
+        continue;
+      }
+      canvas_.AppendText(quads_, l, layout, *at, style);
       stats_.worldLabels++;
     } else {
       for (std::size_t k = e.first; k < e.first + e.count; ++k) {
@@ -684,6 +800,19 @@ void ScenePass::DrawOverlays(engine::Scene& scene, const View& view, const std::
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
   quads_.End(font_.atlas().id());
+  if (!overScene.empty()) {
+    quads_.Begin(view.viewProjection, true);
+    quads_.SetTexture(textures_.White().id());
+    quads_.SetClip(std::nullopt);
+    for (const auto& [label, at] : overScene) {
+      canvas_.AppendText(quads_, *label, label->Layout(), at, LabelStyle(*label));
+      stats_.worldLabels++;
+    }
+    font_.Upload();
+    glDisable(GL_DEPTH_TEST);
+    quads_.End(font_.atlas().id());
+    glEnable(GL_DEPTH_TEST);
+  }
   glEnable(GL_CULL_FACE);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);

@@ -15,6 +15,7 @@
 #include "game/characters/character.hpp"
 #include "game/core/game.hpp"
 #include "game/economy/bot_slot_view.hpp"
+#include "game/economy/park_links.hpp"
 #include "game/economy/slot_view.hpp"
 #include "game/meta/daily_quest.hpp"
 #include "game/meta/training.hpp"
@@ -41,6 +42,7 @@ constexpr double kPopupPeriod = 0.5;     // seconds between looks at the popups
 constexpr double kQuestPeriod = 90.0;    // seconds between looks at the quest board
 constexpr int kTapFinger = 1;
 constexpr int kFirstCarryingStep = 2;    // the tutorial's step "pick up boxes"
+constexpr int kTakeChipsStep = 3;        // the tutorial's step "take the chips"
 constexpr int kHighPile = 12;            // bills on one pile that are worth a detour
 constexpr double kPathPeriod = 0.2;       // seconds between two path queries for one goal
 constexpr double kRescanSeconds = 2.0;      // how old a list of stations may get
@@ -225,12 +227,13 @@ bool Autopilot::Decide(Target& out) {
     return best;
   };
 
-  // The cheapest purchase, and whether the money on hand or on the piles pays for it whole.
+  // The cheapest purchase that takes money now (during the tutorial only the pad it points at),
+  // and whether the money on hand or on the piles pays for it whole.
   engine::SceneObject* padObj = nullptr;
   double cheapest = std::numeric_limits<double>::max();
   for (auto& ref : game->slotViews) {
     SlotView* v = ref.Get();
-    if (!Active(v) || v->IsMaxLevel()) continue;
+    if (!Active(v) || v->IsMaxLevel() || !ParkLinks::TrainingLetsPay(*v->sceneObject())) continue;
     double cost = v->Cost().Value();
     if (cost > 0 && cost < cheapest && Reachable(v->sceneObject())) {
       cheapest = cost;
@@ -239,7 +242,7 @@ bool Autopilot::Decide(Target& out) {
   }
   for (auto& ref : game->botSlotViews) {
     BotSlotView* v = ref.Get();
-    if (!Active(v) || v->botData().level > 0) continue;
+    if (!Active(v) || v->botData().level > 0 || !ParkLinks::TrainingLetsPay(*v->sceneObject())) continue;
     double cost = v->Cost().Value();
     if (cost > 0 && cost < cheapest && Reachable(v->sceneObject())) {
       cheapest = cost;
@@ -259,9 +262,11 @@ bool Autopilot::Decide(Target& out) {
       }
     mostBills = std::max(mostBills, bills);
   }
-  // Once the tutorial asks for carrying, carry: its next pads wait until it is done.
+  // Once the tutorial asks for carrying, carry: its next pads wait until it is done, or until it
+  // points at one of them.
   const Training* tutorial = Training::Instance();
-  const bool shopping = !tutorial || tutorial->Completed || tutorial->questNumber < kFirstCarryingStep;
+  const bool shopping =
+      !tutorial || tutorial->Completed || tutorial->questNumber < kFirstCarryingStep || tutorial->StepPad();
   if (shopping && padObj && cheapest <= balance && aimAt(padObj, 2.0f, "buy at a pad")) {
     out.isPad = true;
     return true;
@@ -317,6 +322,8 @@ bool Autopilot::Decide(Target& out) {
       chipNeed += NeedOf(*m, IngredientType::Chip);
       cardNeed += NeedOf(*m, IngredientType::Card);
     }
+  // The tutorial's "take the chips" step asks for chips before any machine stands.
+  if (tutorial && !tutorial->Completed && tutorial->questNumber == kTakeChipsStep) chipNeed = std::max(chipNeed, 1);
   if (!me->IsObjectMax() && boxes == 0) {
     auto factories = All<ChipFactory>();
     ChipFactory* f = nearest(factories, [&](ChipFactory* c) {
@@ -491,6 +498,20 @@ void Autopilot::Tick() {
     return;
   }
   SteerTowards(target_.point);
+}
+
+bool PlayUntilTutorialStep(engine::App& app, Autopilot& pilot, int step, int maxFrames) {
+  auto reached = [step] {
+    const Training* t = Training::Instance();
+    if (!t) return false;
+    return t->Completed ? step >= t->StepCount() || step >= static_cast<int>(t->_points.size()) : t->questNumber == step;
+  };
+  for (int i = 0; i < maxFrames && !reached(); ++i) {
+    pilot.Tick();
+    app.Frame();
+  }
+  pilot.LetGo();
+  return reached();
 }
 
 }  // namespace park

@@ -27,6 +27,8 @@ class Autopilot {
   void Tick();
   // What it is doing, for logs and tests.
   const std::string& Goal() const { return goal_; }
+  // Lifts the virtual finger, so the character stands still until the next Tick.
+  void LetGo();
 
  private:
   struct Target {
@@ -39,7 +41,6 @@ class Autopilot {
   };
   bool Decide(Target& out);
   void SteerTowards(const engine::Vec3& world);
-  void LetGo();
   engine::Vec3 PlayerPosition() const;
   // Claims rewards and quests and closes popups the way a player taps them; true while a tap is
   // under way (the character stands still meanwhile).
@@ -86,5 +87,10 @@ class Autopilot {
   double pathAt_ = -1;
   bool trace_ = false;  // JP_AUTOPILOT_TRACE=1 prints what it does twice a second
 };
+
+// Plays with the autopilot, a frame at a time, until the tutorial shows `step` (0 is the first;
+// past the last step: until it is completed), then lets go: true. False when that did not
+// happen within `maxFrames` frames, or the scene has no tutorial.
+bool PlayUntilTutorialStep(engine::App& app, Autopilot& pilot, int step, int maxFrames);
 
 }  // namespace park

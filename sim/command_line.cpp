@@ -11,6 +11,12 @@ bool ParseInt(const std::string& s, long long lo, long long hi, long long& out) 
   return ec == std::errc() && p == s.data() + s.size() && out >= lo && out <= hi;
 }
 
+bool ParseMinutes(const std::string& s, double& out) {
+  char* end = nullptr;
+  out = std::strtod(s.c_str(), &end);
+  return !s.empty() && *end == '\0' && out >= 0 && out <= 100000;
+}
+
 bool WindowCommand(const std::string& c) { return c == "play" || c == "shot"; }
 }  // namespace
 
@@ -25,10 +31,10 @@ std::string UsageText(Program program) {
   std::string text = "Usage: ";
   if (program == Program::Desktop) {
     text += name + " [play] [options]\n"
-            "  or:  " + name + " shot --out FILE.png [--frames N] [--size WxH] [--scene PATH]\n"
+            "  or:  " + name + " shot --out FILE.png [--frames N] [--size WxH] [--scene PATH] [--autopilot] [--tutorial-step N]\n"
             "  or:  ";
   }
-  text += name + " sim --minutes M [--seed N] [--report FILE.json] [--chart FILE.svg] [--trace-balance FILE] [--memory]\n"
+  text += name + " sim --minutes M [--seed N] [--no-autopilot] [--away MINUTES] [--report FILE.json] [--chart FILE.svg] [--trace-balance FILE] [--memory]\n"
           "  or:  " + name + " save show|export FILE|import FILE|reset [--yes]\n"
           "\n"
           "Options:\n"
@@ -41,9 +47,15 @@ std::string UsageText(Program program) {
     text += "  --frames N       frames to run (shot; with --stats also for play)\n"
             "  --size WxH       window or picture size in pixels (default 540x960)\n"
             "  --stats          print start-up times, frame-time percentiles and memory at the end\n"
-            "  --autopilot      shot: the autopilot plays during the frames\n";
+            "  --autopilot      shot: the autopilot plays during the frames\n"
+            "  --tutorial-step N\n"
+            "                   shot: the autopilot plays until the tutorial shows step N (from 0), then\n"
+            "                   stands still for the frames\n";
   }
-  text += "  --memory         sim: resident memory per minute in the report (rss_kb)\n"
+  text += "  --no-autopilot   sim: nobody plays; the player stands where it is and touches nothing\n"
+          "  --away MINUTES   sim: first play that much time away (the player absent), as at a start\n"
+          "                   after a break; with --minutes 0 only that\n"
+          "  --memory         sim: resident memory per minute in the report (rss_kb)\n"
           "  --trace-balance FILE\n"
           "                   sim: write the balance four times a wall-clock second and at\n"
           "                   every fall, each line \"<CLOCK_MONOTONIC seconds> <balance>\"\n"
@@ -106,7 +118,8 @@ bool ParseCommandLine(int argc, char** argv, Program program, CommandLine& o, st
     std::string a = argv[i];
     std::string v;
     long long n = 0;
-    if (!desktop && (a == "--stats" || a == "--autopilot" || a == "--out" || a == "--frames" || a == "--size")) {
+    if (!desktop && (a == "--stats" || a == "--autopilot" || a == "--out" || a == "--frames" || a == "--size" ||
+                     a == "--tutorial-step")) {
       error = "option " + a + " belongs to the desktop program, jackpot-park";
       return false;
     }
@@ -118,6 +131,8 @@ bool ParseCommandLine(int argc, char** argv, Program program, CommandLine& o, st
       o.stats = true;
     } else if (a == "--autopilot") {
       o.autopilot = true;
+    } else if (a == "--no-autopilot") {
+      o.noAutopilot = true;
     } else if (a == "--yes") {
       o.yes = true;
     } else if (a == "--data-dir") {
@@ -152,15 +167,21 @@ bool ParseCommandLine(int argc, char** argv, Program program, CommandLine& o, st
       }
       o.frames = static_cast<int>(n);
       o.framesGiven = true;
-    } else if (a == "--minutes") {
+    } else if (a == "--tutorial-step") {
       if (!value(a, v)) return false;
-      char* end = nullptr;
-      double m = std::strtod(v.c_str(), &end);
-      if (v.empty() || *end != '\0' || !(m > 0) || m > 100000) {
-        error = "--minutes needs a positive number, got '" + v + "'";
+      if (!ParseInt(v, 0, 1000, n)) {
+        error = "--tutorial-step needs a step number from 0, got '" + v + "'";
         return false;
       }
-      o.minutes = m;
+      o.tutorialStep = static_cast<int>(n);
+    } else if (a == "--minutes" || a == "--away") {
+      if (!value(a, v)) return false;
+      double m = 0;
+      if (!ParseMinutes(v, m)) {
+        error = a + " needs minutes, a number from 0, got '" + v + "'";
+        return false;
+      }
+      (a == "--minutes" ? o.minutes : o.awayMinutes) = m;
     } else if (a == "--size") {
       if (!value(a, v)) return false;
       auto x = v.find('x');

@@ -28,9 +28,15 @@ struct CommandLine {
   int width = 540, height = 960;
   bool sizeGiven = false;
   double minutes = 10;
+  // sim: minutes of away time played before the sim's own minutes (0: none).
+  double awayMinutes = 0;
   bool stats = false;
   // shot: the autopilot plays during the frames, so popups it would close are gone.
   bool autopilot = false;
+  // shot: the autopilot plays until the tutorial shows this step (0 is the first), then lets go.
+  int tutorialStep = -1;
+  // sim: nobody at the controls; the player's character stands where it is and touches nothing.
+  bool noAutopilot = false;
   bool yes = false;
   bool help = false;
   bool version = false;

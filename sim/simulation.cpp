@@ -10,8 +10,10 @@
 #include <sstream>
 
 #include "engine/engine.hpp"
+#include "game/characters/player_presence.hpp"
 #include "game/core/game.hpp"
 #include "game/core/game_data.hpp"
+#include "game/meta/away_time.hpp"
 #include "sim/autopilot.hpp"
 #include "sim/balance_trace.hpp"
 #include "sim/resident_memory.hpp"
@@ -63,6 +65,11 @@ struct Simulation::Impl {
   int nextMinute = 1;
 
   double Minutes() const { return app ? app->time().time / 60.0 : 0; }
+
+  void AdvanceCalendar() {
+    const std::int64_t frameTicks = engine::TimeSpan::TicksPerSecond / 60;
+    engine::Clock::SetNowForTests(SimStart().AddTicks(frameTicks * static_cast<std::int64_t>(app->time().frameCount)));
+  }
 
   void Snapshot(bool record) {
     Game* game = Game::Instance();
@@ -174,11 +181,27 @@ bool Simulation::Start(std::string& error) {
     return appPtr->time().unscaledTime + std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
   };
   if (!m.options.balanceTracePath.empty() && !m.balanceTrace.Open(m.options.balanceTracePath, error)) return false;
+  AwayTime::StampSaves(m.app->prefs());
+  const double awaySeconds = AwayTime::Playable(m.options.awayMinutes * 60, *AwaySettings::Current());
+  if (awaySeconds > 0) m.app->prefs().HoldCommits(true);  // see PlayAway
   if (!m.app->LoadScene(m.options.scene, &error)) return false;
   if (m.options.autopilot) m.pilot = std::make_unique<Autopilot>(*m.app);
+  else SetPlayerAbsent(m.app->scene(), true);
   m.report.seed = m.options.seed;
   m.wallStart = std::chrono::steady_clock::now();
-  m.app->Frame();
+  if (awaySeconds > 0) {
+    // As at a start after a break: the away run's first frame is the park's first.
+    AwayRunOptions away;
+    away.afterFrame = [&m] { m.AdvanceCalendar(); };
+    if (m.options.awayProgress) away.onProgress = [&m](double share) { m.options.awayProgress(share); return true; };
+    away.playerReturns = m.options.autopilot;
+    m.report.away = PlayAway(*m.app, awaySeconds, away);
+    m.report.awayPlayed = true;
+    m.nextMinute = static_cast<int>(std::floor(m.Minutes() + 1e-9)) + 1;
+  } else {
+    m.app->Frame();
+    m.AdvanceCalendar();
+  }
   m.Snapshot(false);
   m.balanceTrace.Record(m.lastMoney);
   return true;
@@ -186,11 +209,10 @@ bool Simulation::Start(std::string& error) {
 
 void Simulation::RunUntilMinute(double minute, const std::function<void(const SimMinute&)>& onMinute) {
   Impl& m = *impl_;
-  const std::int64_t frameTicks = engine::TimeSpan::TicksPerSecond / 60;
   while (m.Minutes() < minute - 1e-9) {
     if (m.pilot) m.pilot->Tick();
     m.app->Frame();
-    engine::Clock::SetNowForTests(SimStart().AddTicks(frameTicks * static_cast<std::int64_t>(m.app->time().frameCount)));
+    m.AdvanceCalendar();
     m.Snapshot(true);
     if (!m.report.tutorialCompleted) m.NoteTutorial();
     m.balanceTrace.Record(m.lastMoney);
@@ -249,6 +271,9 @@ engine::Json SimReport::ToJson() const {
     if (r.rssKb > 0) t.back()["rss_kb"] = r.rssKb;
   }
   j["timeline"] = t;
+  if (awayPlayed)
+    j["away"] = {{"minutes", away.seconds / 60.0}, {"frames", away.frames}, {"visitors_served", away.visitorsServed},
+                 {"money_on_piles", away.moneyOnPiles}, {"goods_made", away.goodsMade}, {"wall_seconds", away.wallSeconds}};
   return j;
 }
 
@@ -292,14 +317,32 @@ std::string SimReport::ChartSvg() const {
   return s.str();
 }
 
-int RunSimCommand(const SimOptions& options, std::ostream& out, std::ostream& err) {
+double Simulation::AwayMinutes() const { return impl_->report.awayPlayed ? impl_->report.away.seconds / 60.0 : 0; }
+const AwaySummary* Simulation::Away() const { return impl_->report.awayPlayed ? &impl_->report.away : nullptr; }
+
+int RunSimCommand(const SimOptions& given, std::ostream& out, std::ostream& err) {
+  SimOptions options = given;
+  int shownTenth = -1;
+  if (options.progress && !options.awayProgress)
+    options.awayProgress = [&](double share) {
+      int tenth = static_cast<int>(share * 10);
+      if (tenth == shownTenth) return;
+      shownTenth = tenth;
+      out << "away " << std::setw(3) << tenth * 10 << "%\n" << std::flush;
+    };
   Simulation sim(options);
   std::string error;
   if (!sim.Start(error)) {
     err << "jackpot-park: " << error << "\n";
     return 1;
   }
-  sim.RunUntilMinute(options.minutes, [&](const SimMinute& r) {
+  if (const AwaySummary* away = sim.Away()) {
+    std::string text;
+    for (char c : away->Text()) text += c == '\n' ? std::string("; ") : std::string(1, c);
+    out << std::fixed << std::setprecision(2) << "While you were away: " << text << " (" << away->frames << " frames in "
+        << away->wallSeconds << " s)\n";
+  }
+  sim.RunUntilMinute(sim.AwayMinutes() + options.minutes, [&](const SimMinute& r) {
     if (!options.progress) return;
     Game* g = Game::Instance();
     int stations = 0;

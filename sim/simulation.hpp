@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/reflect/fields.hpp"
+#include "sim/away_run.hpp"
 
 namespace engine {
 class App;
@@ -26,8 +27,15 @@ struct SimOptions {
   // Resident memory per minute in the report's timeline: a figure of the machine, like the wall
   // time, so off unless asked for (two runs of one seed then give the same report).
   bool recordMemory = false;
+  // Without the autopilot nobody plays: the player's character stands where it is and takes no
+  // part (see SetPlayerAbsent); everything else runs.
   bool autopilot = true;
   bool progress = true;
+  // Minutes the player was away, played at the start as the game does after a break (the
+  // content's cap applies); 0: none.
+  double awayMinutes = 0;
+  // Called during a long away run with the share done.
+  std::function<void(double share)> awayProgress;
 };
 
 struct SimPurchase {
@@ -67,6 +75,8 @@ struct SimReport {
   std::size_t warnings = 0;
   std::vector<std::string> firstErrors;
   std::vector<SimMinute> timeline;
+  bool awayPlayed = false;
+  AwaySummary away;
 
   engine::Json ToJson() const;
   std::string ChartSvg() const;
@@ -86,6 +96,9 @@ class Simulation {
   SimReport Finish();
   engine::App& app();
   double GameMinutes() const;
+  // The away run played at the start, if any, and its length.
+  const AwaySummary* Away() const;
+  double AwayMinutes() const;
   // What the autopilot is doing ("" without one).
   std::string AutopilotGoal() const;
 

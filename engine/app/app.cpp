@@ -203,6 +203,8 @@ float Time::unscaledDeltaTime() { return App::Current().time().unscaledDeltaTime
 float Time::fixedDeltaTime() { return App::Current().time().fixedDeltaTime; }
 double Time::time() { return App::Current().time().time; }
 double Time::unscaledTime() { return App::Current().time().unscaledTime; }
+bool App::Drawing() { return !HasCurrent() || Current().drawing; }
+
 std::uint64_t Time::frameCount() { return App::Current().time().frameCount; }
 float Time::timeScale() { return App::Current().time().timeScale; }
 void Time::SetTimeScale(float scale) {

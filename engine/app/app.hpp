@@ -63,6 +63,11 @@ class App {
 
   // The client draws here (after late frame, before end-of-frame routines).
   std::function<void()> onRender;
+  // False while frames run that nobody sees (the park playing the time the player was away):
+  // work done only for the picture, such as laying out canvases, is skipped.
+  bool drawing = true;
+  // Whether the current app's frames are seen (true without an app).
+  static bool Drawing();
   // Seconds of wall time, for autosave; the client and tests may replace it.
   std::function<double()> realtime;
 

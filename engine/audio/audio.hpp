@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/audio/audio_backend.hpp"
 
@@ -44,6 +45,12 @@ class AudioSystem {
   void SetListener(const Vec3& position);
   Vec3 listener() const { return listener_; }
 
+  // While muted every voice plays at volume 0 (a park played faster than real time would fire
+  // its sounds in a burst); unmuting gives the voices still playing, such as looping music,
+  // their volume back.
+  void SetMuted(bool muted);
+  bool muted() const { return muted_; }
+
   // Gain of a spatial voice at `distance` from the listener: full up to minDistance, fading
   // linearly to silence at maxDistance.
   static float SpatialGain(float distance, float minDistance, float maxDistance);
@@ -53,6 +60,12 @@ class AudioSystem {
   std::unique_ptr<AudioBackend> backend_;
   std::uint64_t generation_ = 1;
   Vec3 listener_{0, 0, 0};
+  bool muted_ = false;
+  struct Held {
+    AudioVoice voice;
+    float volume = 1;
+  };
+  std::vector<Held> held_;  // voices started or changed while muted, with their own volume
 };
 
 }  // namespace engine

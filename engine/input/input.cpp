@@ -42,6 +42,7 @@ void Input::BeginFrame(double time) {
   frame_++;
   time_ = time;
   backPressed_ = false;
+  scrollDelta_ = Vec2(0);
   hovered_ = false;
   pointerPressed_ = false;
   pointerReleased_ = false;
@@ -72,6 +73,12 @@ void Input::BeginFrame(double time) {
   for (const InputEvent& e : events_) {
     if (e.kind == InputEvent::Kind::Back) {
       backPressed_ = true;
+      continue;
+    }
+    if (e.kind == InputEvent::Kind::Scroll) {
+      if (std::isfinite(e.delta.x) && std::isfinite(e.delta.y)) scrollDelta_ += e.delta;
+      pointerPosition_ = e.position;
+      pointerKnown_ = true;
       continue;
     }
     if (e.kind == InputEvent::Kind::Hover) {

@@ -37,11 +37,13 @@ struct InputEvent {
     Cancel,  // the platform took it away (a system gesture, the window lost focus)
     Hover,   // the mouse moved with no button held: only the pointer position follows
     Back,    // the back action (Escape, the system back button)
+    Scroll,  // the mouse wheel turned by `delta` notches (y up, x right) with the pointer at `position`
   };
   Kind kind = Kind::Down;
   int fingerId = 0;
   Vec2 position{0, 0};
   bool synthetic = false;  // Down: the touch is a virtual finger (see Touch::synthetic)
+  Vec2 delta{0, 0};        // Scroll
 };
 
 // Where input comes from: the client maps SDL events onto one; the autopilot and tests script one.
@@ -100,6 +102,8 @@ class Input {
 
   // The back action happened this frame.
   bool BackPressed() const { return backPressed_; }
+  // Wheel notches turned this frame (y up, x right).
+  Vec2 ScrollDelta() const { return scrollDelta_; }
 
   // Frames sampled so far; equals the app's frame count.
   std::uint64_t frameCount() const { return frame_; }
@@ -131,6 +135,7 @@ class Input {
   bool pointerKnown_ = false;
   bool hovered_ = false;
   bool backPressed_ = false;
+  Vec2 scrollDelta_{0, 0};
 };
 
 }  // namespace engine

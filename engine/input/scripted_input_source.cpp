@@ -73,6 +73,11 @@ void ScriptedInputSource::Move(Vec2 p, int fingerId) {
 void ScriptedInputSource::Up(int fingerId) { now_.push_back({Kind::Up, fingerId, LastPosition(fingerId)}); }
 void ScriptedInputSource::Cancel(int fingerId) { now_.push_back({Kind::Cancel, fingerId, LastPosition(fingerId)}); }
 void ScriptedInputSource::Back() { now_.push_back({Kind::Back, 0, {}}); }
+void ScriptedInputSource::Scroll(Vec2 p, Vec2 notches) {
+  InputEvent e{Kind::Scroll, 0, p};
+  e.delta = notches;
+  now_.push_back(e);
+}
 
 bool ScriptedInputSource::IsDown(int fingerId) const { return down_.count(fingerId) > 0; }
 

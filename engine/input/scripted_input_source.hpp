@@ -61,6 +61,8 @@ class ScriptedInputSource : public InputSource {
   void Up(int fingerId = 0);
   void Cancel(int fingerId = 0);
   void Back();
+  // The mouse wheel turned by `notches` (y up) with the pointer at `p`.
+  void Scroll(Vec2 p, Vec2 notches);
 
   // Fingers this source holds down (as far as its own events go).
   bool IsDown(int fingerId = 0) const;

@@ -1,8 +1,10 @@
 #include "engine/platform/platform.hpp"
 
 #include <spawn.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -66,12 +68,23 @@ std::string Lower(std::string_view s) {
   return out;
 }
 
+// The exit status of the last opener that failed (0: none since it was last reported). Written
+// by the thread that waits for the opener, read on the main thread.
+std::atomic<int> lastOpenerFailure{0};
+
 bool Spawn(const std::string& address) {
   // argv is handed to the program as it is: no shell ever parses the address.
   std::string program = "xdg-open";
   std::vector<char*> argv{program.data(), const_cast<char*>(address.c_str()), nullptr};
+  // What the opener and the browser it starts print is theirs, not the game's log.
+  posix_spawn_file_actions_t io;
+  posix_spawn_file_actions_init(&io);
+  posix_spawn_file_actions_addopen(&io, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&io, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&io, 2, "/dev/null", O_WRONLY, 0);
   pid_t pid = 0;
-  int rc = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
+  int rc = posix_spawnp(&pid, program.c_str(), &io, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&io);
   if (rc != 0) {
     Log::Error("OpenUrl: could not start xdg-open: " + std::string(std::strerror(rc)));
     return false;
@@ -81,8 +94,15 @@ bool Spawn(const std::string& address) {
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
+    if (WIFEXITED(status) && WEXITSTATUS(status) != 0) lastOpenerFailure.store(WEXITSTATUS(status));
   }).detach();
   return true;
+}
+
+// A failed opener is told once, on the main thread, at the next address opened.
+void ReportOpenerFailure() {
+  if (int code = lastOpenerFailure.exchange(0); code != 0)
+    Log::Warning("OpenUrl: the last address did not open (xdg-open ended with status " + std::to_string(code) + ")");
 }
 
 }  // namespace
@@ -129,6 +149,7 @@ bool Platform::IsAllowedUrl(std::string_view a, std::string* reason) {
 }
 
 bool Platform::OpenUrl(const std::string& address) {
+  ReportOpenerFailure();
   std::string reason;
   if (!IsAllowedUrl(address, &reason)) {
     Log::Warning("OpenUrl: refused \"" + Printable(address) + "\": " + reason);

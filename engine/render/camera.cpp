@@ -25,6 +25,7 @@ void Camera::Describe(Fields& f) {
   f("viewportRect", viewportRect);
   f("clearColor", clearColor);
   f("depth", depth);
+  f("seeThroughTarget", seeThroughTarget);
 }
 
 // Main() is asked for often: cameras are listed as they enable.

@@ -22,6 +22,9 @@ class Camera : public Component {
   Rect viewportRect{0, 0, 1, 1};  // fraction of the screen
   Color clearColor{0.19f, 0.30f, 0.47f, 1.0f};
   float depth = 0;  // cameras with a lower depth draw first
+  // What must stay in sight: the client draws what stands between the camera and it
+  // see-through (the followed player walking behind a factory).
+  Ref<Transform> seeThroughTarget;
 
   void Describe(Fields& f) override;
 

@@ -369,6 +369,7 @@ void PreferenceStore::ReleaseLock() {
 
 void PreferenceStore::Close() {
   if (db_) {
+    if (held_) Log::Info("Preference store: closing with held changes; the file keeps the last save");
     Save();
     CloseDatabase();
   }
@@ -470,6 +471,8 @@ void PreferenceStore::DeleteAll() {
 }
 
 void PreferenceStore::Save() {
+  if (held_) return;
+  if (db_ && !stampKey_.empty()) SetString(stampKey_, Clock::Now().ToString());
   if (!db_ || !HasUnsavedChanges()) {
     pendingNoted_ = false;
     return;
@@ -488,7 +491,7 @@ void PreferenceStore::Save() {
 }
 
 void PreferenceStore::Tick(double realtime) {
-  if (!db_) return;
+  if (!db_ || held_) return;
   if (!HasUnsavedChanges()) {
     pendingNoted_ = false;
     return;

@@ -79,6 +79,14 @@ class PreferenceStore {
   // kAutosaveDelay has passed since the first frame that saw unsaved changes.
   void Tick(double realtime);
 
+  // The key that receives the local clock's time (round-trip text) with every save, so the game
+  // knows when it last ran; empty (the default): none.
+  void SetSaveStamp(std::string key) { stampKey_ = std::move(key); }
+  // While held, nothing reaches the file: Save, the autosave and Close leave it as it was, and
+  // Close drops what is held. For a run of changes that must land whole or not at all.
+  void HoldCommits(bool hold) { held_ = hold; }
+  bool CommitsHeld() const { return held_; }
+
   // Every entry, sorted by key (for export).
   std::vector<PreferenceEntry> Entries() const;
 
@@ -119,6 +127,8 @@ class PreferenceStore {
   bool pendingNoted_ = false;
   double pendingSince_ = 0;
   bool saveFailureLogged_ = false;
+  std::string stampKey_;
+  bool held_ = false;
 };
 
 // The store of the current app.

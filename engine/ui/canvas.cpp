@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/app/app.hpp"
 #include "engine/platform/screen.hpp"
 #include "engine/reflect/registry.hpp"
 #include "engine/scene/scene_object.hpp"
@@ -21,6 +22,7 @@ void Canvas::Describe(Fields& f) {
   f("referenceResolution", referenceResolution);
   f("matchWidthOrHeight", matchWidthOrHeight);
   f("scaleFactor", scaleFactor);
+  f("minScale", minScale);
   f("worldScale", worldScale);
   f("sortingOrder", sortingOrder);
   f("worldCamera", worldCamera);
@@ -45,8 +47,18 @@ float Canvas::ScaleFactor() const {
   if (renderMode == CanvasRenderMode::WorldSpace) return 1;
   if (scaleMode == CanvasScaleMode::ConstantPixelSize) return scaleFactor > 0 ? scaleFactor : 1;
   if (!(referenceResolution.x > 0) || !(referenceResolution.y > 0)) return 1;
-  ScaleKey key{Screen::width(), Screen::height(), referenceResolution, matchWidthOrHeight};
+  ScaleKey key{Screen::width(), Screen::height(), referenceResolution, matchWidthOrHeight, Screen::dpi(), scaleMode, minScale};
   if (key == scaleKey_) return scale_;
+  if (scaleMode == CanvasScaleMode::FitScreen) {
+    const float fit = std::min(static_cast<float>(key.w) / referenceResolution.x, static_cast<float>(key.h) / referenceResolution.y);
+    // Denser screens than the default get bigger units; sparser ones (desktop monitors, seen from
+    // further away) keep the default.
+    const float density = std::clamp(key.dpi / Screen::kDefaultDpi, 1.0f, 4.0f);
+    const float floor = std::isfinite(minScale) && minScale > 0 ? minScale * density : 0.0f;
+    scaleKey_ = key;
+    scale_ = std::max(fit, floor);
+    return scale_;
+  }
   // Blend in log space, so matching halfway between a wide and a tall screen stays symmetric.
   float m = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
   float lw = std::log2(static_cast<float>(key.w) / referenceResolution.x);
@@ -81,6 +93,10 @@ void Canvas::OnWake() {
 
 void Canvas::OnEnabled() { EnabledList<Canvas>::Add(this); }
 void Canvas::OnDisabled() { EnabledList<Canvas>::Remove(this); }
+
+void Canvas::OnLateFrame() {
+  if (IsRoot() && App::Drawing()) UpdateLayout();
+}
 
 void Canvas::UpdateLayout() {
   if (IsRoot() && renderMode == CanvasRenderMode::ScreenSpace) {

@@ -30,6 +30,7 @@ void ScrollArea::Describe(Fields& f) {
   f("movementType", movementType);
   f("inertia", inertia);
   f("decelerationRate", decelerationRate);
+  f("wheelStep", wheelStep);
   f("onValueChanged", onValueChanged);
   f.Action("StopMovement", &ScrollArea::StopMovement);
 }
@@ -156,6 +157,17 @@ void ScrollArea::OnDrag(const DragEvent& e) {
 }
 
 void ScrollArea::OnEndDrag(const DragEvent&) { dragging_ = false; }
+
+void ScrollArea::Scroll(const Vec2& notches) {
+  if (dragging_) return;
+  // Turning the wheel up shows what is above: the content moves down.
+  Vec2 move(horizontal ? -notches.x * wheelStep : 0.0f, vertical ? -notches.y * wheelStep : 0.0f);
+  if (move == Vec2(0)) return;
+  StopMovement();
+  MoveContent(move);
+  if (movementType != ScrollMovement::Unrestricted) MoveContent(ClampOffset());
+  onValueChanged.Invoke();
+}
 
 void ScrollArea::OnEnabled() {
   EnabledList<ScrollArea>::Add(this);

@@ -39,6 +39,10 @@ class ScrollArea : public Component, public DragHandler {
   void SetHorizontalNormalizedPosition(float x);
   void SetVerticalNormalizedPosition(float y);
   void StopMovement() { velocity = Vec2(0); }
+  // Canvas units one wheel notch moves the content.
+  float wheelStep = 90;
+  // The mouse wheel: `notches` up (y) or right (x) moves the view that way, within the content.
+  void Scroll(const Vec2& notches);
   bool IsDragging() const { return dragging_; }
   // In the viewport's local space; the content's bounds grow to the viewport's size around the
   // content's pivot when it is smaller, as clamping and the normalized position see them.

@@ -130,6 +130,26 @@ void CollectLayout(SceneObject& o, int parent, std::vector<UiLayoutNode>& out) {
 
 float UiSystem::DragThreshold() { return std::max(1.0f, 10.0f * Screen::dpi() / Screen::kDefaultDpi); }
 
+std::vector<Rect> UiSystem::PanelRects(Scene& scene, float maxShare) {
+  std::vector<Rect> out;
+  const float screenArea = static_cast<float>(Screen::width()) * static_cast<float>(Screen::height());
+  for (Canvas* c : RootCanvases(scene)) {
+    if (c->renderMode != CanvasRenderMode::ScreenSpace) continue;
+    Transform* root = c->transform();
+    for (Transform* t : root->children()) {
+      SceneObject* child = t ? t->sceneObject() : nullptr;
+      if (!child || !child->activeInHierarchy()) continue;
+      const Graphic* g = child->GetComponent<Graphic>();
+      const RectLayout* r = child->GetComponent<RectLayout>();
+      if (!g || !g->isActiveAndEnabled() || !r || g->color.a <= 0.05f) continue;
+      const Rect px = r->ScreenRect();
+      if (px.width <= 0 || px.height <= 0 || px.width * px.height > maxShare * screenArea) continue;
+      out.push_back(px);
+    }
+  }
+  return out;
+}
+
 std::vector<Canvas*> UiSystem::RootCanvases(Scene& scene) {
   std::vector<Canvas*> out;
   for (Canvas* c : EnabledList<Canvas>::InScene(scene))
@@ -229,12 +249,26 @@ void UiSystem::Route(Scene& scene, Input& input) {
   // Hit tests need the interactive elements as they stand now, before any callback below runs;
   // a frame without a touch that begins or ends and without a pointer over the screen needs
   // none, and collecting them walks every canvas.
-  const bool look = (input.PointerHeld() || input.PointerReleased() || input.HoveredThisFrame()) && !input.PointerIsSynthetic();
+  const bool wheel = input.ScrollDelta() != Vec2(0) && input.HasPointerPosition();
+  const bool look = (input.PointerHeld() || input.PointerReleased() || input.HoveredThisFrame() || wheel) && !input.PointerIsSynthetic();
   bool hitTests = look;
   for (const Touch& t : input.touches())
     hitTests = hitTests || (t.phase == TouchPhase::Began && !t.synthetic) || t.phase == TouchPhase::Ended;
   const std::vector<Candidate> candidates = hitTests ? CollectCandidates(scene) : std::vector<Candidate>();
   const float threshold = DragThreshold();
+
+  // The wheel scrolls the innermost scroll area under the pointer.
+  if (wheel && !candidates.empty()) {
+    SceneObject* over = TopHit(candidates, input.pointerPosition());
+    for (int depth = 0; over && depth < 64; ++depth) {
+      if (ScrollArea* area = over->GetComponent<ScrollArea>(); area && area->isActiveAndEnabled()) {
+        area->Scroll(input.ScrollDelta());
+        break;
+      }
+      Transform* up = over->transform().parent();
+      over = up ? up->sceneObject() : nullptr;
+    }
+  }
 
   // A press whose finger is gone (the source was replaced) ends without a click.
   std::erase_if(presses_, [&](Press& p) {

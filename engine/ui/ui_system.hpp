@@ -64,6 +64,11 @@ class UiSystem {
   static SceneObject* HitTest(Scene& scene, const Vec2& screen, bool layOut = true);
   // Root canvases from back to front.
   static std::vector<Canvas*> RootCanvases(Scene& scene);
+  // The screen rectangles (pixels) of the panels that screen canvases lay over the world: each
+  // active child of a root screen canvas that shows a graphic of its own and covers less than
+  // `maxShare` of the screen (full-screen backdrops of popups are not panels). Uses the last
+  // layout.
+  static std::vector<Rect> PanelRects(Scene& scene, float maxShare = 0.4f);
   // Every graphic to draw, from back to front (laid out first).
   static std::vector<UiDrawItem> DrawList(Scene& scene);
   // Lays out every root canvas (the client calls it before drawing; routing does too).

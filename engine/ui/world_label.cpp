@@ -14,6 +14,7 @@ void WorldLabel::Describe(Fields& f) {
   f("worldScale", worldScale);
   f("faceCamera", faceCamera);
   f("maxWidth", maxWidth);
+  f("overScene", overScene);
 }
 
 Vec3 WorldLabel::WorldPosition() const {

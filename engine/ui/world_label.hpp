@@ -14,6 +14,9 @@ class WorldLabel : public Label {
   float worldScale = 0.01f;
   bool faceCamera = true;
   float maxWidth = 0;  // text units; 0 keeps every line whole
+  // Drawn over everything in the scene, so what stands in front (a character on a pad) never
+  // hides it.
+  bool overScene = false;
 
   void Describe(Fields& f) override;
   float MaxWidth() const override { return wrapping ? maxWidth : 0; }

@@ -7,6 +7,7 @@
 #include "engine/platform/screen.hpp"
 #include "engine/reflect/registry.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/scene/scene_object.hpp"
 #include "engine/scene/transform.hpp"
 
 namespace park {
@@ -25,8 +26,10 @@ void CameraController::SetPlayer(engine::Transform* node) { player = node; }
 
 float CameraController::OrthographicSizeFor(float w, float h) {
   if (w <= 0 || h <= 0) return 0;
-  if (w / h >= 1.9f) return h * 5.0f / w * 0.5f + 0.5f;
-  return h * 5.5f / w * 0.5f;
+  const float size = w / h >= 1.9f ? h * 5.0f / w * 0.5f + 0.5f : h * 5.5f / w * 0.5f;
+  // The portrait rule shrinks the view as the window widens, down to a strip of ground a few
+  // steps high on a desktop window; a wide screen keeps a floor.
+  return std::max(size, kLandscapeHalfHeight);
 }
 
 void CameraController::OnStart() { Resize(); }
@@ -56,6 +59,8 @@ void CameraController::Resize() {
 
 void CameraController::OnLateFrame() {
   engine::Transform* target = player.Get();
+  if (engine::Camera* cam = GetComponent<engine::Camera>(); cam && cam->seeThroughTarget.Get() != target)
+    cam->seeThroughTarget = engine::Ref<engine::Transform>(target);
   if (!target) return;
   engine::Transform* self = transform();
   const engine::Vec3 here = self->position();

@@ -12,6 +12,11 @@ namespace park {
 class CameraController : public engine::Component {
   JP_COMPONENT(CameraController)
  public:
+  // The least half height of the view (before `viewScale`) on screens wider than tall: a bit
+  // more ground across the height than a portrait phone shows across its width (2.75), since
+  // such screens are desks and tablets held further away.
+  static constexpr float kLandscapeHalfHeight = 3.5f;
+
   engine::Ref<engine::Transform> player;
   // Follow rate per second.
   float speed = 5;

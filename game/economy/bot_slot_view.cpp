@@ -91,6 +91,7 @@ void BotSlotView::SpendMoney() {
   BotData& record = botData();
   // Hired for good: the purchase part is gone and nothing more is owed.
   if (record.Unlocked()) return;
+  if (!ParkLinks::TrainingLetsPay(*sceneObject())) return;
   Game* game = LiveGame();
   if (!game) {
     engine::Log::Error("[BotSlotView] No Game manager: nothing can be paid");

@@ -25,6 +25,8 @@ struct ParkLinks {
   inline static std::function<int()> trainingQuestNumber;
   // Completes the tutorial's current step.
   inline static std::function<void()> trainingComplete;
+  // Whether a pad may take money now (before the tutorial is complete, only the pad it points at).
+  inline static std::function<bool(const engine::SceneObject& pad)> trainingLetsPay;
 
   // ---- park statistics -----------------------------------------------------------------------
   // Raises (positive) or lowers (negative) the park revenue per minute.
@@ -43,6 +45,9 @@ struct ParkLinks {
   static bool TrainingCompleted() { return trainingCompleted ? trainingCompleted() : Missing("Training", true); }
   // -1 when there is no tutorial.
   static int TrainingQuestNumber() { return trainingQuestNumber ? trainingQuestNumber() : (Missing("Training"), -1); }
+  static bool TrainingLetsPay(const engine::SceneObject& pad) {
+    return !trainingLetsPay || trainingLetsPay(pad);
+  }
   static void TrainingComplete() {
     if (trainingComplete) trainingComplete();
     else Missing("Training");
@@ -75,6 +80,7 @@ struct ParkLinks {
     trainingCompleted = nullptr;
     trainingQuestNumber = nullptr;
     trainingComplete = nullptr;
+    trainingLetsPay = nullptr;
     parkRevenueChanged = nullptr;
     openLocation = nullptr;
     playGetObject = nullptr;

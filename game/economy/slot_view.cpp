@@ -197,6 +197,7 @@ void SlotView::UpdateInfo() {
 }
 
 void SlotView::SpendMoney() {
+  if (!ParkLinks::TrainingLetsPay(*sceneObject())) return;
   SlotData& data = slotData();
   Game* game = Game::Instance();
   if (!game) return;

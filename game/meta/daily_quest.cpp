@@ -12,7 +12,6 @@
 #include "game/core/pref_store.hpp"
 #include "game/meta/daily_quests_data.hpp"
 #include "game/meta/daily_quests_manager.hpp"
-#include "game/meta/every_day_manager.hpp"
 
 namespace park {
 
@@ -55,6 +54,19 @@ std::string DailyQuest::ProgressKey() const {
   return DailyQuestsManager::kProgressPrefix + std::to_string(_numberQuest + 1);
 }
 
+std::string DailyQuest::EntryKey() const {
+  return DailyQuestsManager::kEntryPrefix + std::to_string(_numberQuest + 1);
+}
+
+std::string DailyQuest::ClaimedEntryKey() const {
+  return DailyQuestsManager::kClaimedEntryPrefix + std::to_string(_numberQuest + 1);
+}
+
+void DailyQuest::ShowProgress(std::int32_t target) {
+  SetLabel(actionCountText, ClaimedToday() ? std::string(kDoneTodayText)
+                                           : std::to_string(_alreadyActionCount) + "/" + std::to_string(target));
+}
+
 void DailyQuest::SetAlreadyActionCount(std::int32_t value) {
   _alreadyActionCount = std::min(ActionCount, value);
   if (loaded_) PrefStore::SetInt(ProgressKey(), _alreadyActionCount);
@@ -83,24 +95,28 @@ void DailyQuest::Initialize(const std::shared_ptr<DailyQuestsData>& dailyQuestsd
   SetLabel(QuestBonusText, std::to_string(_bonus));
   if (engine::Slider* bar = _slider.Get()) bar->maxValue = static_cast<float>(ActionCount);
 
-  if (EveryDayManager::IsNewDay) {
+  // On a new day the day change has already cleared the slot's keys. What is stored belongs to
+  // the entry the slot held when it was written: a slot that has moved on (its entry was
+  // completed before its bonus was claimed) starts the next entry afresh.
+  if (PrefStore::HasKey(EntryKey()) && PrefStore::GetInt(EntryKey(), ID) != ID) {
     PrefStore::DeleteKey(RewardKey());
     PrefStore::DeleteKey(ProgressKey());
-  } else {
-    _rewardGetted = PrefStore::GetInt(RewardKey(), 0) == 1;
-    _alreadyActionCount = std::min(ActionCount, PrefStore::GetInt(ProgressKey(), 0));
   }
+  PrefStore::SetInt(EntryKey(), ID);
+  _rewardGetted = PrefStore::GetInt(RewardKey(), 0) == 1;
+  _alreadyActionCount = std::min(ActionCount, PrefStore::GetInt(ProgressKey(), 0));
+  claimedToday_ = PrefStore::GetInt(ClaimedEntryKey(), -1);
   if (ID >= 1 && ID <= 4 && board) _alreadyActionCount = std::min(ActionCount, board->ServedVisitors());
-  SetLabel(actionCountText, std::to_string(_alreadyActionCount) + "/" + std::to_string(e.ActionCount));
   loaded_ = true;
+  ShowProgress(e.ActionCount);
 }
 
 void DailyQuest::UpdateInfo() {
   const DailyQuestsData::QuestData* e = Entry(DailyQuestsManager::Instance(), ID);
   if (!e) return;
-  SetLabel(actionCountText, std::to_string(_alreadyActionCount) + "/" + std::to_string(e->ActionCount));
+  ShowProgress(e->ActionCount);
   if (engine::Slider* bar = _slider.Get()) bar->SetValueWithoutNotify(static_cast<float>(_alreadyActionCount));
-  if (_alreadyActionCount == e->ActionCount && !_rewardGetted) {
+  if (_alreadyActionCount == e->ActionCount && !_rewardGetted && !ClaimedToday()) {
     if (engine::SceneObject* button = _getRewardButton.Get()) button->SetActive(true);
     for (const auto& obj : _objectsToDisable)
       if (engine::SceneObject* o = obj.Get()) o->SetActive(false);
@@ -108,7 +124,7 @@ void DailyQuest::UpdateInfo() {
 }
 
 void DailyQuest::GetReward() {
-  if (_rewardGetted) return;
+  if (_rewardGetted || ClaimedToday()) return;
   DailyQuestsManager* board = DailyQuestsManager::Instance();
   if (!loaded_ || !board) {
     engine::Log::Warning("[DailyQuest] Slot " + std::to_string(_numberQuest + 1) + " has no quest to claim");
@@ -116,6 +132,10 @@ void DailyQuest::GetReward() {
   }
   if (Game* game = Game::Instance()) game->gameData.AddMoney(SecuredDouble(static_cast<double>(_bonus)));
   else engine::Log::Error("[DailyQuest] No Game: the quest bonus was not paid");
+  // The last entry of a range stays in its slot once claimed, complete again at once for slot 2
+  // (the all-time visitor count): it waits for the next day.
+  claimedToday_ = ID;
+  PrefStore::SetInt(ClaimedEntryKey(), ID);
   if (ID >= 1) {
     board->SetCompleted(ID);
     board->Save();

@@ -51,11 +51,27 @@ class DailyQuest : public engine::Component {
   // "RewardGettedQuest" + (_numberQuest + 1) and "AlreadyActionsQuest" + (_numberQuest + 1).
   std::string RewardKey() const;
   std::string ProgressKey() const;
+  // "QuestEntry" + (_numberQuest + 1): the entry the stored progress belongs to.
+  std::string EntryKey() const;
+  // "ClaimedQuestEntry" + (_numberQuest + 1): the entry this slot claimed today.
+  std::string ClaimedEntryKey() const;
+
+  // Whether the slot holds an entry (Initialize found one).
+  bool HasEntry() const { return loaded_; }
+  // Whether the current entry's bonus was claimed today (it pays again only on a later day).
+  bool ClaimedToday() const { return loaded_ && claimedToday_ == ID; }
+  // The entry claimed today, or -1.
+  std::int32_t ClaimedEntry() const { return claimedToday_; }
+
+  // The progress label of an entry claimed today.
+  static constexpr const char* kDoneTodayText = "Done today";
 
  private:
+  void ShowProgress(std::int32_t target);
   std::int32_t _alreadyActionCount = 0;
   // Whether this slot writes its progress when it changes (not before Initialize).
   bool loaded_ = false;
+  std::int32_t claimedToday_ = -1;
 };
 
 }  // namespace park

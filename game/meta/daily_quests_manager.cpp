@@ -16,7 +16,6 @@
 #include "game/core/slot_data.hpp"
 #include "game/meta/daily_quest.hpp"
 #include "game/meta/daily_quests_data.hpp"
-#include "game/meta/every_day_manager.hpp"
 
 namespace park {
 
@@ -103,22 +102,14 @@ void DailyQuestsManager::OnStart() {
                          " entries; the board needs at least 6, the missing quests are skipped");
   _completedQuests.assign(static_cast<std::size_t>(count), false);
 
-  if (!EveryDayManager::IsNewDay) {
-    _rewardGetted = PrefStore::GetInt(kRewardGettedQuestsKey, 0) == 1;
-    claimedTodayMask_ = PrefStore::GetInt(kClaimedTodayKey, 0) & 0b111;
-  } else {
-    _rewardGetted = false;
-    claimedTodayMask_ = 0;
-  }
+  // On a new day the day change has already cleared today's keys (StartNewDay).
+  _rewardGetted = PrefStore::GetInt(kRewardGettedQuestsKey, 0) == 1;
+  claimedTodayMask_ = PrefStore::GetInt(kClaimedTodayKey, 0) & 0b111;
   _completedQuestsTodayCount = std::popcount(static_cast<unsigned>(claimedTodayMask_));
 
   // Visitors reported before this start stay in the sum.
   const std::int32_t before = _servedVisitors;
   loaded_ = true;
-  if (EveryDayManager::IsNewDay) {
-    PrefStore::SetInt(kRewardGettedQuestsKey, 0);
-    PrefStore::SetInt(kClaimedTodayKey, 0);
-  }
   SetServedVisitors(PrefStore::GetInt(kServedVisitorsKey, 0) + before);
 
   for (int i = 0; i < count; ++i) {
@@ -130,6 +121,17 @@ void DailyQuestsManager::OnStart() {
   SetRandomQuest();
   if (PrefStore::HasKey(std::string(kRewardGettedPrefix) + "1")) UpdateQuestsUI();
   else RefreshClaimButton();
+}
+
+void DailyQuestsManager::StartNewDay() {
+  PrefStore::SetInt(kRewardGettedQuestsKey, 0);
+  PrefStore::SetInt(kClaimedTodayKey, 0);
+  for (int s = 1; s <= kSlotCount; ++s) {
+    const std::string n = std::to_string(s);
+    PrefStore::DeleteKey(kRewardGettedPrefix + n);
+    PrefStore::DeleteKey(kProgressPrefix + n);
+    PrefStore::DeleteKey(kClaimedEntryPrefix + n);
+  }
 }
 
 void DailyQuestsManager::InitializeSlot(int slot) {
@@ -220,6 +222,7 @@ void DailyQuestsManager::GetReward() {
   PrefStore::SetInt(kRewardGettedQuestsKey, 1);
   PrefStore::Save();
   RefreshClaimButton();
+  UpdateMoneyText();
 }
 
 void DailyQuestsManager::Save() {
@@ -232,6 +235,12 @@ void DailyQuestsManager::Save() {
     if (slot < static_cast<int>(quests.size()))
       if (DailyQuest* q = quests[static_cast<std::size_t>(slot)].Get())
         PrefStore::SetInt(q->ProgressKey(), q->AlreadyActionCount());
+  for (int slot = 0; slot < kSlotCount; ++slot)
+    if (slot < static_cast<int>(quests.size()))
+      if (DailyQuest* q = quests[static_cast<std::size_t>(slot)].Get(); q && q->HasEntry()) {
+        PrefStore::SetInt(q->EntryKey(), q->ID);
+        if (q->ClaimedEntry() >= 0) PrefStore::SetInt(q->ClaimedEntryKey(), q->ClaimedEntry());
+      }
   PrefStore::SetInt(kServedVisitorsKey, _servedVisitors);
   for (int i = 0; i < static_cast<int>(_completedQuests.size()); ++i)
     PrefStore::SetInt(kCompletedPrefix + std::to_string(i), _completedQuests[static_cast<std::size_t>(i)] ? 1 : 0);

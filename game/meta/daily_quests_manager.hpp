@@ -21,9 +21,10 @@ class DailyQuestsData;
 // a level) walking through their ranges of quest entries, and one bonus for claiming all three
 // slots in a day.
 //
-// Starts after EveryDayManager has decided the day and before the visitor loader adds its
-// visitors to the served count (execution order kExecutionOrder). Progress, claims and the
-// served count are stored when they change as well as at quit.
+// Starts after EveryDayManager has decided the day (and, on a new day, cleared today's keys) and
+// before the visitor loader adds its visitors to the served count (execution order
+// kExecutionOrder). Progress, claims and the served count are stored when they change as well as
+// at quit.
 class DailyQuestsManager : public engine::Component {
   JP_COMPONENT(DailyQuestsManager)
  public:
@@ -36,6 +37,10 @@ class DailyQuestsManager : public engine::Component {
   static constexpr const char* kProgressPrefix = "AlreadyActionsQuest";
   // Which slots were claimed today, one bit per slot; cleared on a new day.
   static constexpr const char* kClaimedTodayKey = "ClaimedDailyQuestsToday";
+  // Per slot (suffix 1 to 3): the entry its stored progress and claim flag belong to.
+  static constexpr const char* kEntryPrefix = "QuestEntry";
+  // Per slot: the entry it claimed today; an entry pays at most once a day. Cleared on a new day.
+  static constexpr const char* kClaimedEntryPrefix = "ClaimedQuestEntry";
 
   static DailyQuestsManager* Instance() { return instance.Get(); }
 
@@ -56,6 +61,10 @@ class DailyQuestsManager : public engine::Component {
   void OnStart() override;
   void OnQuit() override;
   void OnDestroyed() override;
+
+  // Clears today's stored values: the all-quests claim, the slots' progress and claims. The day
+  // change runs it before this manager starts.
+  static void StartNewDay();
 
   std::int32_t ServedVisitors() const { return _servedVisitors; }
   // Stores the count and gives slot 2 the new value as its progress.

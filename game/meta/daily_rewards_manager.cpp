@@ -1,5 +1,6 @@
 #include "game/meta/daily_rewards_manager.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/log.hpp"
@@ -20,6 +21,8 @@ void DailyRewardsManager::Describe(engine::Fields& f) {
   f("_popup", _popup);
   f("_rewardPopup", _rewardPopup);
   f("_rewardPopupBonusText", _rewardPopupBonusText);
+  f("_rewardPopupNoteText", _rewardPopupNoteText);
+  f("_waitingText", _waitingText);
   f("_bonusText", _bonusText);
   f("_clearIcon", _clearIcon);
   f("_focusIcon", _focusIcon);
@@ -44,27 +47,27 @@ T* DailyRewardsManager::Slot(const std::vector<engine::Ref<T>>& list, int index,
   return nullptr;
 }
 
+int DailyRewardsManager::StoredDay() {
+  const int day = PrefStore::GetInt(kDailyRewardsDayKey, 1);
+  if (day >= 1 && day <= kDays) return day;
+  engine::Log::Warning("[DailyRewardsManager] Stored \"DailyRewardsDay\" " + std::to_string(day) +
+                       " lies outside 1 to 7; day 1 is used");
+  return 1;
+}
+
+void DailyRewardsManager::StartNewDay() {
+  PrefStore::DeleteKey(kRewardGettedTodayKey);
+  PrefStore::SetInt(kDailyRewardsDayKey, StoredDay() % kDays + 1);
+}
+
 void DailyRewardsManager::OnWake() {
   instance = this;
   _rewardTodayGetted = PrefStore::GetInt(kRewardGettedTodayKey, 0) == 1;
-  _day = PrefStore::GetInt(kDailyRewardsDayKey, 1);
-  if (_day < 1 || _day > kDays) {
-    engine::Log::Warning("[DailyRewardsManager] Stored \"DailyRewardsDay\" " + std::to_string(_day) +
-                         " lies outside 1 to 7; day 1 is used");
-    _day = 1;
-  }
-
-  if (EveryDayManager::IsNewDay) {
-    PrefStore::DeleteKey(kRewardGettedTodayKey);
-    _rewardTodayGetted = false;
-    _day++;
-    if (_day >= kDays + 1) _day = 1;
-    Save();
-    OpenPopup();
-  } else if (!_rewardTodayGetted) {
-    OpenPopup();
-  }
+  _day = StoredDay();
+  waiting_ = std::max(0, PrefStore::GetInt(kRewardWaitingKey, 0));
+  if (EveryDayManager::IsNewDay || !_rewardTodayGetted) OpenPopup();
   FillCalendar();
+  ShowWaiting();
 }
 
 void DailyRewardsManager::FillCalendar() {
@@ -91,21 +94,23 @@ void DailyRewardsManager::FillCalendar() {
 
 std::int32_t DailyRewardsManager::RewardAmount() const {
   const int today = _day - 1;
-  const std::int32_t amount =
-      today >= 0 && today < static_cast<int>(_rewards.size()) ? _rewards[static_cast<std::size_t>(today)] : 0;
-  if (_day != 1) return amount;
-  double revenue = 0;
-  if (StateManager* stats = StateManager::Instance()) {
-    revenue = stats->ParkRevenue();
-  } else {
-    static bool reported = false;
-    if (!reported) {
-      reported = true;
-      engine::Log::Warning("[DailyRewardsManager] No StateManager in the park: the revenue counts as 0");
-    }
-  }
-  return revenue == 0 ? 0 : amount;
+  return today >= 0 && today < static_cast<int>(_rewards.size()) ? _rewards[static_cast<std::size_t>(today)] : 0;
 }
+
+namespace {
+bool ParkEarns() {
+  if (StateManager* stats = StateManager::Instance()) return stats->ParkRevenue() > 0;
+  static bool reported = false;
+  if (!reported) {
+    reported = true;
+    engine::Log::Warning("[DailyRewardsManager] No StateManager in the park: the first day's reward is paid without "
+                         "waiting for the park to earn");
+  }
+  return true;
+}
+}  // namespace
+
+bool DailyRewardsManager::PaysNow(int day) { return day != 1 || ParkEarns(); }
 
 void DailyRewardsManager::GetReward() {
   if (_rewardTodayGetted) return;
@@ -117,17 +122,46 @@ void DailyRewardsManager::GetReward() {
   if (engine::SceneObject* mark = Slot(_clearIcon, today, "_clearIcon")) mark->SetActive(true);
   _rewardTodayGetted = true;
 
-  const std::int32_t paid = RewardAmount();
-  if (Game* game = Game::Instance()) game->gameData.AddMoney(SecuredDouble(static_cast<double>(paid)));
-  else engine::Log::Error("[DailyRewardsManager] No Game: the reward was not paid");
-  Save();
-
+  const std::int32_t amount = RewardAmount();
   ClosePopup();
+  if (PaysNow(_day)) {
+    Pay(amount);
+  } else {
+    // A park without income would be paid nothing: the claim is kept until the park earns.
+    waiting_ += amount;
+    PrefStore::SetInt(kRewardWaitingKey, waiting_);
+    ShowWaiting();
+    ShowRewardPopup(amount, kWaitingNote);
+  }
+  Save();
+}
+
+void DailyRewardsManager::OnFrame() {
+  if (waiting_ <= 0 || !ParkEarns()) return;
+  const std::int32_t amount = waiting_;
+  waiting_ = 0;
+  PrefStore::DeleteKey(kRewardWaitingKey);
+  ShowWaiting();
+  Pay(amount);
+  PrefStore::Save();
+}
+
+void DailyRewardsManager::Pay(std::int32_t amount) {
+  if (Game* game = Game::Instance()) game->gameData.AddMoney(SecuredDouble(static_cast<double>(amount)));
+  else engine::Log::Error("[DailyRewardsManager] No Game: the reward was not paid");
+  ShowRewardPopup(amount, "");
+}
+
+void DailyRewardsManager::ShowRewardPopup(std::int32_t amount, const std::string& note) {
   if (engine::SceneObject* popup = _rewardPopup.Get()) popup->SetActive(true);
-  if (engine::Label* label = _rewardPopupBonusText.Get()) {
-    const std::int32_t shown =
-        today >= 0 && today < static_cast<int>(_rewards.size()) ? _rewards[static_cast<std::size_t>(today)] : 0;
-    label->SetText(std::to_string(shown));
+  if (engine::Label* label = _rewardPopupBonusText.Get()) label->SetText(std::to_string(amount));
+  if (engine::Label* label = _rewardPopupNoteText.Get()) label->SetText(note);
+}
+
+void DailyRewardsManager::ShowWaiting() {
+  if (engine::Label* label = _waitingText.Get()) {
+    label->SetText(waiting_ > 0 ? std::string(kWaitingNote) + ": " + std::to_string(waiting_) : std::string());
+    label->sceneObject()->SetActive(waiting_ > 0);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/app/time.hpp"
 #include "engine/core/log.hpp"
 #include "engine/nav/nav_agent.hpp"
 #include "engine/reflect/registry.hpp"
@@ -73,8 +74,8 @@ ParkManager::Applied ParkManager::Apply() {
     applied.agents.emplace_back(agent);
   }
   if (StateManager* stats = StateManager::Instance()) {
-    applied.revenueAdded = stats->ParkRevenue();
-    stats->SetParkRevenue(stats->ParkRevenue() + applied.revenueAdded);
+    stats->ScaleParkRevenue(kRevenueFactor);
+    applied.revenueScaled = true;
   } else {
     static bool reported = false;
     if (!reported) {
@@ -93,9 +94,8 @@ void ParkManager::Undo(const Applied& applied) {
     }
   for (const auto& ref : applied.agents)
     if (engine::NavAgent* agent = ref.Get()) agent->speed /= kSpeedFactor;
-  if (applied.revenueAdded != 0)
-    if (StateManager* stats = StateManager::Instance())
-      stats->SetParkRevenue(stats->ParkRevenue() - applied.revenueAdded);
+  if (applied.revenueScaled)
+    if (StateManager* stats = StateManager::Instance()) stats->ScaleParkRevenue(1.0 / kRevenueFactor);
 }
 
 void ParkManager::PurchaseParkManager() {
@@ -126,12 +126,19 @@ void ParkManager::TemporalParkManager(float duration) {
 
 engine::Routine ParkManager::TemporalBoost(float duration) {
   auto applied = std::make_shared<Applied>(Apply());
+  applied->endsAt = engine::Time::time() + static_cast<double>(duration);
   running_.push_back(applied);
   RefreshButtons();
   co_await engine::Seconds(duration);
   Undo(*applied);
   std::erase(running_, applied);
   RefreshButtons();
+}
+
+double ParkManager::BoostSecondsLeft() const {
+  double left = 0;
+  for (const auto& applied : running_) left = std::max(left, applied->endsAt - engine::Time::time());
+  return left;
 }
 
 void ParkManager::OnDisabled() {

@@ -25,7 +25,8 @@ class ChipFactory;
 //
 // In this park the permanent boost is bought with the park's own money (parkManagerPrice, on
 // purchaseButton), and the popup's button gives a timed boost that cannot be taken again while
-// one is running; each boost undoes exactly what it applied.
+// one is running. Each boost's end undoes what it applied: the factories and employees it sped
+// up, and its factor of the revenue figure (boosts multiply it, so an end divides).
 class ParkManager : public engine::Component {
   JP_COMPONENT(ParkManager)
  public:
@@ -33,6 +34,7 @@ class ParkManager : public engine::Component {
   static constexpr const char* kPurchasedKey = "PurchasedParkManager";
   static constexpr float kFactoryFactor = 3.0f;
   static constexpr float kSpeedFactor = 2.0f;
+  static constexpr double kRevenueFactor = 2.0;
 
   static ParkManager* Instance() { return instance.Get(); }
 
@@ -62,13 +64,16 @@ class ParkManager : public engine::Component {
   bool Purchased() const { return purchased_; }
   // Timed boosts running now.
   int TemporalBoostCount() const { return static_cast<int>(running_.size()); }
+  // Game seconds until the last running timed boost ends; 0 when none runs.
+  double BoostSecondsLeft() const;
 
  private:
   // What one boost changed, so that its end undoes exactly that.
   struct Applied {
     std::vector<engine::Ref<ChipFactory>> factories;
     std::vector<engine::Ref<engine::NavAgent>> agents;
-    float revenueAdded = 0;
+    bool revenueScaled = false;
+    double endsAt = 0;  // game time
   };
   Applied Apply();
   void Undo(const Applied& applied);

@@ -48,7 +48,7 @@ std::string StateManager::RevenueText(double v) {
 void StateManager::OnWake() {
   instance = this;
   ParkLinks::parkRevenueChanged = [](double delta) {
-    if (StateManager* s = Instance()) s->SetParkRevenue(static_cast<float>(s->ParkRevenue() + delta));
+    if (StateManager* s = Instance()) s->SetParkRevenue(static_cast<float>(s->ParkRevenue() + delta * s->revenueFactor_));
   };
   VisitorReports::visitorsCount = [](int count) {
     if (StateManager* s = Instance()) s->SetVisitorsCount(s->VisitorsCount() + count);
@@ -79,6 +79,11 @@ void StateManager::OnStart() {
 void StateManager::SetParkRevenue(float value) {
   _parkRevenue = value;
   if (engine::Label* label = _parkRevenueText.Get()) label->SetText(RevenueText(value) + kPerMinute);
+}
+
+void StateManager::ScaleParkRevenue(double factor) {
+  revenueFactor_ *= factor;
+  SetParkRevenue(static_cast<float>(_parkRevenue * factor));
 }
 
 void StateManager::SetVisitorsCount(std::int32_t value) {

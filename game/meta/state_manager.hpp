@@ -11,7 +11,8 @@ class Label;
 namespace park {
 
 // The park statistics on the game screen: the revenue per minute (rebuilt at every start by the
-// station pads and the boosts) and the number of visitors served (stored).
+// station pads and the boosts) and the number of visitors served (stored). While boosts run, what
+// the pads add or remove counts with the boosts' factor, as the rest of the figure does.
 class StateManager : public engine::Component {
   JP_COMPONENT(StateManager)
  public:
@@ -34,6 +35,9 @@ class StateManager : public engine::Component {
 
   float ParkRevenue() const { return _parkRevenue; }
   void SetParkRevenue(float value);
+  // A boost's start (factor 2) or end (0.5): multiplies the figure, and every later change of it
+  // by the pads, so that a boost's end divides back exactly what the boosts multiplied.
+  void ScaleParkRevenue(double factor);
   std::int32_t VisitorsCount() const { return _visitorsCount; }
   // Shows the count; stored at once once the stored count has been read.
   void SetVisitorsCount(std::int32_t value);
@@ -45,6 +49,7 @@ class StateManager : public engine::Component {
 
  private:
   bool loaded_ = false;
+  double revenueFactor_ = 1;  // product of the boosts running now
   inline static engine::Ref<StateManager> instance;
 };
 

@@ -1,12 +1,15 @@
 #include "game/meta/training.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/log.hpp"
 #include "engine/reflect/registry.hpp"
 #include "engine/scene/scene.hpp"
 #include "engine/ui/label.hpp"
+#include "game/core/bot_data.hpp"
 #include "game/core/compare_plugin.hpp"
+#include "game/core/game.hpp"
 #include "game/core/pref_store.hpp"
 #include "game/economy/park_links.hpp"
 #include "game/meta/training_data.hpp"
@@ -20,6 +23,7 @@ void Training::Describe(engine::Fields& f) {
   f("_points", _points);
   f("_trainingPopup", _trainingPopup);
   f("_descriptionText", _descriptionText);
+  f("_stepPads", _stepPads);
   f("questNumber", questNumber);
   f("Completed", Completed);
   f.Action("TrainingComplete", &Training::TrainingComplete);
@@ -39,6 +43,10 @@ void Training::OnWake() {
   ParkLinks::trainingComplete = [] {
     if (Training* t = Instance()) t->TrainingComplete();
   };
+  ParkLinks::trainingLetsPay = [](const engine::SceneObject& pad) {
+    Training* t = Instance();
+    return !t || t->PadTakesMoney(pad);
+  };
 }
 
 void Training::OnDestroyed() {
@@ -47,6 +55,7 @@ void Training::OnDestroyed() {
   ParkLinks::trainingCompleted = nullptr;
   ParkLinks::trainingQuestNumber = nullptr;
   ParkLinks::trainingComplete = nullptr;
+  ParkLinks::trainingLetsPay = nullptr;
 }
 
 int Training::StepCount() const {
@@ -62,7 +71,41 @@ void Training::OnStart() {
   }
   Completed = ComparePlugin::IntToBool(PrefStore::GetInt(kCompletedKey, 0));
   if (!TrainingData) engine::Log::Warning("[Training] " + sceneObject()->Path() + " has no TrainingData");
-  if (!Completed) ActivateNextPoint();
+  if (Completed) return;
+  ActivateNextPoint();
+  for (int guard = StepCount(); guard > 0 && !Completed && GoalMet(questNumber); --guard) TrainingComplete();
+}
+
+bool Training::GoalMet(int step) {
+  const Game* game = Game::Instance();
+  if (!game) return false;
+  switch (step) {
+    case 0:
+      return std::ranges::any_of(game->gameData.slotDatas, [](const SlotData& d) { return d.Unlocked(); });
+    case 1:
+      return std::ranges::any_of(game->gameData.botDatas, [](const BotData& d) { return d.Unlocked(); });
+    default:
+      return false;
+  }
+}
+
+engine::SceneObject* Training::StepPad() const {
+  if (questNumber < 0 || questNumber >= static_cast<int>(_stepPads.size())) return nullptr;
+  return _stepPads[static_cast<std::size_t>(questNumber)].Get();
+}
+
+bool Training::PadTakesMoney(const engine::SceneObject& pad) const {
+  if (Completed || _stepPads.empty()) return true;
+  const engine::SceneObject* target = StepPad();
+  if (!target) return false;
+  // The pad's own object, or a part of it (its spend trigger sits on a child).
+  const engine::SceneObject* obj = &pad;
+  for (int depth = 0; obj && depth < kMaxPadDepth; ++depth) {
+    if (obj == target) return true;
+    const engine::Transform* up = obj->transform().parent();
+    obj = up ? up->sceneObject() : nullptr;
+  }
+  return false;
 }
 
 bool Training::ShowPoint(int index, bool shown) {

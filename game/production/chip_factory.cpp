@@ -101,6 +101,7 @@ void ChipFactory::MakeItem() {
   const engine::Transform& from = start ? *start : *transform();
   engine::SceneObject* item = scene()->Instantiate(*templ, from.position(), from.rotation());
   if (!item) return;
+  ++itemsMade;
   engine::Ref<engine::SceneObject> itemObject = item;
   engine::Ref<PlaceFactory> output = placeFactory;
   auto land = [itemObject, output] {

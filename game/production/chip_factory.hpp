@@ -35,6 +35,8 @@ class ChipFactory : public SlotBase {
   std::int32_t chipCount = 5;   // items per box; from the level
   float t1 = 0.3f;              // throw of the box to boxStart (manager boosts change it)
   float t2 = 1.0f;              // travel to boxEnd, and of each item to chipEnd
+  // Items made since the body was built; not saved (the away summary counts with it).
+  std::int64_t itemsMade = 0;
 
   void Describe(engine::Fields& f) override;
   void OnEnabled() override;

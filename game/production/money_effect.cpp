@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/app/time.hpp"
 #include "engine/core/random.hpp"
 #include "engine/reflect/registry.hpp"
 #include "engine/scene/scene.hpp"
@@ -30,6 +31,7 @@ void MoneyEffect::Describe(engine::Fields& f) {
   f("moneyPrefab", moneyPrefab);
   f("offset", offset);
   f("timeGenRate", timeGenRate);
+  f("standStillSeconds", standStillSeconds);
   f("timeMove", timeMove);
   f("acYUp", acYUp);
   f("acYDown", acYDown);
@@ -65,12 +67,20 @@ std::size_t MoneyEffect::SpendCount() const {
 
 engine::Routine MoneyEffect::Spend(engine::Ref<Character> character) {
   const std::uint64_t generation = stopGeneration_;
+  float stillFor = 0;
   for (;;) {
     Character* who = character.Get();
     if (!who) co_return;
     const Mover* mover = who->GetComponent<Mover>();
-    if (!(HasMoney() && mover && mover->IsStill())) {
+    const bool still = mover && mover->IsStill();
+    if (!still) stillFor = 0;
+    // A pad the tutorial does not point at yet takes nothing, and shows no money flying in.
+    if (!(HasMoney() && still && ParkLinks::TrainingLetsPay(*sceneObject())) || stillFor < standStillSeconds) {
       co_await engine::NextFrame();
+      // The frame just waited counts when the character stood through it.
+      const Character* after = character.Get();
+      const Mover* m = after ? after->GetComponent<Mover>() : nullptr;
+      if (still && m && m->IsStill()) stillFor += engine::Time::deltaTime();
       continue;
     }
     FlyBill(who->transform()->position());

@@ -16,9 +16,11 @@ namespace park {
 
 class Character;
 
-// The spend trigger of a purchase pad. While a character stands still in the zone and the player
-// has money, a bill flies from the character into the pad every period, the pad pops, and the
-// pad's actions (its spending step) run once. It never changes the money itself.
+// The spend trigger of a purchase pad. Once a character has stood still in the zone for
+// `standStillSeconds` and while the player has money, a bill flies from the character into the
+// pad every period, the pad pops, and the pad's actions (its spending step) run once. It never
+// changes the money itself. The wait keeps a pad from taking money from someone who only
+// passes over it or pauses for a frame while turning.
 class MoneyEffect : public engine::Component {
   JP_COMPONENT(MoneyEffect)
  public:
@@ -31,6 +33,9 @@ class MoneyEffect : public engine::Component {
   engine::Vec3 offset{0, 1, 0};
   // Seconds between two bills.
   float timeGenRate = 0.1f;
+  // How long a character must stand still on the pad before the first bill; moving again
+  // starts the wait over.
+  float standStillSeconds = 0.5f;
   // Flight time of a bill.
   float timeMove = 0.3f;
   // Vertical easing when the pad is higher than the character, and otherwise.

@@ -18,6 +18,10 @@ void TextEffect::Describe(engine::Fields& f) {
   f("delay", delay);
 }
 
+void TextEffect::SetContent(const std::string& content) {
+  if (engine::WorldLabel* label = text.Get()) label->SetText(content);
+}
+
 void TextEffect::Initialize(const std::string& content) {
   engine::Transform* t = transform();
   engine::Ref<engine::SceneObject> self(sceneObject());

@@ -28,6 +28,8 @@ class TextEffect : public engine::Component {
   void Describe(engine::Fields& f) override;
 
   void Initialize(const std::string& content);
+  // Replaces the text while it rises (bills collected in a quick run add up in one text).
+  void SetContent(const std::string& content);
 };
 
 }  // namespace park

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/scene/component.hpp"
+#include "game/core/secured_double.hpp"
 
 namespace engine {
 class Collider;
@@ -10,9 +11,12 @@ namespace park {
 
 class SortObject;
 class SortSlot;
+class TextEffect;
 
 // A machine's money pile. A character standing in its zone collects it bill by bill: each bill
 // flies to the character, its value goes to the balance and a "+value" text rises over it.
+// Bills that follow each other faster than a text can be read add up in one text; a new text
+// that starts while the last one still rises stands beside it rather than on it.
 class MoneyPlace : public engine::Component {
   JP_COMPONENT(MoneyPlace)
  public:
@@ -31,7 +35,12 @@ class MoneyPlace : public engine::Component {
   void Put(engine::SceneObject* target);
 
  private:
+  void Pop(engine::SceneObject* target, const SecuredDouble& value);
   bool warnedText_ = false;
+  engine::Ref<TextEffect> pop_;
+  SecuredDouble popValue_;
+  double popAt_ = -1;
+  int pops_ = 0;
 };
 
 }  // namespace park

@@ -5,6 +5,7 @@
 
 #include "engine/reflect/registry.hpp"
 #include "game/core/game.hpp"
+#include "game/ui/money_view.hpp"
 
 namespace park {
 
@@ -35,7 +36,8 @@ void ParkStatsDataSource::Refresh() {
   }
   const GameData& data = game->gameData;
 
-  Section money{"Money", {"Balance: " + data.money.FormattedString()}};
+  // The same text as the HUD's counter, so the two never disagree.
+  Section money{"Money", {"Balance: " + MoneyView::Text(data.money.Value())}};
   sections.push_back(money);
 
   Section stations{"Stations", {}};

@@ -5,6 +5,7 @@
 #include "engine/app/app.hpp"
 #include "engine/input/input.hpp"
 #include "game/ui/rate_me_popup.hpp"
+#include "game/ui/scene_popup.hpp"
 #include "game/ui/setting_ui.hpp"
 #include "engine/reflect/registry.hpp"
 
@@ -61,6 +62,7 @@ void StackUI::Show(IFrame* frame, const std::any& data, bool dismissCurrent, boo
   if (IFrame* current = Current(); current && current != frame) {
     if (dismissCurrent) {
       frames.pop_back();
+      shownAt_.erase(current);
       current->SetListener(nullptr);
       current->Dismiss();
     } else if (pauseCurrent) {
@@ -70,6 +72,7 @@ void StackUI::Show(IFrame* frame, const std::any& data, bool dismissCurrent, boo
   // A frame already on the stack moves to the top rather than standing twice.
   std::erase_if(frames, [frame](const InterfaceRef<IFrame>& f) { return f.Raw() == frame; });
   frames.emplace_back(frame);
+  shownAt_[frame] = NextOpenStamp();
   frame->SetListener(this);
   frame->Show(data);
 }
@@ -99,6 +102,7 @@ void StackUI::DismissAllFrames() {
   while (!frames.empty() && budget-- > 0) {
     InterfaceRef<IFrame> top = frames.back();
     frames.pop_back();
+    shownAt_.erase(top.Raw());
     if (IFrame* f = top.Get()) {
       f->SetListener(nullptr);
       f->Dismiss();
@@ -110,6 +114,7 @@ void StackUI::OnDismissed(IFrame* frame) {
   if (!frame) return;
   frame->SetListener(nullptr);
   std::erase_if(frames, [frame](const InterfaceRef<IFrame>& f) { return f.Raw() == frame; });
+  shownAt_.erase(frame);
   if (IFrame* current = Current()) current->Resume();
 }
 
@@ -118,7 +123,17 @@ void StackUI::OnPaused(IFrame*) {}
 void StackUI::OnResumed(IFrame*) {}
 
 void StackUI::Back() {
-  if (Current()) {
+  IFrame* top = Current();
+  engine::Scene* s = scene();
+  if (ScenePopup* popup = s ? ScenePopup::Newest(*s) : nullptr) {
+    auto it = top ? shownAt_.find(top) : shownAt_.end();
+    const std::uint64_t topAt = it == shownAt_.end() ? 0 : it->second;
+    if (!top || popup->OpenedAt() > topAt) {
+      popup->Close();
+      return;
+    }
+  }
+  if (top) {
     Pop();
     return;
   }

@@ -1,6 +1,8 @@
 #pragma once
 #include <any>
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/content/resources.hpp"
@@ -14,7 +16,8 @@ namespace park {
 
 // The stack of open frames. Opening one may dismiss or pause the frame on top; a frame that is
 // dismissed leaves the stack wherever it stands, and the new top comes back. The back action
-// (Escape, the system back button) closes the top frame, or opens the settings when none is open.
+// (Escape, the system back button) closes the newest popup open, a frame or a scene popup, or
+// opens the settings when none is open.
 class StackUI : public engine::Component, public IFrameListener {
   JP_COMPONENT(StackUI)
  public:
@@ -43,6 +46,9 @@ class StackUI : public engine::Component, public IFrameListener {
 
   // The back action, as Escape triggers it.
   void Back();
+  // A clock that counts popup openings, frames and scene popups alike, so the back action can
+  // tell which opened last.
+  static std::uint64_t NextOpenStamp() { return ++openStamp_; }
   // The same for a frame type named at run time (content): the template's component of that
   // type must be a frame.
   IFrame* ShowNamed(const std::string& typeName, const std::any& data = {}, bool dismissCurrent = false,
@@ -64,7 +70,10 @@ class StackUI : public engine::Component, public IFrameListener {
   void Prune();
   engine::SceneObject* CopyTemplate(const std::string& typeName);
   std::vector<InterfaceRef<IFrame>> frames;
+  // When each frame on the stack was last shown.
+  std::unordered_map<const IFrame*, std::uint64_t> shownAt_;
   inline static engine::Ref<StackUI> instance;
+  inline static std::uint64_t openStamp_ = 0;
 };
 
 template <class T>

@@ -12,6 +12,8 @@
 #include "engine/platform/screen.hpp"
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/render/post_process_stack.hpp"
+#include "engine/ui/image.hpp"
+#include "engine/ui/rect_layout.hpp"
 #include "engine/ui/ui_sprites.hpp"
 
 // The client carries the PNG writer (screenshots).
@@ -112,6 +114,21 @@ TEST_F(RenderTest, FloorBoxShadowAndLabelsLandWhereTheyStand) {
   EXPECT_GT(corner.g, corner.b);
 }
 
+TEST_F(RenderTest, WhatStandsBetweenTheCameraAndTheFollowedTargetIsSeeThrough) {
+  Render();
+  const Pixel solid = At(128, 128);
+  const int ballBefore = At(205, 205).Brightness();
+  // Someone stands under the red box, where the camera is asked to keep its sight.
+  engine::SceneObject* target = app_->scene().CreateObject("Target");
+  target->transform().SetPosition(engine::Vec3(0, 0, 0));
+  Find("Camera")->GetComponent<engine::Camera>()->seeThroughTarget = engine::Ref<engine::Transform>(&target->transform());
+  Render();
+  const Pixel through = At(128, 128);
+  EXPECT_LT(through.r, solid.r - 60) << "the box lets the floor under it show";
+  EXPECT_GT(through.g, solid.g + 40);
+  EXPECT_EQ(At(205, 205).Brightness(), ballBefore) << "what is off the line of sight stays solid";
+}
+
 TEST_F(RenderTest, LabelsChangeThePixelsTheyCover) {
   Render();
   std::vector<unsigned char> with = pixels_;
@@ -125,6 +142,35 @@ TEST_F(RenderTest, LabelsChangeThePixelsTheyCover) {
   EXPECT_GT(Changed(with, without, 20, 185, 110, 225), 150);
   // Nothing else moved.
   EXPECT_EQ(Changed(with, without, 150, 20, 250, 120), 0);
+}
+
+TEST_F(RenderTest, WorldLabelsStayWholeAtTheEdgeAndHideUnderHudPanels) {
+  auto labelPixels = [&] {
+    Find("Sign")->SetActive(true);
+    Render();
+    std::vector<unsigned char> with = pixels_;
+    Find("Sign")->SetActive(false);
+    Render();
+    return Changed(with, pixels_, 0, 0, kSize, kSize);
+  };
+  Find("HUD/Title")->SetActive(false);
+  const int whole = labelPixels();
+  ASSERT_GT(whole, 150);
+  // A third over the left edge, the sign moves in and shows all of itself; mostly beyond the
+  // edge it belongs to something off screen and stays away.
+  Find("Sign")->transform().SetPosition(engine::Vec3(-4.6f, 0.5f, -3));
+  EXPECT_GT(labelPixels(), whole * 85 / 100);
+  Find("Sign")->transform().SetPosition(engine::Vec3(-5.6f, 0.5f, -3));
+  EXPECT_EQ(labelPixels(), 0);
+  // Under a HUD panel (a half-clear one, so a label drawn there would show) it is not drawn.
+  Find("Sign")->transform().SetPosition(engine::Vec3(-2.5f, 0.5f, -3));
+  engine::SceneObject* panel = app_->scene().CreateObject("Panel", &Find("HUD")->transform());
+  auto* rect = panel->AddComponent<engine::RectLayout>();
+  rect->anchorMin = rect->anchorMax = rect->pivot = engine::Vec2(0, 0);
+  rect->anchoredPosition = engine::Vec2(10, 20);
+  rect->sizeDelta = engine::Vec2(110, 60);
+  panel->AddComponent<engine::Image>()->color = engine::Color{0, 0, 0, 0.4f};
+  EXPECT_EQ(labelPixels(), 0);
 }
 
 TEST_F(RenderTest, PostProcessingFollowsTheCameraProfile) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -282,10 +283,15 @@ TEST_F(ClockTest, OverrideFixesNowAndUtcNow) {
 }
 
 TEST_F(ClockTest, NowMatchesTheSystemClock) {
-  std::time_t before = std::time(nullptr);
+  // std::time may read the coarse clock, which lags the fine one across a second boundary;
+  // the clock under test reads the fine one, so the bounds must too.
+  auto unixNow = [] {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  };
+  std::int64_t before = unixNow();
   DateTime now = Clock::Now();
   DateTime utc = Clock::UtcNow();
-  std::time_t after = std::time(nullptr);
+  std::int64_t after = unixNow();
   std::int64_t unixSeconds = (now.UtcTicks() - DateTime::UnixEpochTicks) / TimeSpan::TicksPerSecond;
   EXPECT_GE(unixSeconds, before);
   EXPECT_LE(unixSeconds, after);

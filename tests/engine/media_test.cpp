@@ -330,3 +330,23 @@ TEST(AudioSystemTest, SpatialGainFadesBetweenMinAndMaxDistance) {
 }
 
 }  // namespace
+
+// A muted stretch (the park playing faster than real time) plays nothing audible, and the voices
+// that outlive it, such as looping music, come back at their own volume.
+TEST_F(AudioPlayerTest, MutedVoicesAreSilentAndLoopsGetTheirVolumeBack) {
+  app.audio().SetMuted(true);
+  AudioPlayer* music = NewPlayer("Music");
+  music->clip = MakeClip("music", 2.0);
+  music->loop = true;
+  music->volume = 0.8f;
+  music->Play();
+  AudioPlayer* sfx = NewPlayer("Sfx");
+  sfx->clip = MakeClip("click", 0.2);
+  sfx->Play();
+  ASSERT_EQ(silent.Plays().size(), 2u);
+  for (const auto& p : silent.Plays()) EXPECT_EQ(silent.VolumeOf(p.id), 0.0f);
+  app.RunFrames(30);  // the click ends while muted
+  app.audio().SetMuted(false);
+  EXPECT_FLOAT_EQ(silent.VolumeOf(silent.Plays()[0].id), 0.8f);
+  EXPECT_EQ(silent.PlayingCount(), 1u);
+}

@@ -423,3 +423,49 @@ TEST_F(StoreTest, KilledProcessLosesNoCommittedSave) {
 }
 
 }  // namespace
+
+// A run whose changes must land whole or not at all: while held nothing reaches the file, not
+// even through the autosave or a close, and the first save after it commits everything.
+TEST_F(StoreTest, HeldCommitsLeaveTheFileAsItWas) {
+  {
+    PreferenceStore s;
+    Open(s);
+    s.SetInt("money", 10);
+    s.Save();
+    s.HoldCommits(true);
+    s.SetInt("money", 20);
+    s.Save();
+    s.Tick(0);
+    s.Tick(5);
+    RawDb raw(file);
+    EXPECT_EQ(raw.Row("money"), "1:10");
+    s.HoldCommits(false);
+    s.Save();
+    EXPECT_EQ(raw.Row("money"), "1:20");
+    s.HoldCommits(true);
+    s.SetInt("money", 30);
+    s.Close();  // as on a quit in the middle of the run
+  }
+  RawDb raw(file);
+  EXPECT_EQ(raw.Row("money"), "1:20");
+}
+
+TEST_F(StoreTest, EverySaveRecordsTheTimeUnderTheStampKey) {
+  const DateTime first = *DateTime::FromParts(2026, 12, 24, 22, 15, 0, 60);
+  PreferenceStore s;
+  Open(s);
+  s.SetInt("money", 1);
+  s.Save();
+  RawDb raw(file);
+  EXPECT_FALSE(raw.Row("LastRunning").has_value());  // no stamp key: nothing added
+  s.SetSaveStamp("LastRunning");
+  Clock::SetNowForTests(first);
+  s.Save();  // also without other changes: a save on quit records the moment
+  EXPECT_EQ(raw.Row("LastRunning"), "3:" + first.ToString());
+  Clock::SetNowForTests(first.AddTicks(TimeSpan::TicksPerMinute));
+  s.SetInt("money", 2);
+  s.Save();
+  DateTime read;
+  ASSERT_TRUE(DateTime::TryParse(s.GetString("LastRunning"), &read));
+  EXPECT_EQ(read, first.AddTicks(TimeSpan::TicksPerMinute));
+}

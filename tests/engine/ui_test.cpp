@@ -140,6 +140,29 @@ TEST_F(UiTest, ScreenCanvasScalesFromReferenceAndIsInScreenPixels) {
   }
 }
 
+TEST_F(UiTest, FitScreenCanvasKeepsTheReferenceInsideAnyWindowAboveAReadableFloor) {
+  Canvas* canvas = MakeCanvas();
+  canvas->scaleMode = CanvasScaleMode::FitScreen;
+  struct Case {
+    int w, h;
+    float dpi;
+    float scale;
+  } cases[] = {
+      {1080, 1920, 160, 1},       // the reference itself
+      {540, 960, 160, 0.5f},      // a smaller portrait
+      {1280, 720, 160, 0.375f},   // landscape: the height decides
+      {400, 300, 160, 0.3f},      // tiny: the floor
+      {400, 300, 320, 0.6f},      // the floor grows with the pixel density
+      {400, 300, 96, 0.3f},       // a sparse desktop screen keeps the default floor
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " at " + std::to_string(c.dpi) + " dpi");
+    Screen::SetSize(c.w, c.h);
+    Screen::SetDpi(c.dpi);
+    EXPECT_FLOAT_EQ(canvas->ScaleFactor(), c.scale);
+  }
+}
+
 TEST_F(UiTest, TransformMovedByCodeIsTakenIntoAnchoredPosition) {
   Canvas* canvas = MakeCanvas();
   RectLayout* box = Centered("Box", canvas->sceneObject(), {0, 0}, {100, 100});
@@ -465,6 +488,28 @@ TEST_F(RoutingTest, DragInsideScrollAreaScrollsInsteadOfClicking) {
   EXPECT_LT(content->anchoredPosition.y, 250);
   EXPECT_GT(scroll->NormalizedPosition().y, 0);
   EXPECT_LT(scroll->NormalizedPosition().y, 1);
+}
+
+TEST_F(RoutingTest, WheelOverAScrollAreaScrollsItWithinItsContent) {
+  RectLayout* view = Centered("View", canvas->sceneObject(), {0, 0}, {400, 400});
+  auto* scroll = view->sceneObject()->AddComponent<ScrollArea>();
+  RectLayout* content = MakeRect("Content", view->sceneObject(), {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 1000});
+  scroll->content = Ref<RectLayout>(content);
+  scroll->wheelStep = 100;
+  app.Frame();
+  script.Scroll({540, 960}, {0, -2});  // two notches down: the list moves up by two steps
+  app.Frame();
+  EXPECT_NEAR(content->anchoredPosition.y, 200, 1e-3);
+  script.Scroll({540, 960}, {0, -20});  // far past the end: stops at the bottom of the list
+  app.Frame();
+  EXPECT_NEAR(content->anchoredPosition.y, 600, 1e-3);
+  script.Scroll({100, 100}, {0, 3});  // outside the viewport: nothing scrolls
+  app.Frame();
+  EXPECT_NEAR(content->anchoredPosition.y, 600, 1e-3);
+  script.Scroll({540, 960}, {0, 1});
+  app.Frame();
+  EXPECT_NEAR(content->anchoredPosition.y, 500, 1e-3);
+  EXPECT_EQ(clicks, 0);
 }
 
 TEST_F(RoutingTest, ButtonOnAWorldCanvasTakesTouchesThroughTheMainCamera) {

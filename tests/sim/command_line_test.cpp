@@ -21,7 +21,7 @@ TEST(CommandLineTest, AcceptsTheCommandsAndTheirValues) {
   CommandLine o;
   std::string error;
   ASSERT_TRUE(Parse({"shot", "--out", "x.png", "--frames", "30", "--size", "720x1280", "--scene", "scenes/a.json", "--seed", "9",
-                     "--data-dir", "/tmp/d", "--content", "/tmp/c", "--stats"},
+                     "--data-dir", "/tmp/d", "--content", "/tmp/c", "--stats", "--tutorial-step", "3"},
                     o, error))
       << error;
   EXPECT_EQ(o.command, "shot");
@@ -31,6 +31,7 @@ TEST(CommandLineTest, AcceptsTheCommandsAndTheirValues) {
   EXPECT_EQ(o.height, 1280);
   EXPECT_EQ(o.seed, 9u);
   EXPECT_TRUE(o.stats);
+  EXPECT_EQ(o.tutorialStep, 3);
   CommandLine play;
   ASSERT_TRUE(Parse({}, play, error));
   EXPECT_EQ(play.command, "play");
@@ -43,6 +44,13 @@ TEST(CommandLineTest, AcceptsTheCommandsAndTheirValues) {
     EXPECT_EQ(sim.command, "sim");
     EXPECT_DOUBLE_EQ(sim.minutes, 2.5);
     EXPECT_EQ(sim.traceBalance, "t.txt");
+    EXPECT_FALSE(sim.noAutopilot);
+    EXPECT_DOUBLE_EQ(sim.awayMinutes, 0);
+    CommandLine away;
+    ASSERT_TRUE(Parse({"sim", "--away", "30", "--minutes", "0", "--no-autopilot"}, away, error, program)) << error;
+    EXPECT_DOUBLE_EQ(away.awayMinutes, 30);
+    EXPECT_DOUBLE_EQ(away.minutes, 0);
+    EXPECT_TRUE(away.noAutopilot);
     CommandLine save;
     ASSERT_TRUE(Parse({"save", "export", "f.json"}, save, error, program)) << error;
     EXPECT_EQ(save.args, (std::vector<std::string>{"export", "f.json"}));
@@ -61,12 +69,17 @@ TEST(CommandLineTest, RefusesWhatItDoesNotKnowWithAMessage) {
       {{"shot"}, "--out"},
       {{"shot", "--out", "a.png", "--frames", "0"}, "--frames"},
       {{"shot", "--out", "a.png", "--frames", "ten"}, "ten"},
+      {{"shot", "--out", "a.png", "--tutorial-step", "-1"}, "--tutorial-step"},
+      {{"sim", "--tutorial-step", "2"}, "desktop program", Program::Headless},
       {{"--size", "720"}, "--size"},
       {{"--size", "8x8"}, "--size"},
       {{"--seed", "-3"}, "--seed"},
       {{"--data-dir"}, "--data-dir"},
       {{"play", "extra"}, "extra"},
-      {{"sim", "--minutes", "0"}, "--minutes"},
+      {{"sim", "--minutes", "-1"}, "--minutes"},
+      {{"sim", "--away", "-5"}, "--away"},
+      {{"sim", "--away", "half"}, "half"},
+      {{"sim", "--away"}, "--away"},
       {{"sim", "--trace-balance"}, "--trace-balance"},
       // The headless program has no window: no default command, no window commands or options.
       {{}, "sim or save", Program::Headless},

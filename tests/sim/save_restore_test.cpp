@@ -104,13 +104,17 @@ void ExpectProgressRestored(const ParkState& saved, const ParkState& restored) {
   EXPECT_EQ(restored.trainingStep, saved.trainingStep);
   EXPECT_EQ(restored.trainingCompleted, saved.trainingCompleted);
   // Slot 3 marks its entry completed as soon as a station reaches the level it waits for, before
-  // the bonus is claimed; the next start moves it on to the following entry of its range.
+  // the bonus is claimed; the next start moves it on to the following entry of its range, which
+  // starts at 0.
   std::vector<int> entries = saved.questEntries;
+  std::vector<int> progress = saved.questProgress;
   if (entries.size() == 3) {
     const int third = entries[2];
     if (third >= 0 && third + 1 < static_cast<int>(saved.completedEntries.size()) &&
-        saved.completedEntries[static_cast<std::size_t>(third)])
+        saved.completedEntries[static_cast<std::size_t>(third)]) {
       entries[2]++;
+      progress[2] = 0;
+    }
   }
   EXPECT_EQ(restored.questEntries, entries);
   EXPECT_EQ(restored.questClaims, saved.questClaims);
@@ -118,23 +122,26 @@ void ExpectProgressRestored(const ParkState& saved, const ParkState& restored) {
   EXPECT_EQ(restored.allQuestsBonusClaimed, saved.allQuestsBonusClaimed);
   EXPECT_EQ(restored.servedVisitors, saved.servedVisitors + VisitorsAddedAtStart());
   // Slot 2 follows the served count; slots 1 and 3 keep their stored progress.
-  ASSERT_EQ(restored.questProgress.size(), saved.questProgress.size());
-  for (std::size_t i = 0; i < saved.questProgress.size(); ++i) {
+  ASSERT_EQ(restored.questProgress.size(), progress.size());
+  for (std::size_t i = 0; i < progress.size(); ++i) {
     if (i != 1) {
-      EXPECT_EQ(restored.questProgress[i], saved.questProgress[i]) << "quest slot " << i + 1;
+      EXPECT_EQ(restored.questProgress[i], progress[i]) << "quest slot " << i + 1;
     }
   }
 }
 
-// Something worth restoring: bought stations and staff, an open area, counted visits.
-void ExpectPlayedPark(const ParkState& s) {
+// Something worth restoring: bought stations and staff, an open area, counted visits (none yet
+// before the tutorial's last step, which a visitor's first finished game completes).
+void ExpectPlayedPark(const ParkState& s, bool visitsCounted = true) {
   int stations = 0, employees = 0;
   for (int level : s.stationLevels) stations += level > 0;
   for (int level : s.employeeLevels) employees += level > 0;
   EXPECT_GE(stations, 2);
   EXPECT_GE(employees, 1);
   EXPECT_FALSE(s.openAreas.empty());
-  EXPECT_GT(s.servedVisitors, 0);
+  if (visitsCounted) {
+    EXPECT_GT(s.servedVisitors, 0);
+  }
 }
 
 class SaveRestoreTest : public ::testing::Test {
@@ -194,17 +201,21 @@ TEST_F(SaveRestoreTest, QuitMidTutorialRestoresTheParkAndPlayGoesOn) {
   {
     auto sim = Open(dir);
     start = Capture().player;
-    // On past the tutorial's hiring step, a second at a time.
-    auto pastHiring = [] {
+    // On to the tutorial's last step with its machine bought, a second at a time.
+    auto machineBought = [] {
       Training* t = Training::Instance();
-      return !t || t->Completed || t->questNumber >= 2;
+      Game* game = Game::Instance();
+      if (!t || t->Completed || !game) return true;
+      int stations = 0;
+      for (const SlotData& slot : game->gameData.slotDatas) stations += slot.level > 0;
+      return stations >= 2;
     };
-    for (int second = 1; second <= 180 && !pastHiring(); ++second) sim->RunUntilMinute(second / 60.0);
+    for (int second = 1; second <= 180 && !machineBought(); ++second) sim->RunUntilMinute(second / 60.0);
     saved = Capture();
     SimReport report = sim->Finish();  // the player quits: quit-time writers run
     EXPECT_EQ(report.errors, 0u);
   }
-  ExpectPlayedPark(saved);
+  ExpectPlayedPark(saved, false);
   ASSERT_FALSE(saved.trainingCompleted) << "the tutorial should still be under way here";
   ASSERT_GE(saved.trainingStep, 2);
   ASSERT_GT(engine::Magnitude(saved.player - start), 1.0f) << "the player should have walked away from the start";

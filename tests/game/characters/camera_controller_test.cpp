@@ -37,9 +37,13 @@ TEST_F(CameraControllerTest, ResizeForTheScreenShapes) {
   };
   const Case cases[] = {
       {"portrait phone", 1080, 1920, 1920 * 5.5f / 1080 * 0.5f},       // about 4.89
-      {"wide landscape", 2400, 1080, 1080 * 5.0f / 2400 * 0.5f + 0.5f},  // ratio 2.22
-      {"exactly 1.9 wide", 1900, 1000, 1000 * 5.0f / 1900 * 0.5f + 0.5f},
-      {"just under 1.9", 1899, 1000, 1000 * 5.5f / 1899 * 0.5f},
+      {"narrow portrait", 540, 1200, 1200 * 5.5f / 540 * 0.5f},
+      // Wider than tall: never less than the landscape floor.
+      {"square", 1000, 1000, 3.5f},
+      {"small desktop window", 400, 300, 3.5f},
+      {"landscape 16:9", 1280, 720, 3.5f},
+      {"wide landscape", 2400, 1080, 3.5f},  // ratio 2.22: the wide rule alone would give 1.63
+      {"exactly 1.9 wide", 1900, 1000, 3.5f},
   };
   EXPECT_NEAR(cases[0].size, 4.89f, 0.005f);
   engine::Screen::SetSize(640, 480);

@@ -1,8 +1,11 @@
 // The daily quest board: the slots' ranges of entries, progress from the other systems, claims,
 // the all-quests bonus, and what survives a start on the same day or a new one.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,6 +16,7 @@
 #include "game/meta/daily_quest.hpp"
 #include "game/meta/daily_quests_data.hpp"
 #include "game/meta/daily_quests_manager.hpp"
+#include "game/meta/daily_rewards_manager.hpp"
 #include "game/meta/every_day_manager.hpp"
 #include "game/meta/state_manager.hpp"
 #include "tests/game/meta/meta_fixture.hpp"
@@ -32,9 +36,42 @@ class PoolFill : public engine::Component {
 };
 const bool kPoolFillRegistered = engine::TypeRegistry::RegisterComponent<PoolFill>(50);
 
+// The day's keys as the store's file holds them (what a kill at that moment leaves).
+std::map<std::string, std::optional<int>> Committed(const std::string& file) {
+  std::map<std::string, std::optional<int>> out;
+  for (const char* key : {"LastCurrentDay", "DailyRewardsDay", "RewardGettedToday", "RewardGettedQuests",
+                          "AlreadyActionsQuest1", "AlreadyActionsQuest3"})
+    out[key] = std::nullopt;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    for (auto& [key, value] : out) {
+      sqlite3_stmt* st = nullptr;
+      if (sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?1", -1, &st, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(st) == SQLITE_ROW) value = sqlite3_column_int(st, 0);
+      }
+      sqlite3_finalize(st);
+    }
+  }
+  sqlite3_close(db);
+  return out;
+}
+
+// Looks at the file between the day change and the managers that read it, as a kill would.
+class CommitProbe : public engine::Component {
+  JP_COMPONENT(CommitProbe)
+ public:
+  inline static std::string file;
+  inline static std::map<std::string, std::optional<int>> seen;
+  void OnWake() override { seen = Committed(file); }
+};
+const bool kCommitProbeRegistered = engine::TypeRegistry::RegisterComponent<CommitProbe>(
+    (park::EveryDayManager::kExecutionOrder + park::DailyRewardsManager::kExecutionOrder) / 2);
+
 struct DailyQuestsTest : MetaTest {
   int entries = 8;
   int poolFill = 0;
+  bool withCalendar = false;
   DailyQuestsManager* board = nullptr;
   park::StateManager* stats = nullptr;
   std::vector<DailyQuest*> slots;
@@ -62,6 +99,10 @@ struct DailyQuestsTest : MetaTest {
       claimButtons.clear();
       hidden.clear();
       Add<park::EveryDayManager>(s, "Day");
+      if (withCalendar) {
+        Add<CommitProbe>(s, "Probe");
+        Add<park::DailyRewardsManager>(s, "Calendar");
+      }
       stats = Add<park::StateManager>(s, "Stats");
       Add<PoolFill>(s, "Loader")->count = poolFill;
       engine::SceneObject* obj = s.CreateObject("Board");
@@ -154,9 +195,33 @@ TEST_F(DailyQuestsTest, ClaimingSlotTwoMarksItsEntryAndMovesOnUntilTheLast) {
   EXPECT_EQ(store().GetInt("CompletedDailyQuests4"), 1);
   EXPECT_FALSE(claimButtons[1]->activeSelf());
   EXPECT_TRUE(hidden[1]->activeSelf());
-  // The last entry of the range stays, complete again from the all-time count.
+  // The last entry of the range stays, complete again from the all-time count, but it has paid
+  // for today: no claim until the next day, also after a start.
   EXPECT_EQ(slots[1]->ID, 4);
   EXPECT_EQ(slots[1]->AlreadyActionCount(), 40);
+  const double paid = Money();
+  for (int i = 0; i < 5; ++i) {
+    park::VisitorReports::Served(1);
+    board->OpenPopup();
+    EXPECT_FALSE(claimButtons[1]->activeSelf());
+    slots[1]->_rewardGetted = false;
+    slots[1]->GetReward();
+  }
+  EXPECT_EQ(Money(), paid);
+  EXPECT_EQ(CountText(1), DailyQuest::kDoneTodayText);
+  StartBoard();
+  board->OpenPopup();
+  EXPECT_FALSE(claimButtons[1]->activeSelf());
+  slots[1]->GetReward();
+  EXPECT_EQ(Money(), paid);
+  Quit();
+
+  SetDate(2026, 3, 18);
+  StartBoard();
+  board->OpenPopup();
+  EXPECT_TRUE(claimButtons[1]->activeSelf());
+  slots[1]->GetReward();
+  EXPECT_EQ(Money(), paid + 104);
 }
 
 TEST_F(DailyQuestsTest, ClaimingSlotOneRestartsItsOnlyEntry) {
@@ -167,9 +232,13 @@ TEST_F(DailyQuestsTest, ClaimingSlotOneRestartsItsOnlyEntry) {
   EXPECT_EQ(Money(), startMoney + 100);
   EXPECT_EQ(slots[0]->ID, 0);
   EXPECT_EQ(slots[0]->AlreadyActionCount(), 0);
-  EXPECT_EQ(CountText(0), "0/2");
+  EXPECT_EQ(CountText(0), DailyQuest::kDoneTodayText);
   EXPECT_FALSE(board->IsCompleted(0));
   EXPECT_EQ(store().GetInt("CompletedDailyQuests0", 0), 0);
+  // Two more areas the same day: the entry has paid for today.
+  slots[0]->SetAlreadyActionCount(2);
+  slots[0]->GetReward();
+  EXPECT_EQ(Money(), startMoney + 100);
 }
 
 TEST_F(DailyQuestsTest, AStationReachingTheLevelCompletesSlotThreeAtOnce) {
@@ -181,11 +250,15 @@ TEST_F(DailyQuestsTest, AStationReachingTheLevelCompletesSlotThreeAtOnce) {
   station.Upgrade();  // level 3: slot 3 still waits for level 2 until its bonus is claimed
   EXPECT_EQ(slots[2]->AlreadyActionCount(), 1);
 
-  // Killed before the claim: the next start has moved on, and entry 5's bonus is gone.
+  // Killed before the claim: the next start has moved on, and entry 5's bonus is gone. The
+  // progress belonged to entry 5: entry 6 starts at 0, not complete at once.
   StartBoard();
   EXPECT_EQ(slots[2]->ID, 6);
   EXPECT_EQ(board->NeedLevelToUpgrade, 3);
-  EXPECT_EQ(slots[2]->AlreadyActionCount(), 1);  // today's progress is kept
+  EXPECT_EQ(slots[2]->AlreadyActionCount(), 0);
+  board->OpenPopup();
+  EXPECT_FALSE(claimButtons[2]->activeSelf());
+  EXPECT_EQ(CountText(2), "0/1");
 }
 
 TEST_F(DailyQuestsTest, ProgressSurvivesASameDayStartAndNotANewDay) {
@@ -200,7 +273,7 @@ TEST_F(DailyQuestsTest, ProgressSurvivesASameDayStartAndNotANewDay) {
   EXPECT_FALSE(park::EveryDayManager::IsNewDay);
   EXPECT_EQ(slots[0]->AlreadyActionCount(), 1);
   EXPECT_EQ(slots[2]->ID, 6);
-  EXPECT_EQ(slots[2]->AlreadyActionCount(), 1);
+  EXPECT_EQ(slots[2]->AlreadyActionCount(), 0);  // moved on: the progress was entry 5's
   EXPECT_EQ(board->ServedVisitors(), 5);
   EXPECT_EQ(slots[1]->AlreadyActionCount(), 5);
   EXPECT_EQ(stats->VisitorsCount(), 5);
@@ -239,6 +312,7 @@ TEST_F(DailyQuestsTest, TheAllQuestsBonusOpensOnceEachSlotWasClaimedAndPaysOnce)
   allQuests->Click();
   board->GetReward();
   EXPECT_EQ(Money(), before + 500);
+  EXPECT_EQ(board->_moneyText->text, std::to_string(static_cast<int>(before + 500)));  // the new balance
   EXPECT_FALSE(allQuests->interactable);
 
   StartBoard();  // the same day: still claimed
@@ -252,6 +326,32 @@ TEST_F(DailyQuestsTest, TheAllQuestsBonusOpensOnceEachSlotWasClaimedAndPaysOnce)
   EXPECT_EQ(board->_completedQuestsTodayCount, 0);
   EXPECT_FALSE(board->_rewardGetted);
   EXPECT_FALSE(allQuests->interactable);
+}
+
+// The day change writes the day with every new-day value in one commit, before anything reads
+// them: a kill between any two start steps leaves the old day with its values or the new day with
+// its own, and the resets reach the file at start, not with the autosave a second later.
+TEST_F(DailyQuestsTest, ADayChangeIsOneCommitAtStart) {
+  withCalendar = true;
+  CommitProbe::file = (dir / engine::PreferenceStore::kFileName).string();
+  StartBoard();
+  slots[0]->SetAlreadyActionCount(1);
+  board->CompleteQuest3();
+  board->GetReward();
+  Quit();
+  const auto before = Committed(CommitProbe::file);
+  ASSERT_EQ(before.at("LastCurrentDay"), 20260317);
+  ASSERT_EQ(before.at("DailyRewardsDay"), 1);
+  ASSERT_EQ(before.at("AlreadyActionsQuest1"), 1);
+
+  SetDate(2026, 3, 18);
+  StartBoard();
+  ASSERT_TRUE(park::EveryDayManager::IsNewDay);
+  const std::map<std::string, std::optional<int>> newDay = {
+      {"LastCurrentDay", 20260318}, {"DailyRewardsDay", 2},          {"RewardGettedToday", std::nullopt},
+      {"RewardGettedQuests", 0},    {"AlreadyActionsQuest1", std::nullopt}, {"AlreadyActionsQuest3", std::nullopt}};
+  EXPECT_EQ(CommitProbe::seen, newDay) << "what a kill right after the day change leaves";
+  EXPECT_EQ(Committed(CommitProbe::file), newDay) << "what a kill after the first frame leaves";
 }
 
 TEST_F(DailyQuestsTest, QuestDataWithFewerThanSixEntriesSkipsTheMissingSlots) {

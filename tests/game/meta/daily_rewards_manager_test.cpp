@@ -29,6 +29,8 @@ struct DailyRewardsTest : MetaTest {
     objects.push_back({{"name", "Popup"}, {"active", false}});
     objects.push_back({{"name", "RewardPopup"}, {"active", false}});
     objects.push_back({{"name", "Paid"}, {"components", {{{"type", "Label"}}}}});
+    objects.push_back({{"name", "Note"}, {"components", {{{"type", "Label"}}}}});
+    objects.push_back({{"name", "Waiting"}, {"active", false}, {"components", {{{"type", "Label"}}}}});
     Json slotObjects = Json::array(), bonus = Json::array(), clear = Json::array(), focus = Json::array(),
          buttons = Json::array();
     for (int i = 0; i < slots; ++i) {
@@ -51,6 +53,8 @@ struct DailyRewardsTest : MetaTest {
                           {"_popup", "Popup"},
                           {"_rewardPopup", "RewardPopup"},
                           {"_rewardPopupBonusText", "Paid"},
+                          {"_rewardPopupNoteText", "Note"},
+                          {"_waitingText", "Waiting"},
                           {"_bonusText", bonus},
                           {"_clearIcon", clear},
                           {"_focusIcon", focus},
@@ -69,6 +73,16 @@ struct DailyRewardsTest : MetaTest {
     return Obj("Slots/S" + std::to_string(i) + "/Bonus")->GetComponent<engine::Label>()->text;
   }
   bool PopupShown() { return Obj("Popup")->activeSelf(); }
+  std::string Text(const std::string& path) { return Obj(path)->GetComponent<engine::Label>()->text; }
+  park::StateManager* Stats() { return Obj("Stats")->GetComponent<park::StateManager>(); }
+  // A start that is no new day: the slot stays, nothing opens, and a claim pays nothing more.
+  void ExpectNoNewDay(int day, double paid) {
+    EXPECT_FALSE(park::EveryDayManager::IsNewDay);
+    EXPECT_EQ(manager->_day, day);
+    EXPECT_FALSE(PopupShown());
+    Claim(day - 1)->Click();
+    EXPECT_EQ(Money(), paid);
+  }
   int ClearMarks() {
     int n = 0;
     for (int i = 0; i < slots; ++i) n += Clear(i)->activeSelf() ? 1 : 0;
@@ -76,7 +90,7 @@ struct DailyRewardsTest : MetaTest {
   }
 };
 
-TEST_F(DailyRewardsTest, FirstStartShowsDayOneAndPaysNothingWhileTheParkEarnsNothing) {
+TEST_F(DailyRewardsTest, OnTheFirstDayAClaimWaitsUntilTheParkEarnsAndThenPaysItsAmount) {
   revenue = 0;
   StartPark();
   EXPECT_FALSE(park::EveryDayManager::IsNewDay);
@@ -84,14 +98,48 @@ TEST_F(DailyRewardsTest, FirstStartShowsDayOneAndPaysNothingWhileTheParkEarnsNot
   EXPECT_TRUE(PopupShown());
   EXPECT_TRUE(Focus(0)->activeSelf());
   EXPECT_EQ(ClearMarks(), 0);
+  EXPECT_FALSE(Obj("Waiting")->activeSelf());
   for (int i = 0; i < 7; ++i) EXPECT_EQ(BonusText(i), std::to_string(10 * (i + 1)));
 
+  // The popup says what happens to the amount it shows: nothing is paid yet, and it waits.
   Claim(0)->Click();
   EXPECT_EQ(Money(), startMoney);
   EXPECT_FALSE(PopupShown());
   EXPECT_TRUE(Obj("RewardPopup")->activeSelf());
-  EXPECT_EQ(Obj("Paid")->GetComponent<engine::Label>()->text, "10");
-  EXPECT_TRUE(Clear(0)->activeSelf());
+  EXPECT_EQ(Text("Paid"), "10");
+  EXPECT_EQ(Text("Note"), DailyRewardsManager::kWaitingNote);
+  EXPECT_TRUE(Obj("Waiting")->activeSelf());
+  EXPECT_NE(Text("Waiting").find("10"), std::string::npos);
+  EXPECT_FALSE(Claim(0)->interactable);
+  EXPECT_EQ(manager->WaitingAmount(), 10);
+  manager->CloseRewardPopup();
+
+  // The wait survives a start, and ends the moment the park earns.
+  StartPark();
+  EXPECT_EQ(manager->WaitingAmount(), 10);
+  EXPECT_FALSE(PopupShown());
+  app->RunFrames(10);
+  EXPECT_EQ(Money(), startMoney);
+  Stats()->SetParkRevenue(100);
+  app->RunFrames(1);
+  EXPECT_EQ(Money(), startMoney + 10);
+  EXPECT_TRUE(Obj("RewardPopup")->activeSelf());
+  EXPECT_EQ(Text("Paid"), "10");
+  EXPECT_EQ(Text("Note"), "");
+  EXPECT_FALSE(Obj("Waiting")->activeSelf());
+  EXPECT_EQ(manager->WaitingAmount(), 0);
+  app->RunFrames(10);
+  StartPark();
+  app->RunFrames(10);
+  EXPECT_EQ(Money(), startMoney + 10);
+
+  // A park that earns from the start is paid at once.
+  store().DeleteAll();
+  revenue = 100;
+  StartPark();
+  Claim(0)->Click();
+  EXPECT_EQ(Money(), startMoney + 10);
+  EXPECT_EQ(Text("Note"), "");
 }
 
 TEST_F(DailyRewardsTest, OnlyTodaysButtonClaimsAndASecondClaimPaysNothing) {
@@ -112,31 +160,35 @@ TEST_F(DailyRewardsTest, DayChangesAcrossStarts) {
     const char* name;
     int storedDay;  // the calendar slot the previous run ended on
     bool claimed;   // the previous run claimed its slot
-    int nextMonth, nextDay;
+    int nextYear, nextMonth, nextDay;
     bool newDay;
     int day;
     bool popup;
     int clearMarks;
   };
   const Row rows[] = {
-      {"new day after day 7", 7, true, 3, 18, true, 1, true, 0},
-      {"new day after day 3", 3, true, 3, 20, true, 4, true, 3},
-      {"same day after a claim", 3, true, 3, 17, false, 3, false, 3},
-      {"same day, not claimed", 3, false, 3, 17, false, 3, true, 2},
-      {"same day of another month", 3, true, 4, 17, false, 3, false, 3},
+      {"new day after day 7", 7, true, 2026, 3, 18, true, 1, true, 0},
+      {"new day after day 3", 3, true, 2026, 3, 20, true, 4, true, 3},
+      {"same day after a claim", 3, true, 2026, 3, 17, false, 3, false, 3},
+      {"same day, not claimed", 3, false, 2026, 3, 17, false, 3, true, 2},
+      {"same day of another month", 3, true, 2026, 4, 17, true, 4, true, 3},
+      {"same day of another year", 3, true, 2027, 3, 17, true, 4, true, 3},
+      {"the clock moved back a day", 3, true, 2026, 3, 16, false, 3, false, 3},
+      {"the clock moved back a month", 3, false, 2026, 2, 18, false, 3, true, 2},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     SetDate(2026, 3, 17);
     StartPark();
     store().DeleteAll();
+    store().SetInt(park::EveryDayManager::kLastCurrentDayKey, 20260317);
     store().SetInt(DailyRewardsManager::kDailyRewardsDayKey, r.storedDay);
     store().SetInt(DailyRewardsManager::kRewardGettedTodayKey, r.claimed ? 1 : 0);
     manager->_day = r.storedDay;
     manager->_rewardTodayGetted = r.claimed;
     Quit();
 
-    SetDate(2026, r.nextMonth, r.nextDay);
+    SetDate(r.nextYear, r.nextMonth, r.nextDay);
     StartPark();
     EXPECT_EQ(park::EveryDayManager::IsNewDay, r.newDay);
     EXPECT_EQ(manager->_day, r.day);
@@ -160,11 +212,7 @@ TEST_F(DailyRewardsTest, AKilledRunOrTheBackButtonDoesNotPayTheDayAgain) {
 
   // Killed without the quit-time save: the same day starts again on slot 2, already claimed.
   StartPark();
-  EXPECT_FALSE(park::EveryDayManager::IsNewDay);
-  EXPECT_EQ(manager->_day, 2);
-  EXPECT_FALSE(PopupShown());
-  Claim(1)->Click();
-  EXPECT_EQ(Money(), paid);
+  ExpectNoNewDay(2, paid);
 
   // A new day, then the back button's reload within that run.
   SetDate(2026, 3, 19);
@@ -185,6 +233,61 @@ TEST_F(DailyRewardsTest, AKilledRunOrTheBackButtonDoesNotPayTheDayAgain) {
   EXPECT_FALSE(PopupShown());
   Claim(2)->Click();
   EXPECT_EQ(Money(), paid + 30);
+}
+
+TEST_F(DailyRewardsTest, MovingTheClockToAndFroPaysNoDayTwice) {
+  StartPark();
+  Claim(0)->Click();
+  Quit();
+  SetDate(2026, 3, 18);
+  StartPark();
+  ASSERT_TRUE(park::EveryDayManager::IsNewDay);
+  Claim(1)->Click();
+  const double paid = Money();
+  Quit();
+  for (int day : {17, 18, 16, 18, 17, 18}) {
+    SCOPED_TRACE(day);
+    SetDate(2026, 3, day);
+    StartPark();
+    ExpectNoNewDay(2, paid);
+    Quit();
+  }
+  SetDate(2026, 3, 19);
+  StartPark();
+  EXPECT_TRUE(park::EveryDayManager::IsNewDay);
+  EXPECT_EQ(manager->_day, 3);
+}
+
+TEST_F(DailyRewardsTest, ARunPastMidnightBelongsToItsStartDayAndTheNextStartIsANewDay) {
+  SetDate(2026, 3, 17, 23);
+  StartPark();
+  Claim(0)->Click();
+  engine::Clock::SetNowForTests(*engine::DateTime::FromParts(2026, 3, 18, 0, 20));
+  app->RunFrames(30);
+  EXPECT_EQ(manager->_day, 1);  // the running day stays the one it started on
+  Quit();
+  SetDate(2026, 3, 18, 9);
+  StartPark();
+  EXPECT_TRUE(park::EveryDayManager::IsNewDay);
+  EXPECT_EQ(manager->_day, 2);
+  EXPECT_TRUE(PopupShown());
+}
+
+TEST_F(DailyRewardsTest, AStoredDayOfTheMonthFromAnEarlierVersionStillCounts) {
+  struct Row {
+    int stored;  // what an earlier version stored: the day of the month
+    bool newDay;
+  };
+  for (const Row& r : {Row{17, false}, Row{16, true}, Row{3, true}}) {
+    SCOPED_TRACE(r.stored);
+    StartPark();
+    store().SetInt(park::EveryDayManager::kLastCurrentDayKey, r.stored);
+    Quit();
+    StartPark();
+    EXPECT_EQ(park::EveryDayManager::IsNewDay, r.newDay);
+    EXPECT_EQ(store().GetInt(park::EveryDayManager::kLastCurrentDayKey), 20260317);
+    store().DeleteAll();
+  }
 }
 
 TEST_F(DailyRewardsTest, AStoredDayOutsideTheWeekCountsAsDayOne) {

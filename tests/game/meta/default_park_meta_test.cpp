@@ -10,6 +10,7 @@
 #include "engine/ui/label.hpp"
 #include "game/economy/location.hpp"
 #include "game/economy/location_manager.hpp"
+#include "game/economy/park_links.hpp"
 #include "game/economy/slot_view.hpp"
 #include "game/meta/daily_quest.hpp"
 #include "game/meta/daily_quests_data.hpp"
@@ -137,6 +138,52 @@ TEST_F(DefaultParkMetaTest, TheParkManagerPopupGivesATimedBoostOrSellsThePermane
   EXPECT_FALSE(watch->interactable);
   watch->Click();
   EXPECT_EQ(manager->TemporalBoostCount(), 1);
+}
+
+// A new player's first minutes: until the tutorial is complete only the pad it points at takes
+// money, so the starting money cannot end in a pad that leaves the park without income; the first
+// day's reward, claimed while the park earns nothing, waits and is paid once the first machine
+// opens.
+TEST_F(DefaultParkMetaTest, TheFirstMinutesCannotTrapANewPlayer) {
+  StartDefaultPark();
+  park::Training* training = park::Training::Instance();
+  park::DailyRewardsManager* rewards = park::DailyRewardsManager::Instance();
+  ASSERT_TRUE(training && rewards);
+  ASSERT_EQ(training->_stepPads.size(), training->_points.size());
+  engine::SceneObject* player = scene().Find("Player");
+  ASSERT_TRUE(player);
+  auto standOn = [&](const char* pad) {
+    player->transform().SetPosition(Obj(pad)->transform().position());
+    app->RunFrames(300);
+  };
+  const double start = Money();
+
+  rewards->GetReward();
+  EXPECT_EQ(Money(), start);
+  EXPECT_EQ(rewards->WaitingAmount(), rewards->_rewards[0]);
+  EXPECT_TRUE(Obj("MetaHUD/DailyRewardsPopup/Panel/Waiting")->activeSelf());
+  EXPECT_EQ(Obj("MetaHUD/RewardPopup/Panel/Note")->GetComponent<engine::Label>()->text,
+            park::DailyRewardsManager::kWaitingNote);
+
+  standOn("EmployeePad1");  // the machine employee's pad, more than the starting money
+  EXPECT_EQ(Money(), start);
+  standOn("Pad1");  // the machine's pad: its step comes later
+  EXPECT_EQ(Money(), start);
+  standOn("Pad0");
+  EXPECT_EQ(game->gameData.slotDatas[0].level, 1);
+  EXPECT_EQ(training->questNumber, 1);
+  standOn("EmployeePad0");
+  EXPECT_EQ(game->gameData.botDatas[0].level, 1);
+  EXPECT_GE(training->questNumber, 2);
+  const double beforeMachine = Money();
+  const double machinePrice = game->gameData.slotDatas[1].cost.Value();
+  // The carrying steps, as the stations report them.
+  while (training->questNumber < 4) park::ParkLinks::TrainingComplete();
+  EXPECT_EQ(rewards->WaitingAmount(), rewards->_rewards[0]);
+  standOn("Pad1");
+  EXPECT_EQ(game->gameData.slotDatas[1].level, 1);
+  EXPECT_EQ(rewards->WaitingAmount(), 0);
+  EXPECT_EQ(Money(), beforeMachine - machinePrice + rewards->_rewards[0]);
 }
 
 }  // namespace

@@ -134,7 +134,7 @@ TEST_F(StatsTest, APermanentBoostOwnedAtStartSpeedsEverythingOnce) {
   EXPECT_EQ(RevenueLabel(), "1000/min");
 }
 
-TEST_F(StatsTest, ATimedBoostUndoesExactlyWhatItApplied) {
+TEST_F(StatsTest, ATimedBoostUndoesWhatItApplied) {
   StartPark();
   stats->SetParkRevenue(revenue);
   watch->onClick.wired.clear();
@@ -145,12 +145,13 @@ TEST_F(StatsTest, ATimedBoostUndoesExactlyWhatItApplied) {
   EXPECT_EQ(RevenueLabel(), "1000/min");
   EXPECT_FALSE(watch->interactable);  // one timed boost at a time from the popup
 
-  // Meanwhile a pad upgrade adds revenue, an employee is hired and a factory appears.
+  // Meanwhile a pad upgrade adds revenue (doubled while the boost runs, as the rest of the
+  // figure is), an employee is hired and a factory appears.
   park::ParkLinks::ParkRevenueChanged(20);
   engine::NavAgent* hired = AddAgent(scene());
   park::ChipFactory* built = AddFactory(scene());
   RunSeconds(29);
-  EXPECT_EQ(RevenueLabel(), "1.02K/min");
+  EXPECT_EQ(RevenueLabel(), "1.04K/min");
   EXPECT_EQ(manager->TemporalBoostCount(), 1);
 
   RunSeconds(1.1);
@@ -174,14 +175,17 @@ TEST_F(StatsTest, BoostsStackAndEndInAnyOrder) {
   EXPECT_FLOAT_EQ(agents[0]->speed, 32);
   EXPECT_EQ(RevenueLabel(), "4K/min");
   EXPECT_FALSE(popup->activeSelf());
+  // Boosts multiply the figure, so each end divides it: 500, 1000, 2000, 4000, then back.
   RunSeconds(10.1);
   EXPECT_NEAR(factories[0]->t1, 0.3f / 9, 1e-7);
   EXPECT_FLOAT_EQ(agents[0]->speed, 16);
-  EXPECT_EQ(RevenueLabel(), "3.5K/min");
+  EXPECT_EQ(RevenueLabel(), "2K/min");
+  park::ParkLinks::ParkRevenueChanged(100);  // a pad during two boosts
+  EXPECT_EQ(RevenueLabel(), "2.4K/min");
   RunSeconds(10.1);
   EXPECT_NEAR(factories[0]->t1, 0.1f, 1e-7);
   EXPECT_FLOAT_EQ(agents[0]->speed, 8);
-  EXPECT_EQ(RevenueLabel(), "1.5K/min");
+  EXPECT_EQ(RevenueLabel(), "1.2K/min");  // (500 + 100) with the permanent boost
   EXPECT_EQ(store().GetInt(ParkManager::kPurchasedKey), 1);
 }
 

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "engine/ui/label.hpp"
+#include "game/core/bot_type.hpp"
+#include "game/core/game_resource.hpp"
+#include "game/core/slot_data.hpp"
 #include "game/economy/park_links.hpp"
 #include "game/meta/training.hpp"
 #include "game/meta/training_data.hpp"
@@ -104,6 +107,80 @@ TEST_F(TrainingTest, AKilledRunResumesAtTheStepItCompleted) {
   StartTutorial();
   EXPECT_EQ(training->questNumber, 2);
   EXPECT_EQ(Shown(), 2);
+}
+
+// Killed right after a step's report, the step itself is what a start restores; when the saved
+// park already shows that step's goal, the tutorial goes on instead of asking for it again.
+TEST_F(TrainingTest, ARestoredStepWhoseGoalTheParkShowsMovesOn) {
+  struct Row {
+    const char* name;
+    int stored;  // the step the store holds
+    int stations, employees;  // bought in the saved park
+    int step;  // where the tutorial stands after the start
+  };
+  const Row rows[] = {
+      {"killed after the hire", 1, 1, 1, 2},
+      {"killed after the first station", 0, 1, 0, 1},
+      {"killed after both", 0, 1, 1, 2},
+      {"no employee yet", 1, 1, 0, 1},
+      {"nothing bought", 0, 0, 0, 0},
+      {"a step whose goal leaves no trace", 3, 2, 2, 3},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    StartTutorial();
+    store().DeleteAll();
+    store().SetInt(Training::kQuestNumberKey, r.stored);
+    catalogueSetup = [&r](park::GameResource& c) {
+      for (int i = 0; i < 2; ++i) {
+        c.gameDataBase.slotDatas.emplace_back(park::SlotData::Type::ChipFactory, i < r.stations ? 1 : 0, 50.0);
+        c.gameDataBase.botDatas.emplace_back(park::BotType::Factory, i < r.employees ? 1 : 0, 100.0);
+      }
+    };
+    StartTutorial();
+    EXPECT_EQ(training->questNumber, r.step);
+    EXPECT_EQ(Shown(), r.step);
+    EXPECT_EQ(training->_descriptionText->text, "Step " + std::to_string(r.step));
+  }
+}
+
+// Until the tutorial is complete, only the pad its current step points at takes money; a step
+// that points at no pad lets none take any.
+TEST_F(TrainingTest, OnlyThePadTheStepPointsAtTakesMoney) {
+  engine::SceneObject *station = nullptr, *employee = nullptr, *machine = nullptr, *part = nullptr;
+  Start([&](engine::Scene& s) {
+    training = Add<Training>(s, "Training");
+    auto data = std::make_shared<park::TrainingData>();
+    for (int i = 0; i < 5; ++i) data->TrainingQuestDatas.push_back({"Step " + std::to_string(i)});
+    training->TrainingData = data;
+    for (int i = 0; i < 5; ++i) training->_points.emplace_back(s.CreateObject("Marker" + std::to_string(i)));
+    station = s.CreateObject("StationPad");
+    part = s.CreateObject("Upgrade", &station->transform());
+    employee = s.CreateObject("EmployeePad");
+    machine = s.CreateObject("MachinePad");
+    training->_stepPads = {station, employee, nullptr, nullptr, machine};
+  });
+  const std::vector<engine::SceneObject*> pads = {station, employee, machine};
+  auto takes = [&] {
+    std::vector<bool> out;
+    for (engine::SceneObject* pad : pads) out.push_back(ParkLinks::TrainingLetsPay(*pad));
+    return out;
+  };
+  const std::vector<std::vector<bool>> expected = {
+      {true, false, false}, {false, true, false}, {false, false, false}, {false, false, false}, {false, false, true}};
+  for (int step = 0; step < 5; ++step) {
+    SCOPED_TRACE(step);
+    EXPECT_EQ(takes(), expected[static_cast<std::size_t>(step)]);
+    EXPECT_EQ(ParkLinks::TrainingLetsPay(*part), step == 0) << "a part of the pad counts as the pad";
+    training->TrainingComplete();
+  }
+  ASSERT_TRUE(training->Completed);
+  EXPECT_EQ(takes(), (std::vector<bool>{true, true, true}));
+
+  // A tutorial that names no pads leaves every pad taking money.
+  store().DeleteAll();
+  StartTutorial();
+  EXPECT_TRUE(ParkLinks::TrainingLetsPay(*training->sceneObject()));
 }
 
 TEST_F(TrainingTest, ShortAssetsAndMarkerLists) {

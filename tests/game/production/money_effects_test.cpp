@@ -40,6 +40,10 @@ struct MoneyEffectTest : ParkTest {
 
 TEST_F(MoneyEffectTest, StandingStillSpendsOneStepPerPeriodAndWalkingPauses) {
   Build(1000);
+  // Nothing is taken before the character has stood still for the pad's wait.
+  app.RunFrames(29);
+  EXPECT_EQ(actions, 0);
+  EXPECT_EQ(FlyingBills(), 0);
   ASSERT_TRUE(app.RunUntil(60, [&] { return actions == 1; }));
   EXPECT_EQ(sounds, 1);
   app.RunFrames(60);  // one second: ten more periods, give or take the frame they end in
@@ -57,8 +61,11 @@ TEST_F(MoneyEffectTest, StandingStillSpendsOneStepPerPeriodAndWalkingPauses) {
   EXPECT_EQ(effect->transform()->localScale(), effect->scaleFirst);  // back from its last pop
   EXPECT_EQ(effect->SpendCount(), 1u);  // paused, not ended
 
+  // Standing again starts the wait over.
   MoverOf(player)->moveDirection = engine::Vec3(0);
-  app.RunFrames(30);
+  app.RunFrames(28);
+  EXPECT_EQ(actions, paused);
+  app.RunFrames(20);
   EXPECT_GT(actions, paused);
   EXPECT_EQ(record().money.Value(), 1000);  // the trigger never spends by itself
 }

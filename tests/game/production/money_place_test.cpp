@@ -1,5 +1,7 @@
 #include "game/stacks/money_place.hpp"
 
+#include <cmath>
+
 #include "game/production/text_effect.hpp"
 #include "tests/game/production/station_fixture.hpp"
 
@@ -50,7 +52,7 @@ TEST_F(MoneyPlaceTest, TwelveBillsAreCollectedInTwelvePeriodsEachAddingItsValue)
   EXPECT_EQ(AliveNamed("Money(Clone)"), 0) << "collected bills are destroyed";
 }
 
-TEST_F(MoneyPlaceTest, CollectingShowsThePlusTextOverTheCollector) {
+TEST_F(MoneyPlaceTest, CollectingShowsOnePlusTextThatAddsUpAQuickRunOfBills) {
   MakePile({20, 20, 20, 20, 20});
   park::Character* player = MakeCharacter("Player", Vec3(0.5f, 0, 0));
   ASSERT_TRUE(app.RunUntil(60, [&] { return SpawnLog::born.size() == 1; }));
@@ -59,8 +61,22 @@ TEST_F(MoneyPlaceTest, CollectingShowsThePlusTextOverTheCollector) {
   EXPECT_EQ(text->text->text, "+20");
   EXPECT_NEAR(text->transform()->position().x, player->transform()->position().x, 0.05f);
   ASSERT_TRUE(app.RunUntil(120, [&] { return stack->ObjectCount() == 0; }));
-  EXPECT_EQ(SpawnLog::born.size(), 5u);
+  // One bill every 0.1 s is faster than a text can be read: the five add up in the first one.
+  EXPECT_EQ(SpawnLog::born.size(), 1u);
+  EXPECT_EQ(text->text->text, "+100");
   EXPECT_DOUBLE_EQ(Balance(), 100.0);
+
+  // A bill half a second later gets a text of its own, beside the one still rising.
+  app.RunFrames(30);
+  Spawn(billTemplate, stack)->GetComponent<park::MoneyValue>()->value = 5;
+  ASSERT_TRUE(app.RunUntil(60, [&] { return SpawnLog::born.size() == 2; }));
+  park::TextEffect* second = nullptr;
+  for (park::TextEffect* t : scene.FindObjectsOfType<park::TextEffect>())
+    if (t != text) second = t;
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->text->text, "+5");
+  EXPECT_GT(std::abs(second->transform()->position().x - text->transform()->position().x), 0.3f);
+  EXPECT_DOUBLE_EQ(Balance(), 105.0);
 }
 
 TEST_F(MoneyPlaceTest, LeavingTheZoneStopsTheCollectionAtOnce) {

@@ -15,6 +15,7 @@
 #include "engine/render/post_process_stack.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/label.hpp"
+#include "game/core/game.hpp"
 #include "game/core/game_manager.hpp"
 #include "game/core/game_resource.hpp"
 #include "game/economy/park_links.hpp"
@@ -22,6 +23,7 @@
 #include "game/effects/post_process_volume.hpp"
 #include "game/effects/post_process_volume_receiver.hpp"
 #include "game/ui/music_button.hpp"
+#include "game/ui/scene_popup.hpp"
 #include "game/ui/ripple_button.hpp"
 #include "game/ui/setting_ui.hpp"
 #include "game/ui/sound_button.hpp"
@@ -107,7 +109,7 @@ TEST_F(ParkShellTest, TheMusicLoopsAndEveryEffectOfTheCatalogueLoadsQuietAndClea
 }
 
 TEST_F(ParkShellTest, TheGearAndTheBackActionOpenTheSettingsWithBothSwitches) {
-  engine::SceneObject* gear = scene.FindByPath("Popups/SettingsButton");
+  engine::SceneObject* gear = scene.FindByPath("HUD/SettingsButton");
   ASSERT_NE(gear, nullptr);
   gear->GetComponent<park::RippleButton>()->Click();
   auto* settings = dynamic_cast<park::SettingUI*>(Stack()->Current());
@@ -123,6 +125,13 @@ TEST_F(ParkShellTest, TheGearAndTheBackActionOpenTheSettingsWithBothSwitches) {
   auto& input = app.input().UseScripted();
   input.Back();
   app.RunFrames(1);
+  EXPECT_EQ(Stack()->Current(), nullptr);
+  // The day's calendar opened at start, before the settings: the next back closes it, and only
+  // with nothing open does the back action open the settings.
+  ASSERT_NE(park::ScenePopup::Newest(scene), nullptr);
+  input.Back();
+  app.RunFrames(1);
+  EXPECT_EQ(park::ScenePopup::Newest(scene), nullptr);
   EXPECT_EQ(Stack()->Current(), nullptr);
   input.Back();
   app.RunFrames(1);
@@ -146,6 +155,8 @@ TEST_F(ParkShellTest, TheHelpAndParkTabsListTheirTexts) {
   EXPECT_EQ(texts[0], "Getting started");
   EXPECT_EQ(texts[1], "Drag anywhere on the screen to walk.");
 
+  // The balance reads as the HUD's counter shows it, in whole money.
+  park::Game::Instance()->gameData.money = park::SecuredDouble(263.33);
   tabs->OpenTab("Park");
   app.RunFrames(1);
   auto* stats = settings->sceneObject()->GetComponentInChildren<park::TableView>();
@@ -154,7 +165,7 @@ TEST_F(ParkShellTest, TheHelpAndParkTabsListTheirTexts) {
   texts = VisibleTexts(stats);
   ASSERT_GE(texts.size(), 2u);
   EXPECT_EQ(texts[0], "Money");
-  EXPECT_EQ(texts[1].rfind("Balance: ", 0), 0u) << texts[1];
+  EXPECT_EQ(texts[1], "Balance: 263");
 }
 
 TEST_F(ParkShellTest, EachStartSchedulesTheNotificationAndOnlyLogsTheStoreAppPage) {
