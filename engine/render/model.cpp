@@ -11,28 +11,13 @@
 #include "engine/content/resources.hpp"
 #include "engine/core/log.hpp"
 #include "engine/reflect/registry.hpp"
-
-// Pictures inside a model are PNG, decoded by a copy of stb_image kept internal to this file.
-#define STB_IMAGE_IMPLEMENTATION
-#define STB_IMAGE_STATIC
-#define STBI_ONLY_PNG
-#define STBI_NO_STDIO
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#pragma GCC diagnostic ignored "-Wunused-but-set-variable"
-#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
-#pragma GCC diagnostic ignored "-Wpedantic"
-#include <stb_image.h>
-#pragma GCC diagnostic pop
+#include "engine/ui/ui_sprites.hpp"
 
 // Models are read from memory only: a file names no other file, so content can never make the
-// game open anything beside it.
+// game open anything beside it. Pictures inside a model are PNG, decoded as sprites are.
 #define TINYGLTF_IMPLEMENTATION
-#define TINYGLTF_NO_INCLUDE_STB_IMAGE
 #define TINYGLTF_NO_FS
+#define TINYGLTF_NO_STB_IMAGE
 #define TINYGLTF_NO_STB_IMAGE_WRITE
 #define TINYGLTF_NO_EXTERNAL_IMAGE
 #include <tiny_gltf.h>
@@ -88,6 +73,24 @@ struct AccessorView {
   bool normalized = false;
   const std::uint8_t* at(std::size_t i) const { return base + i * stride; }
 };
+
+// Decodes a picture embedded in a model into RGBA8 for tinygltf.
+bool DecodeImage(tinygltf::Image* image, const int index, std::string* err, std::string* /*warn*/, int /*reqWidth*/,
+                 int /*reqHeight*/, const unsigned char* bytes, int size, void* /*user*/) {
+  std::string why;
+  auto tex = DecodePngTexture(bytes, size > 0 ? static_cast<std::size_t>(size) : 0, "picture " + std::to_string(index), why);
+  if (!tex) {
+    if (err) *err += why + "\n";
+    return false;
+  }
+  image->width = tex->width;
+  image->height = tex->height;
+  image->component = 4;
+  image->bits = 8;
+  image->pixel_type = TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE;
+  image->image = std::move(tex->pixels);
+  return true;
+}
 
 int ComponentBytes(int type) {
   switch (type) {
@@ -451,6 +454,7 @@ bool Model::Parse(const std::vector<std::uint8_t>& bytes, const std::string& lab
   out = ModelData{};
   if (!CheckHeader(bytes, error)) return false;
   tinygltf::TinyGLTF loader;
+  loader.SetImageLoader(DecodeImage, nullptr);
   tinygltf::Model m;
   std::string err, warn;
   bool ok = false;
