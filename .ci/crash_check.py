@@ -9,6 +9,8 @@ After every kill:
     lowest one of the window is the bound; when nothing was bought it is simply the balance
     2 seconds before the kill. The game writes its balance over wall time with
     `sim --trace-balance` (every 0.25 s and at every fall);
+  * every station and employee level in the saved record is no lower than the level it had
+    2 seconds before the kill (levels only rise; the trace carries them too);
   * no error was logged and the store was not set aside as damaged.
 A last run plays to its end from the same folder and must log no error.
 
@@ -50,12 +52,28 @@ def read_trace(path):
                     continue
                 parts = line.split()
                 # A line cut short by the kill is not a complete reading.
-                if len(parts) != 2 or not line.endswith("\n"):
+                if len(parts) != 3 or not line.endswith("\n"):
                     continue
-                points.append((float(parts[0]), float(parts[1])))
+                points.append((float(parts[0]), float(parts[1]), parse_levels(parts[2])))
     except FileNotFoundError:
         pass
     return points
+
+
+def parse_levels(text):
+    """"s:1,2,0/b:1,0" -> ([1, 2, 0], [1, 0])."""
+    stations, employees = text.split("/")
+    def numbers(part):
+        values = part.split(":", 1)[1]
+        return [int(v) for v in values.split(",")] if values else []
+    return numbers(stations), numbers(employees)
+
+
+def levels_before(points, kill_at):
+    """The levels held WINDOW_SECONDS before the kill: those of the last reading at or before
+    that moment (levels only change at a reading)."""
+    before = [p for p in points if p[0] <= kill_at - WINDOW_SECONDS]
+    return before[-1][2] if before else None
 
 
 def window_minimum(points, kill_at):
@@ -66,7 +84,7 @@ def window_minimum(points, kill_at):
     before = [p for p in points if p[0] < start]
     inside = [p for p in points if start <= p[0] <= kill_at]
     candidates = inside + before[-1:]
-    return min(b for _, b in candidates) if candidates else None
+    return min(p[1] for p in candidates) if candidates else None
 
 
 def copy_store(data_dir, copy_dir):
@@ -89,8 +107,9 @@ def integrity(copy_dir):
     return "ok" if rows == ["ok"] else "; ".join(rows[:5])
 
 
-def saved_balance(binary, copy_dir):
-    """The record's balance as the game reads it (`save show`), or None without a record."""
+def saved_record(binary, copy_dir):
+    """The record's balance and levels as the game reads them (`save show`), or None without a
+    record."""
     r = subprocess.run([binary, "save", "show", "--data-dir", copy_dir], stdin=subprocess.DEVNULL,
                        capture_output=True, text=True, timeout=60)
     if r.returncode != 0:
@@ -102,7 +121,31 @@ def saved_balance(binary, copy_dir):
     m = re.search(r"^Balance: .*\(([^()]+)\)$", r.stdout, re.M)
     if not m:
         fail(f"save show printed no readable balance:\n{r.stdout}")
-    return float(m.group(1))
+    stations, employees, section = [], [], None
+    for line in r.stdout.splitlines():
+        if line in ("Stations:", "Employees:"):
+            section = stations if line == "Stations:" else employees
+        elif not line.startswith("  "):
+            section = None
+        elif section is not None and re.match(r"^  \d+: ", line):
+            level = re.search(r", level (\d+)", line)
+            section.append(int(level.group(1)) if level else 0)
+    return float(m.group(1)), (stations, employees)
+
+
+def saved_balance(binary, copy_dir):
+    record = saved_record(binary, copy_dir)
+    return None if record is None else record[0]
+
+
+def check_levels(name, saved, bound):
+    """Every level of `bound` is kept in `saved`; gives a message for the first that is not."""
+    for kind, have, had in (("station", saved[0], bound[0]), ("employee", saved[1], bound[1])):
+        for i, level in enumerate(had):
+            kept = have[i] if i < len(have) else 0
+            if kept < level:
+                return f"{name}: {kind} {i} is at level {kept} in the store, below level {level} of {WINDOW_SECONDS:g} s before the kill"
+    return None
 
 
 def check_logs(round_name, stderr_path, data_dir):
@@ -129,7 +172,9 @@ def main():
     print(f"crash check: {rounds} kills, seed {seed} (CRASH_SEED={seed} repeats them), {binary}")
     began = time.monotonic()
     restored = None  # the balance the store held after the last kill; None: no record yet
+    restored_levels = None
     lowest_margin = None
+    levels_checked = 0
     for n in range(1, rounds + 1):
         name = f"round {n}"
         delay = rng.uniform(0.2, max_delay)
@@ -151,14 +196,19 @@ def main():
         points = read_trace(trace)
         # Until its first reading the game holds what it loaded: the balance the store held.
         if restored is not None:
-            points.insert(0, (started, restored))
+            points.insert(0, (started, restored, restored_levels))
         bound = window_minimum(points, killed_at)
+        level_bound = levels_before(points, killed_at)
+        if level_bound is None:
+            # Killed within 2 s of its start: the store then held what the last round left.
+            level_bound = restored_levels
         copy_dir = os.path.join(work, f"store-{n}")
         copy_store(data_dir, copy_dir)
         verdict = integrity(copy_dir)
         if verdict != "ok":
             fail(f"{name}: the store fails PRAGMA integrity_check after the kill: {verdict}")
-        balance = saved_balance(binary, copy_dir)
+        record = saved_record(binary, copy_dir)
+        balance, levels = record if record is not None else (None, None)
         shown = points[-1][1] if points else None
         if balance is None:
             if restored is not None:
@@ -174,9 +224,15 @@ def main():
                      f"below {bound}, the lowest balance of the last {WINDOW_SECONDS:g} s (trace {trace}, seed {seed})")
             margin = balance - bound
             lowest_margin = margin if lowest_margin is None else min(lowest_margin, margin)
+        if level_bound is not None:
+            problem = check_levels(name, levels, level_bound)
+            if problem:
+                fail(f"{problem} (trace {trace}, seed {seed})")
+            levels_checked += 1
         print(f"{name}: killed after {killed_at - started:.2f} s; last reading {shown}, lowest of the last "
               f"{WINDOW_SECONDS:g} s {bound}, in the store {balance}: ok")
         restored = balance
+        restored_levels = levels
 
     # A last run from the same folder plays to its end: the park loads cleanly after all that.
     err_path = os.path.join(work, "err-final.txt")
@@ -197,7 +253,7 @@ def main():
     else:
         print(f"crash check: work folder kept: {work}")
     print(f"crash check: passed: {rounds} kills in {time.monotonic() - began:.0f} s, the store always sound and never "
-          f"behind the last {WINDOW_SECONDS:g} s (smallest margin {lowest_margin})")
+          f"behind the last {WINDOW_SECONDS:g} s (smallest margin {lowest_margin}; levels checked after {levels_checked} kills)")
 
 
 if __name__ == "__main__":

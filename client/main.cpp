@@ -2,6 +2,7 @@
 #include <string>
 
 #include "client/runner.hpp"
+#include "engine/platform/quit_signal.hpp"
 #include "sim/command_line.hpp"
 
 int main(int argc, char** argv) {
@@ -20,5 +21,7 @@ int main(int argc, char** argv) {
     std::printf("%s %s\n", park::ProgramName(program), JP_VERSION);
     return 0;
   }
+  // Before SDL starts, which then leaves the handlers alone.
+  engine::InstallQuitSignals();
   return client::Run(options);
 }

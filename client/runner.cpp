@@ -21,6 +21,7 @@
 #include "engine/engine.hpp"
 #include "engine/platform/notifications.hpp"
 #include "engine/platform/platform.hpp"
+#include "engine/platform/quit_signal.hpp"
 #include "engine/platform/screen.hpp"
 #include "engine/render/camera.hpp"
 #include "game/core/test.hpp"
@@ -176,7 +177,8 @@ bool Session::Start() {
   Milestone("window");
   app_ = std::make_unique<engine::App>(appOptions_);
   if (!appOptions_.dataDir.empty() && !app_->prefs().IsPersistent()) {
-    std::fprintf(stderr, "jackpot-park: the save folder %s cannot be used (see the log above)\n", appOptions_.dataDir.c_str());
+    std::fprintf(stderr, "jackpot-park: the save folder %s cannot be used: %s\n", appOptions_.dataDir.c_str(),
+                 app_->prefsOpenError().c_str());
     return false;
   }
   // Read before the scene loads: its managers save while they wake, and every save records the
@@ -396,6 +398,7 @@ int Session::Play() {
           break;
       }
     }
+    if (engine::QuitSignalReceived() != 0) running = false;
     if (!running) break;
     SyncScreen();
     auto now = Clock::now();
@@ -434,6 +437,13 @@ int Session::Play() {
     PrintRenderStats(*renderer_);
     PrintMemory(memory);
   }
+  // The HUD said so while it lasted; the terminal (or a launcher's log) keeps the last word.
+  if (const std::size_t unsaved = app_->prefs().UnsavedChangeCount(); unsaved > 0 && app_->prefs().SaveFailing()) {
+    std::fprintf(stderr, "jackpot-park: %s\n",
+                 engine::PreferenceStore::UnsavedText(unsaved, app_->prefs().SaveError()).c_str());
+    return 1;
+  }
+  if (const int signo = engine::QuitSignalReceived(); signo != 0) return 128 + signo;
   return 0;
 }
 

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <string>
 
+#include "engine/platform/quit_signal.hpp"
 #include "sim/command_line.hpp"
 #include "sim/headless_command.hpp"
 
@@ -23,5 +24,6 @@ int main(int argc, char** argv) {
     std::printf("%s %s\n", park::ProgramName(program), JP_VERSION);
     return 0;
   }
+  engine::InstallQuitSignals();
   return park::RunHeadlessCommand(line, std::cin, std::cout, std::cerr);
 }

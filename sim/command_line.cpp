@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/platform/clock.hpp"
+
 namespace park {
 namespace {
 bool ParseInt(const std::string& s, long long lo, long long hi, long long& out) {
@@ -34,7 +36,7 @@ std::string UsageText(Program program) {
             "  or:  " + name + " shot --out FILE.png [--frames N] [--size WxH] [--scene PATH] [--autopilot] [--tutorial-step N]\n"
             "  or:  ";
   }
-  text += name + " sim --minutes M [--seed N] [--no-autopilot] [--away MINUTES] [--report FILE.json] [--chart FILE.svg] [--trace-balance FILE] [--memory]\n"
+  text += name + " sim --minutes M [--seed N] [--start DATE-TIME] [--no-autopilot] [--away MINUTES] [--report FILE.json] [--chart FILE.svg] [--trace-balance FILE] [--memory]\n"
           "  or:  " + name + " save show|export FILE|import FILE|reset [--yes]\n"
           "\n"
           "Options:\n"
@@ -52,13 +54,17 @@ std::string UsageText(Program program) {
             "                   shot: the autopilot plays until the tutorial shows step N (from 0), then\n"
             "                   stands still for the frames\n";
   }
-  text += "  --no-autopilot   sim: nobody plays; the player stands where it is and touches nothing\n"
+  text += "  --start DATE-TIME\n"
+          "                   sim: where the game clock starts, such as 2026-12-22T23:35:45.0000000+00:00\n"
+          "                   (default 2026-12-01T09:00:00.0000000+00:00)\n"
+          "  --no-autopilot   sim: nobody plays; the player stands where it is and touches nothing\n"
           "  --away MINUTES   sim: first play that much time away (the player absent), as at a start\n"
           "                   after a break; with --minutes 0 only that\n"
           "  --memory         sim: resident memory per minute in the report (rss_kb)\n"
           "  --trace-balance FILE\n"
-          "                   sim: write the balance four times a wall-clock second and at\n"
-          "                   every fall, each line \"<CLOCK_MONOTONIC seconds> <balance>\"\n"
+          "                   sim: write the balance four times a wall-clock second, at every\n"
+          "                   fall and at every level change, each line \"<CLOCK_MONOTONIC seconds>\n"
+          "                   <balance> s:<station levels>/b:<employee levels>\"\n"
           "  --yes            save reset: no question asked\n"
           "  --help           this text\n"
           "  --version        the program version\n";
@@ -137,6 +143,18 @@ bool ParseCommandLine(int argc, char** argv, Program program, CommandLine& o, st
       o.yes = true;
     } else if (a == "--data-dir") {
       if (!value(a, o.dataDir)) return false;
+      // An empty name must not fall back to the real save folder.
+      if (o.dataDir.empty()) {
+        error = "--data-dir needs a folder name, got an empty one";
+        return false;
+      }
+    } else if (a == "--start") {
+      if (!value(a, o.start)) return false;
+      engine::DateTime parsed;
+      if (!engine::DateTime::TryParse(o.start, &parsed)) {
+        error = "--start needs a date and time such as 2026-12-22T23:35:45.0000000+00:00, got '" + o.start + "'";
+        return false;
+      }
     } else if (a == "--content") {
       if (!value(a, o.contentDir)) return false;
     } else if (a == "--scene") {

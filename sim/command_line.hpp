@@ -20,6 +20,8 @@ struct CommandLine {
   std::string report;
   std::string chart;
   std::string traceBalance;
+  // sim: where the game clock starts, in the round-trip date-time text; empty: the fixed start.
+  std::string start;
   bool memory = false;
   std::uint64_t seed = 1;
   bool seedGiven = false;

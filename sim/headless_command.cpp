@@ -17,6 +17,8 @@ SimOptions SimOptionsFor(const CommandLine& line) {
   so.chartPath = line.chart;
   so.balanceTracePath = line.traceBalance;
   so.recordMemory = line.memory;
+  engine::DateTime start;
+  if (!line.start.empty() && engine::DateTime::TryParse(line.start, &start)) so.start = start;
   so.autopilot = !line.noAutopilot;
   so.awayMinutes = line.awayMinutes;
   return so;

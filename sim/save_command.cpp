@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "engine/core/log.hpp"
+#include "engine/platform/file_write.hpp"
 #include "engine/store/preference_store.hpp"
 #include "game/core/game_data.hpp"
 #include "game/core/settings.hpp"
@@ -33,6 +34,11 @@ bool IsUtf8(const std::string& text) {
   }
 }
 
+// "the disk is full (...); the store is as it was".
+std::string UnsavedText(const engine::PreferenceStore& store) {
+  return store.SaveError() + "; the store in " + store.FilePath() + " is as it was";
+}
+
 bool StartsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
 
 int Show(engine::PreferenceStore& store, std::ostream& out) {
@@ -43,7 +49,7 @@ int Show(engine::PreferenceStore& store, std::ostream& out) {
     engine::Json json = engine::Json::parse(text, nullptr, false);
     GameData data;
     std::vector<std::string> problems;
-    if (json.is_discarded() || !data.ReadJson(json, "GAME_DATA", problems)) {
+    if (json.is_discarded() || !data.ReadJson(json, "GAME_DATA.", problems)) {
       out << "The game record is unreadable; the game will back it up and start fresh.\n";
     } else {
       out << "Balance: " << data.money.FormattedString() << " (" << data.money.ToString() << ")\n";
@@ -91,11 +97,8 @@ int Export(engine::PreferenceStore& store, const std::string& path, std::ostream
   for (auto& e : store.Entries()) {
     switch (e.kind) {
       case engine::PreferenceKind::Int: j[e.key] = e.intValue; break;
-      case engine::PreferenceKind::Float:
-        // JSON has no NaN or infinity; such a value exports as null and imports refuse it.
-        if (std::isfinite(e.floatValue)) j[e.key] = static_cast<double>(e.floatValue);
-        else j[e.key] = nullptr;
-        break;
+      // The store holds only finite floats (JSON has no NaN or infinity), so every one reads back.
+      case engine::PreferenceKind::Float: j[e.key] = static_cast<double>(e.floatValue); break;
       case engine::PreferenceKind::String: j[e.key] = e.stringValue; break;
     }
   }
@@ -105,14 +108,12 @@ int Export(engine::PreferenceStore& store, const std::string& path, std::ostream
     if (!IsUtf8(e.key) || (e.kind == engine::PreferenceKind::String && !IsUtf8(e.stringValue)))
       err << "jackpot-park: the entry " << engine::Json(e.key).dump(-1, ' ', false, engine::Json::error_handler_t::replace)
           << " is not UTF-8 text; its bad bytes are exported as U+FFFD\n";
-  std::ofstream f(path, std::ios::trunc);
-  if (!f) {
-    err << "jackpot-park: cannot write " << path << "\n";
-    return 1;
-  }
-  f << j.dump(2, ' ', false, engine::Json::error_handler_t::replace) << "\n";
-  if (!f.good()) {
-    err << "jackpot-park: writing " << path << " failed\n";
+  // Written beside and renamed over only once complete, so a failed write (a full disk) leaves
+  // an earlier backup of that name as it was.
+  const std::string text = j.dump(2, ' ', false, engine::Json::error_handler_t::replace) + "\n";
+  std::string reason;
+  if (!engine::WriteFileReplacing(path, text, &reason)) {
+    err << "jackpot-park: cannot write " << path << ": " << reason << "\n";
     return 1;
   }
   out << "Exported " << j.size() << " entries to " << path << "\n";
@@ -139,7 +140,10 @@ int Import(engine::PreferenceStore& store, const std::string& path, std::ostream
     else if (e.kind == 2) store.SetFloat(e.key, e.floatValue);
     else store.SetString(e.key, e.stringValue);
   }
-  store.Save();
+  if (!store.Save()) {
+    err << "jackpot-park: nothing was imported from " << path << ": " << UnsavedText(store) << "\n";
+    return 1;
+  }
   out << "Imported " << entries.size() << " entries from " << path << "\n";
   return 0;
 }
@@ -217,7 +221,10 @@ int RunSaveCommand(const std::string& dataDir, const std::vector<std::string>& a
     }
   }
   store.DeleteAll();
-  store.Save();
+  if (!store.Save()) {
+    err << "jackpot-park: the save in " << dataDir << " was not reset: " << UnsavedText(store) << "\n";
+    return 1;
+  }
   out << "The save in " << dataDir << " was reset.\n";
   return 0;
 }

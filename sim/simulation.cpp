@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "engine/engine.hpp"
+#include "engine/platform/quit_signal.hpp"
 #include "game/characters/player_presence.hpp"
 #include "game/core/game.hpp"
 #include "game/core/game_data.hpp"
@@ -31,11 +32,11 @@ const char* SlotKind(SlotData::Type t) {
   return "Station";
 }
 
-// The simulated calendar starts on a fixed day and follows game time, so two runs with one seed
-// see the same days.
-const engine::DateTime& SimStart() {
-  static const engine::DateTime start = *engine::DateTime::FromParts(2026, 12, 1, 9, 0, 0, 0, 0);
-  return start;
+// Without --start the simulated calendar starts on a fixed day and follows game time, so two
+// runs with one seed see the same days.
+engine::DateTime SimStart(const SimOptions& options) {
+  static const engine::DateTime fixed = *engine::DateTime::FromParts(2026, 12, 1, 9, 0, 0, 0, 0);
+  return options.start ? *options.start : fixed;
 }
 
 std::string MakeTempDir() {
@@ -56,6 +57,7 @@ struct Simulation::Impl {
   std::unique_ptr<Autopilot> pilot;
   std::unique_ptr<engine::LogCapture> log;
   BalanceTrace balanceTrace;
+  LivenessWatch liveness;
   SimReport report;
   std::chrono::steady_clock::time_point wallStart;
   double lastMoney = 0;
@@ -68,7 +70,7 @@ struct Simulation::Impl {
 
   void AdvanceCalendar() {
     const std::int64_t frameTicks = engine::TimeSpan::TicksPerSecond / 60;
-    engine::Clock::SetNowForTests(SimStart().AddTicks(frameTicks * static_cast<std::int64_t>(app->time().frameCount)));
+    engine::Clock::SetNowForTests(SimStart(options).AddTicks(frameTicks * static_cast<std::int64_t>(app->time().frameCount)));
   }
 
   void Snapshot(bool record) {
@@ -105,6 +107,18 @@ struct Simulation::Impl {
       if (botLevels[i] != b.level) botPrice[i] = b.cost.Value();
       botLevels[i] = b.level;
     }
+  }
+
+  // The levels for the balance trace, in pad order.
+  static std::string LevelsText() {
+    Game* game = Game::Instance();
+    std::string text = "s:";
+    if (!game) return text + "/b:";
+    const GameData& d = game->gameData;
+    for (std::size_t i = 0; i < d.slotDatas.size(); ++i) text += (i ? "," : "") + std::to_string(d.slotDatas[i].level);
+    text += "/b:";
+    for (std::size_t i = 0; i < d.botDatas.size(); ++i) text += (i ? "," : "") + std::to_string(d.botDatas[i].level);
+    return text;
   }
 
   void Measure() {
@@ -161,7 +175,7 @@ bool Simulation::Start(std::string& error) {
       return false;
     }
   }
-  engine::Clock::SetNowForTests(SimStart());
+  engine::Clock::SetNowForTests(SimStart(m.options));
   m.log = std::make_unique<engine::LogCapture>();
   engine::AppOptions ao;
   ao.dataDir = m.dataDir;
@@ -169,7 +183,7 @@ bool Simulation::Start(std::string& error) {
   ao.seed = m.options.seed;
   m.app = std::make_unique<engine::App>(ao);
   if (!m.app->prefs().IsPersistent()) {
-    error = "the data folder " + m.dataDir + " cannot be used";
+    error = "the data folder " + m.dataDir + " cannot be used: " + m.app->prefsOpenError();
     return false;
   }
   // The autosave clock runs on game time and wall time added up, so a second of either commits
@@ -203,19 +217,21 @@ bool Simulation::Start(std::string& error) {
     m.AdvanceCalendar();
   }
   m.Snapshot(false);
-  m.balanceTrace.Record(m.lastMoney);
+  m.balanceTrace.Record(m.lastMoney, m.LevelsText());
   return true;
 }
 
 void Simulation::RunUntilMinute(double minute, const std::function<void(const SimMinute&)>& onMinute) {
   Impl& m = *impl_;
-  while (m.Minutes() < minute - 1e-9) {
+  while (m.Minutes() < minute - 1e-9 && engine::QuitSignalReceived() == 0) {
     if (m.pilot) m.pilot->Tick();
     m.app->Frame();
     m.AdvanceCalendar();
     m.Snapshot(true);
     if (!m.report.tutorialCompleted) m.NoteTutorial();
-    m.balanceTrace.Record(m.lastMoney);
+    if (m.balanceTrace.IsOpen()) m.balanceTrace.Record(m.lastMoney, m.LevelsText());
+    // A tenth of a second is finer than any spell that matters and keeps the watch cheap.
+    if (m.app->time().frameCount % 6 == 0) m.liveness.Sample(m.app->scene(), m.app->time().time);
     if (m.Minutes() + 1e-9 >= m.nextMinute) {
       m.Measure();
       SimMinute row{m.nextMinute, m.report.money, m.earnedThisMinute, m.report.visitorsServed, m.options.recordMemory ? ResidentKilobytes() : 0,
@@ -235,11 +251,18 @@ SimReport Simulation::Finish() {
   m.report.frames = m.app->time().frameCount;
   m.report.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - m.wallStart).count();
   m.report.realtimeFactor = m.report.wallSeconds > 0 ? m.report.minutes * 60.0 / m.report.wallSeconds : 0;
+  m.report.liveness = m.liveness.Figures();
   m.report.errors = m.log->Count(engine::LogLevel::Error);
   m.report.warnings = m.log->Count(engine::LogLevel::Warning);
   for (auto& e : m.log->Entries())
     if (e.level == engine::LogLevel::Error && m.report.firstErrors.size() < 10) m.report.firstErrors.push_back(e.text);
+  m.report.stoppedBySignal = engine::QuitSignalReceived();
   m.app->Quit();
+  // The quit path made the last commit; what it could not write is lost with this process.
+  // Changes held on purpose (an away run cut short) are not a failure.
+  m.report.unsavedChanges = m.app->prefs().SaveFailing() ? m.app->prefs().UnsavedChangeCount() : 0;
+  m.report.traceError = m.balanceTrace.Error();
+  m.report.saveError = m.app->prefs().SaveError();
   return m.report;
 }
 
@@ -274,6 +297,7 @@ engine::Json SimReport::ToJson() const {
   if (awayPlayed)
     j["away"] = {{"minutes", away.seconds / 60.0}, {"frames", away.frames}, {"visitors_served", away.visitorsServed},
                  {"money_on_piles", away.moneyOnPiles}, {"goods_made", away.goodsMade}, {"wall_seconds", away.wallSeconds}};
+  j["liveness"] = liveness.ToJson();
   return j;
 }
 
@@ -358,6 +382,17 @@ int RunSimCommand(const SimOptions& given, std::ostream& out, std::ostream& err)
       << " employees, " << report.areasOpen << " areas, " << report.visitorsServed << " visitors served, tutorial "
       << (report.tutorialCompleted ? "done" : "not done") << ", " << report.errors << " errors, " << report.warnings
       << " warnings\n";
+  if (report.stoppedBySignal != 0 && report.unsavedChanges == 0)
+    out << "Stopped early by signal " << report.stoppedBySignal << "; the progress so far was saved\n";
+  int code = 0;
+  if (!report.traceError.empty()) {
+    err << "jackpot-park: " << report.traceError << "\n";
+    code = 1;
+  }
+  if (report.unsavedChanges > 0) {
+    err << "jackpot-park: " << engine::PreferenceStore::UnsavedText(report.unsavedChanges, report.saveError) << "\n";
+    code = 1;
+  }
   if (!options.reportPath.empty()) {
     std::ofstream f(options.reportPath);
     f << report.ToJson().dump(2) << "\n";
@@ -376,7 +411,8 @@ int RunSimCommand(const SimOptions& given, std::ostream& out, std::ostream& err)
     }
     out << "Chart: " << options.chartPath << "\n";
   }
-  return 0;
+  if (code == 0 && report.stoppedBySignal != 0) code = 128 + report.stoppedBySignal;
+  return code;
 }
 
 }  // namespace park

@@ -3,11 +3,14 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/platform/clock.hpp"
 #include "engine/reflect/fields.hpp"
 #include "sim/away_run.hpp"
+#include "sim/liveness.hpp"
 
 namespace engine {
 class App;
@@ -24,6 +27,8 @@ struct SimOptions {
   std::string reportPath;
   std::string chartPath;
   std::string balanceTracePath;  // see BalanceTrace; empty: none
+  // Where the game clock starts; without one a fixed morning, so two runs see the same days.
+  std::optional<engine::DateTime> start;
   // Resident memory per minute in the report's timeline: a figure of the machine, like the wall
   // time, so off unless asked for (two runs of one seed then give the same report).
   bool recordMemory = false;
@@ -75,8 +80,17 @@ struct SimReport {
   std::size_t warnings = 0;
   std::vector<std::string> firstErrors;
   std::vector<SimMinute> timeline;
+  // Entries the store could not commit by the end, and why (a full disk); 0 and empty when all
+  // progress reached the file.
+  std::size_t unsavedChanges = 0;
+  std::string saveError;
+  // Why the balance trace could not be written; empty when it was (or none was asked for).
+  std::string traceError;
+  // The signal (SIGTERM, SIGINT) that ended the run early; 0 when it played to its end.
+  int stoppedBySignal = 0;
   bool awayPlayed = false;
   AwaySummary away;
+  LivenessFigures liveness;
 
   engine::Json ToJson() const;
   std::string ChartSvg() const;

@@ -31,8 +31,7 @@ App::App(AppOptions options) : options_(std::move(options)) {
   Random::Seed(options_.seed);
   prefs_ = std::make_unique<PreferenceStore>();
   if (!options_.dataDir.empty()) {
-    std::string err;
-    if (!prefs_->Open(options_.dataDir, &err)) Log::Error("Preference store: " + err);
+    if (!prefs_->Open(options_.dataDir, &prefsOpenError_)) Log::Error("Preference store: " + prefsOpenError_);
   }
   // Notifications fall due by the engine clock, so tests that set the date see them.
   Notifications::Default().SetClock([] {

@@ -41,6 +41,8 @@ class App {
   Input& input() { return *input_; }
   AudioSystem& audio() { return *audio_; }
   PreferenceStore& prefs() { return *prefs_; }
+  // Why the store of the data folder could not be opened; empty when it was (or none was given).
+  const std::string& prefsOpenError() const { return prefsOpenError_; }
   const AppOptions& options() const { return options_; }
   TimeState& time() { return time_; }
 
@@ -76,6 +78,7 @@ class App {
   AppOptions options_;
   TimeState time_;
   std::unique_ptr<PreferenceStore> prefs_;
+  std::string prefsOpenError_;
   std::unique_ptr<Input> input_;
   std::unique_ptr<AudioSystem> audio_;
   std::unique_ptr<PhysicsWorld> physics_;

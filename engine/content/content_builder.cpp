@@ -12,10 +12,17 @@
 
 namespace engine::content {
 
+std::string NotAFileReason(const std::string& fullPath) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(fullPath, ec)) return "a folder, not a file";
+  if (std::filesystem::exists(fullPath, ec)) return "not a regular file";
+  return "no such file";
+}
+
 bool ReadJsonFile(const std::string& display, const std::string& fullPath, Json& out, std::string& err) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(fullPath, ec)) {
-    err = display + ": no such file";
+    err = display + ": " + NotAFileReason(fullPath);
     return false;
   }
   std::ifstream in(fullPath, std::ios::binary);

@@ -20,6 +20,8 @@ namespace content {
 
 // Reads and parses a JSON file; errors start with `display` (the path as the caller wrote it).
 bool ReadJsonFile(const std::string& display, const std::string& fullPath, Json& out, std::string& err);
+// Why `fullPath` cannot be read as a file: "no such file", "a folder, not a file", ...
+std::string NotAFileReason(const std::string& fullPath);
 
 // Loads for paths written inside content files: never absolute, never outside the folder.
 SceneObject* TemplateFromContent(const std::string& path, std::string& err);

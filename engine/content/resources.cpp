@@ -107,7 +107,7 @@ std::shared_ptr<Asset> LoadAssetImpl(const std::string& path, bool allowAbsolute
     }
     std::error_code ec;
     if (!std::filesystem::is_regular_file(full, ec)) {
-      err = path + ": no such file";
+      err = path + ": " + content::NotAFileReason(full);
       return nullptr;
     }
     std::string e;

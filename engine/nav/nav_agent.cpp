@@ -41,7 +41,11 @@ bool NavAgent::isOnNavMesh() const { return world_ && world_->CrowdAgent(*this) 
 
 bool NavAgent::pathPending() const { return world_ && world_->AgentPending(*this); }
 
-NavPathStatus NavAgent::pathStatus() const { return isOnNavMesh() ? status_ : NavPathStatus::Invalid; }
+NavPathStatus NavAgent::pathStatus() const {
+  if (!isOnNavMesh()) return NavPathStatus::Invalid;
+  PathCorners();
+  return cornersFailed_ ? NavPathStatus::Invalid : status_;
+}
 
 const std::vector<Vec3>& NavAgent::PathCorners() const {
   if (world_) {

@@ -15,7 +15,10 @@ class NavWorld;
 //
 // Path reporting: the corners of the whole path start at the agent's own position; an agent
 // without a destination reports that one corner (remaining distance 0, not pending). While a new
-// path is being computed (`pathPending`) the previous path is reported.
+// path is being computed (`pathPending`) the previous path is reported. A path whose corners
+// cannot be found is never reported as a line to its end: its status reads Invalid and the agent
+// plans again from where it stands, as it does when it gains no ground for a while; after a few
+// such plans in a row the path fails.
 //
 // Arrival: the agent stops when it is within `stoppingDistance` of the end of its path, or
 // (with a small stopping distance) when it is close enough to step onto the end. When another
@@ -98,6 +101,11 @@ class NavAgent : public Component {
   bool arrivedInPlace_ = false;  // arrived where it stands (end occupied)
   float bestRemaining_ = 0;
   float stallTime_ = 0;
+  // Progress while walking: where it stood when it last gained ground, and the time since.
+  Vec3 progressFrom_{0};
+  float progressTime_ = 0;
+  bool steerFailed_ = false;  // the last look at the next corners found none
+  int replans_ = 0;           // plans in a row whose corners could not be found
   bool warnedOffMesh_ = false;
   bool movedDirectly_ = false;  // Move() this frame
   // The next few corners it steers by, refreshed when due rather than every frame.
@@ -114,6 +122,7 @@ class NavAgent : public Component {
   mutable std::vector<Vec3> corners_;
   mutable float cornersLength_ = 0;
   mutable std::uint64_t cornersStamp_ = ~0ull;
+  mutable bool cornersFailed_ = false;  // the path's corners could not be found
 };
 
 }  // namespace engine

@@ -35,6 +35,12 @@ constexpr float kStallSeconds = 0.5f;
 constexpr float kFinalApproach = 3.0f;
 // How often an agent looks again at the next corners of its path.
 constexpr float kSteerRefresh = 0.25f;
+// A walker that gets no nearer than this in kNoProgressSeconds plans its path again from where it
+// stands; one whose path cannot be followed (its corners cannot be found) plans again at once, up
+// to kMaxReplans times in a row before its path counts as failed.
+constexpr float kProgressStep = 0.25f;
+constexpr float kNoProgressSeconds = 2.0f;
+constexpr int kMaxReplans = 3;
 // Paths planned per frame; more requests wait for the next frames.
 constexpr int kPathsPerFrame = 8;
 constexpr int kMaxAgentPath = 512;  // polygons
@@ -519,6 +525,9 @@ void NavWorld::ClearPathState(NavAgent& a) {
   a.arrivedInPlace_ = false;
   a.bestRemaining_ = FLT_MAX;
   a.stallTime_ = 0;
+  a.progressTime_ = 0;
+  a.steerFailed_ = false;
+  a.replans_ = 0;
   a.movedDirectly_ = false;
   a.steerCount_ = 0;
   a.steerStale_ = true;
@@ -751,14 +760,19 @@ void NavWorld::AgentCorners(const NavAgent& a) const {
   a.cornersStamp_ = stamp_;
   std::vector<Vec3>& out = a.corners_;
   out.clear();
+  a.cornersFailed_ = false;
   if (const dtCrowdAgent* ag = CrowdAgent(a)) {
     using Phase = NavAgent::Phase;
     Vec3 pos = ToVec(ag->npos);
     Phase shown = a.phase_ == Phase::Pending ? a.phaseBeforeRequest_ : a.phase_;
     if (a.walking_) {
       const AgentPath& p = PathOf(a);
-      if (!mesh_.StraightPath(pos, p.target, p.polys.data(), p.count, out) || out.empty()) out.assign({pos, p.target});
-      out.front() = pos;
+      // A path whose corners cannot be found is not reported as one: the agent plans again.
+      a.cornersFailed_ = !mesh_.StraightPath(pos, p.target, p.polys.data(), p.count, out) || out.empty();
+      if (a.cornersFailed_)
+        out.assign({pos});
+      else
+        out.front() = pos;
     } else {
       out.push_back(pos);
       if (shown == Phase::Arrived && !a.arrivedInPlace_ && glm::distance(pos, a.arrivalEnd_) > 1e-4f)
@@ -842,9 +856,11 @@ void NavWorld::RefreshCorners(NavAgent& a, dtCrowdAgent& ag) {
   float verts[5 * 3];
   unsigned char flags[5];
   int n = 0;
-  if (dtStatusFailed(mesh_.query()->findStraightPath(&p.pos.x, &p.target.x, p.polys.data(), p.count, verts, flags, nullptr,
-                                                     &n, 5)))
-    n = 0;
+  a.steerFailed_ = p.count <= 0 ||
+                   dtStatusFailed(mesh_.query()->findStraightPath(&p.pos.x, &p.target.x, p.polys.data(), p.count, verts, flags,
+                                                                  nullptr, &n, 5)) ||
+                   n <= 0;
+  if (a.steerFailed_) n = 0;
   int first = 0;
   while (first < n && !(flags[first] & DT_STRAIGHTPATH_END) && dtVdist2DSqr(&verts[first * 3], &p.pos.x) < 1e-4f) first++;
   if (first < n && (flags[first] & DT_STRAIGHTPATH_END) && dtVdist2DSqr(&verts[first * 3], &p.pos.x) < 1e-4f) n = first;
@@ -877,6 +893,19 @@ void NavWorld::Steer(NavAgent& a, float dt) {
   if (!due && a.steerCount_ > 0 && !(a.steerFlags_[0] & DT_STRAIGHTPATH_END))
     due = dtVdist2D(ag->npos, &a.steerCorners_[0]) < 3 * speed * dt + 0.1f;
   if (due) RefreshCorners(a, *ag);
+  if (a.steerFailed_ && a.phase_ == NavAgent::Phase::Moving) {
+    // Standing still behind a path it cannot follow would hide the failure: plan again, and give
+    // up on the destination (a failed path) after a few tries.
+    if (++a.replans_ > kMaxReplans) {
+      a.replans_ = 0;
+      FailPath(a);
+    } else {
+      Halt(a, false);
+      Request(a);
+    }
+    return;
+  }
+  if (due && !a.steerFailed_) a.replans_ = 0;
   a.toEnd_ = DistanceToEnd(a, ag->npos);
 
   float vel[3] = {0, 0, 0};
@@ -945,6 +974,11 @@ void NavWorld::AfterUpdate(NavAgent& a, float dt) {
   ag->corridor.reset(ag->corridor.getFirstPoly(), ag->npos);
   PlaceObject(a, ToVec(ag->npos));
   Turn(a, *ag, dt);
+  // Shoved away from the end it had reached (by a more important walker, say): it still reports
+  // the way back as its path, so it walks it.
+  if (!a.walking_ && a.phase_ == NavAgent::Phase::Arrived && a.hasDestination_ && !a.arrivedInPlace_ &&
+      glm::distance(ToVec(ag->npos), a.arrivalEnd_) > std::max(a.stoppingDistance, kBlockedReach))
+    Request(a);
   if (!a.walking_) return;
   if (!FollowPath(PathOf(a), ToVec(ag->npos), ag->corridor.getFirstPoly())) {
     Halt(a, true);
@@ -970,6 +1004,18 @@ void NavWorld::AfterUpdate(NavAgent& a, float dt) {
   } else {
     a.bestRemaining_ = d;
     a.stallTime_ = 0;
+  }
+  if (a.phase_ != NavAgent::Phase::Moving || a.isStopped || !(a.appliedSpeed_ > 0)) {
+    a.progressTime_ = 0;
+    a.progressFrom_ = ToVec(ag->npos);
+  } else if (glm::distance(ToVec(ag->npos), a.progressFrom_) >= kProgressStep) {
+    a.progressTime_ = 0;
+    a.progressFrom_ = ToVec(ag->npos);
+  } else if ((a.progressTime_ += dt) >= kNoProgressSeconds) {
+    // Held in place far from the end (a corner it cannot round, a path that no longer fits the
+    // ground): a fresh path from where it stands.
+    a.progressTime_ = 0;
+    Request(a);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.hpp"
+#include "engine/platform/file_write.hpp"
 
 namespace engine {
 namespace {
@@ -112,19 +113,9 @@ void Notifications::Save() const {
                               {"title", n.title},
                               {"text", n.text},
                               {"fireAtUnixSeconds", n.fireAtUnixSeconds}});
-  // Written beside and renamed over, so a crash mid-write never leaves half a file.
-  const std::string tmp = file_ + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::trunc);
-    out << j.dump(2);
-    if (!out) {
-      Log::Error("Notifications: cannot write " + tmp);
-      return;
-    }
-  }
-  std::error_code ec;
-  fs::rename(tmp, file_, ec);
-  if (ec) Log::Error("Notifications: cannot replace " + file_ + ": " + ec.message());
+  // Written beside and renamed over, so a crash or a full disk never leaves half a file.
+  std::string reason;
+  if (!WriteFileReplacing(file_, j.dump(2), &reason)) Log::Error("Notifications: cannot save " + file_ + ": " + reason);
 }
 
 void Notifications::RegisterChannel(const NotificationChannel& channel) {

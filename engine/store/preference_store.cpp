@@ -33,8 +33,24 @@ namespace {
 constexpr const char* kSchema =
     "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID";
 constexpr int kBusyTimeoutMs = 100;
+constexpr const char* kJournalSizeLimit = "PRAGMA journal_size_limit=131072";
+constexpr int kAutocheckpointPages = 16;
+// A key no game code uses: written and rolled back to see that the store takes writes.
+constexpr const char* kProbeKey = "\x01store write probe";
 
 std::string SysError(int err) { return std::error_code(err, std::generic_category()).message(); }
+
+// SQLite's own text for a failed write ("disk I/O error") does not say what the player can do
+// about it; the system's reason does.
+std::string SqlReason(sqlite3* db, int rc) {
+  std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  const int sys = db ? sqlite3_system_errno(db) : 0;
+  const int primary = rc & 0xff;
+  if (primary == SQLITE_FULL || sys == ENOSPC || sys == EDQUOT) return "the disk is full (" + text + ")";
+  if (sys != 0 && (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY))
+    return text + ": " + SysError(sys);
+  return text;
+}
 
 bool IsDamageCode(int rc) {
   int primary = rc & 0xff;
@@ -67,39 +83,65 @@ class Statement {
   int rc_ = SQLITE_OK;
 };
 
-// `prefs.sqlite.damaged-20261223-101500`, with "-2", "-3" ... when that name is taken.
-bool SetAside(const std::string& path, std::string* aside, std::string* message) {
+// `prefs.sqlite.damaged-20261223-101500`, with "-2", "-3" ... when that name (or its log's) is taken.
+bool DamagedName(const std::string& path, std::string* name, std::string* message) {
   DateTime now = Clock::Now();
   char stamp[32];
   std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", now.Year(), now.Month(), now.Day(), now.Hour(),
                 now.Minute(), now.Second());
   const std::string base = path + ".damaged-" + stamp;
-  std::string target = base;
   std::error_code ec;
-  for (int n = 2; fs::exists(target, ec) && n <= 100; ++n) target = base + "-" + std::to_string(n);
-  if (fs::exists(target, ec)) {
+  auto taken = [&](const std::string& t) { return fs::exists(t, ec) || fs::exists(t + "-wal", ec); };
+  std::string target = base;
+  for (int n = 2; taken(target) && n <= 100; ++n) target = base + "-" + std::to_string(n);
+  if (taken(target)) {
     *message = "too many damaged copies named " + base;
     return false;
   }
-  fs::rename(path, target, ec);
-  if (ec) {
-    *message = "cannot rename it to " + target + ": " + ec.message();
-    return false;
+  *name = target;
+  return true;
+}
+
+// Moves the file and its journals aside; a log whose database is gone travels alone.
+bool SetAside(const std::string& path, std::string* aside, std::string* message) {
+  std::string target;
+  if (!DamagedName(path, &target, message)) return false;
+  std::error_code ec;
+  const bool mainExists = fs::exists(path, ec);
+  if (mainExists) {
+    fs::rename(path, target, ec);
+    if (ec) {
+      *message = "cannot rename it to " + target + ": " + ec.message();
+      return false;
+    }
   }
   // The journals belong to the damaged file: a fresh database must not replay them. They travel
   // with it (so the pair can still be examined); the shared-memory index is rebuilt anyway.
+  std::string moved;
   for (const char* suffix : {"-wal", "-journal"}) {
     std::string from = path + suffix;
     if (!fs::exists(from, ec)) continue;
     fs::rename(from, target + suffix, ec);
+    if (!ec && moved.empty()) moved = target + suffix;
     if (ec && !fs::remove(from, ec)) {
       *message = "cannot move " + from + " out of the way: " + ec.message();
       return false;
     }
   }
   fs::remove(path + "-shm", ec);
-  *aside = target;
+  *aside = mainExists || moved.empty() ? target : moved;
   return true;
+}
+
+// A database whose file is gone or empty while its write-ahead log still holds pages: SQLite
+// would start an empty store and delete the log, and with it the only copy of the progress.
+bool OrphanedLog(const std::string& path) {
+  std::error_code ec;
+  const auto logSize = fs::file_size(path + "-wal", ec);
+  if (ec || logSize == 0) return false;
+  if (!fs::exists(path, ec)) return true;
+  const auto size = fs::file_size(path, ec);
+  return !ec && size == 0;
 }
 
 const char* KindName(PreferenceKind kind) {
@@ -141,6 +183,10 @@ bool PreferenceStore::Open(const std::string& dataDir, std::string* error) {
   if (dataDir.empty()) return fail("no data folder given");
   const fs::path dir(dataDir);
   std::error_code ec;
+  if (fs::is_symlink(dir, ec) && !fs::exists(dir, ec))
+    return fail("the data folder " + dataDir + " is a link to " + fs::read_symlink(dir, ec).string() +
+                ", which does not exist");
+  if (fs::exists(dir, ec) && !fs::is_directory(dir, ec)) return fail("the data folder " + dataDir + " is not a folder");
   fs::create_directories(dir, ec);
   if (ec) return fail("cannot create the data folder " + dataDir + ": " + ec.message());
 
@@ -158,6 +204,13 @@ bool PreferenceStore::Open(const std::string& dataDir, std::string* error) {
   }
 
   filePath_ = (dir / kFileName).string();
+  if (OrphanedLog(filePath_)) {
+    std::string aside, asideError;
+    if (!SetAside(filePath_, &aside, &asideError))
+      return fail(filePath_ + " is missing or empty while its write-ahead log survives, and " + asideError);
+    Log::Error("Preference store: " + filePath_ + " is missing or empty while its write-ahead log survives; moved the log to " +
+               aside + " and started a fresh store");
+  }
   std::unordered_map<std::string, Entry> loaded;
   std::string message;
   bool damaged = false;
@@ -181,7 +234,8 @@ bool PreferenceStore::Open(const std::string& dataDir, std::string* error) {
   dirtyCount_ = 0;
   for (auto& [key, entry] : entries_) dirtyCount_ += entry.dirty ? 1 : 0;
   pendingNoted_ = false;
-  saveFailureLogged_ = false;
+  saveFailing_ = false;
+  saveError_.clear();
   return true;
 }
 
@@ -189,7 +243,7 @@ bool PreferenceStore::OpenDatabase(std::unordered_map<std::string, Entry>* loade
                                    bool* damaged) {
   *damaged = false;
   auto sqlFail = [&](int rc, const std::string& what) {
-    *message = what + ": " + (db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
+    *message = what + ": " + SqlReason(db_, rc);
     *damaged = IsDamageCode(rc);
     CloseDatabase();
     return false;
@@ -225,6 +279,13 @@ bool PreferenceStore::OpenDatabase(std::unordered_map<std::string, Entry>* loade
     Statement sync(db_, "PRAGMA synchronous=NORMAL");
     if (!sync.Ok() || sync.Step() != SQLITE_DONE) return sqlFail(sync.Code(), "cannot set up " + filePath_);
   }
+  // The log stays small (SQLite's default lets it reach 4 MB for a store of a few pages), so a
+  // nearly full disk still takes commits, and a checkpoint makes room when one fails.
+  {
+    Statement limit(db_, kJournalSizeLimit);
+    if (!limit.Ok() || limit.Step() != SQLITE_ROW) return sqlFail(limit.Code(), "cannot set up " + filePath_);
+  }
+  sqlite3_wal_autocheckpoint(db_, kAutocheckpointPages);
   {
     Statement info(db_, "PRAGMA table_info(prefs)");
     if (!info.Ok()) return sqlFail(info.Code(), "cannot read " + filePath_);
@@ -272,46 +333,108 @@ bool PreferenceStore::OpenDatabase(std::unordered_map<std::string, Entry>* loade
     if (rc != SQLITE_OK) return sqlFail(rc, "cannot prepare the store's statements");
   }
 
-  Statement rows(db_, "SELECT key, kind, value FROM prefs");
-  if (!rows.Ok()) return sqlFail(rows.Code(), "cannot read " + filePath_);
-  while (rows.Step() == SQLITE_ROW) {
-    sqlite3_stmt* s = rows.get();
-    std::string key = rows.Text(0);
-    const sqlite3_int64 kind = sqlite3_column_int64(s, 1);
-    const int type = sqlite3_column_type(s, 2);
-    Entry e;
-    bool valid = true;
-    if (kind == static_cast<int>(PreferenceKind::Int) && type == SQLITE_INTEGER) {
-      sqlite3_int64 v = sqlite3_column_int64(s, 2);
-      valid = v >= INT_MIN && v <= INT_MAX;
-      e.kind = PreferenceKind::Int;
-      e.i = static_cast<int>(v);
-    } else if (kind == static_cast<int>(PreferenceKind::Float) &&
-               (type == SQLITE_FLOAT || type == SQLITE_INTEGER || type == SQLITE_NULL)) {
-      // SQLite keeps NaN as NULL.
-      e.kind = PreferenceKind::Float;
-      e.f = type == SQLITE_NULL ? std::numeric_limits<float>::quiet_NaN()
-                                : static_cast<float>(sqlite3_column_double(s, 2));
-    } else if (kind == static_cast<int>(PreferenceKind::String) && (type == SQLITE_TEXT || type == SQLITE_BLOB)) {
-      e.kind = PreferenceKind::String;
-      e.s = rows.Text(2);
-    } else {
-      valid = false;
-    }
-    if (!valid) {
-      Log::Warning("Preference store: entry \"" + key + "\" in " + filePath_ + " holds no valid value; ignored");
-      continue;
-    }
-    (*loaded)[std::move(key)] = std::move(e);
+  // SQLite opens a write-protected file (or one whose shared-memory index it cannot create)
+  // read-only without a word, and a trigger may reject every write: the game would play on and
+  // lose everything, so such a store is refused.
+  if (sqlite3_db_readonly(db_, "main") == 1) {
+    *message = filePath_ + " is write-protected: the game cannot save to it";
+    CloseDatabase();
+    return false;
   }
-  if (!rows.Ok()) return sqlFail(rows.Code(), "cannot read " + filePath_);
+  {
+    const std::string probe = std::string("BEGIN IMMEDIATE; INSERT INTO prefs(key, kind, value) VALUES('") + kProbeKey +
+                              "', 1, 0); UPDATE prefs SET kind = kind WHERE key IN (SELECT key FROM prefs LIMIT 2); DELETE FROM prefs WHERE key = '" + kProbeKey + "';";
+    rc = sqlite3_exec(db_, probe.c_str(), nullptr, nullptr, nullptr);
+    std::string reason = rc == SQLITE_OK ? "" : SqlReason(db_, rc);
+    if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+      *message = filePath_ + " cannot be written: " + reason;
+      CloseDatabase();
+      return false;
+    }
+  }
+
+  std::vector<std::string> unreadable;
+  {
+    Statement rows(db_, "SELECT key, kind, value FROM prefs");
+    if (!rows.Ok()) return sqlFail(rows.Code(), "cannot read " + filePath_);
+    while (rows.Step() == SQLITE_ROW) {
+      sqlite3_stmt* s = rows.get();
+      std::string key = rows.Text(0);
+      const sqlite3_int64 kind = sqlite3_column_int64(s, 1);
+      const int type = sqlite3_column_type(s, 2);
+      Entry e;
+      bool valid = true;
+      if (kind == static_cast<int>(PreferenceKind::Int) && type == SQLITE_INTEGER) {
+        sqlite3_int64 v = sqlite3_column_int64(s, 2);
+        valid = v >= INT_MIN && v <= INT_MAX;
+        e.kind = PreferenceKind::Int;
+        e.i = static_cast<int>(v);
+      } else if (kind == static_cast<int>(PreferenceKind::Float) && (type == SQLITE_FLOAT || type == SQLITE_INTEGER)) {
+        // NaN comes back as NULL; neither it nor an infinity is a value the game stores.
+        const double v = sqlite3_column_double(s, 2);
+        valid = std::isfinite(v) && std::fabs(v) <= std::numeric_limits<float>::max();
+        e.kind = PreferenceKind::Float;
+        e.f = static_cast<float>(v);
+      } else if (kind == static_cast<int>(PreferenceKind::String) && (type == SQLITE_TEXT || type == SQLITE_BLOB)) {
+        e.kind = PreferenceKind::String;
+        e.s = rows.Text(2);
+      } else {
+        valid = false;
+      }
+      if (!valid) {
+        unreadable.push_back(std::move(key));
+        continue;
+      }
+      (*loaded)[std::move(key)] = std::move(e);
+    }
+    if (!rows.Ok()) return sqlFail(rows.Code(), "cannot read " + filePath_);
+  }
+  if (!unreadable.empty() && !SetAsideUnreadable(unreadable, message)) {
+    CloseDatabase();
+    return false;
+  }
+  return true;
+}
+
+// A copy of the whole file keeps what could not be read; only then do the entries leave the live
+// store, so the next save cannot overwrite the only copy and the next start does not copy again.
+bool PreferenceStore::SetAsideUnreadable(const std::vector<std::string>& keys, std::string* message) {
+  std::string names;
+  for (const auto& k : keys) names += (names.empty() ? "\"" : ", \"") + k + "\"";
+  std::string copy;
+  if (!DamagedName(filePath_, &copy, message)) return false;
+  Statement vacuum(db_, "VACUUM INTO ?1");
+  if (vacuum.Ok()) BindText(vacuum.get(), 1, copy);
+  if (!vacuum.Ok() || vacuum.Step() != SQLITE_DONE) {
+    *message = "the entries " + names + " in " + filePath_ + " hold no valid value, and copying the file to " + copy +
+               " failed: " + SqlReason(db_, vacuum.Code());
+    std::error_code ec;
+    fs::remove(copy, ec);
+    return false;
+  }
+  bool ok = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+  for (auto it = keys.begin(); ok && it != keys.end(); ++it) {
+    BindText(deleteStmt_, 1, *it);
+    ok = sqlite3_step(deleteStmt_) == SQLITE_DONE;
+    sqlite3_reset(deleteStmt_);
+  }
+  sqlite3_clear_bindings(deleteStmt_);
+  if (ok) ok = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+  if (!ok) {
+    *message = "cannot remove the unreadable entries " + names + " from " + filePath_ + ": " + SqlReason(db_, sqlite3_errcode(db_));
+    if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
+  }
+  Log::Error("Preference store: the entries " + names + " in " + filePath_ + " hold no valid value; the file was copied to " +
+             copy + " and the game goes on without them");
   return true;
 }
 
 bool PreferenceStore::Commit(std::string* message) {
   auto run = [&](sqlite3_stmt* stmt) {
     int rc = sqlite3_step(stmt);
-    if (rc != SQLITE_DONE && rc != SQLITE_ROW) *message = sqlite3_errmsg(db_);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) *message = SqlReason(db_, rc);
     sqlite3_reset(stmt);
     return rc == SQLITE_DONE || rc == SQLITE_ROW;
   };
@@ -402,9 +525,15 @@ void PreferenceStore::SetInt(const std::string& key, int value) {
 }
 
 void PreferenceStore::SetFloat(const std::string& key, float value) {
+  // The export's JSON has no form for it, and no game value is meant to be one.
+  if (!std::isfinite(value)) {
+    if (nonFiniteReported_.insert(key).second)
+      Log::Warning("Preference store: a value that is not a finite number was not stored under \"" + key + "\"");
+    return;
+  }
   auto [it, inserted] = entries_.try_emplace(key);
   Entry& e = it->second;
-  // Bitwise, so that NaN and -0 count as values of their own.
+  // Bitwise, so that -0 counts as a value of its own.
   if (!inserted && e.kind == PreferenceKind::Float && std::bit_cast<std::uint32_t>(e.f) == std::bit_cast<std::uint32_t>(value))
     return;
   e.kind = PreferenceKind::Float;
@@ -470,24 +599,44 @@ void PreferenceStore::DeleteAll() {
   dirtyCount_ = 0;
 }
 
-void PreferenceStore::Save() {
-  if (held_) return;
+bool PreferenceStore::Save() {
+  // Held changes are not a failure: they land when the hold ends, or are dropped on purpose.
+  if (held_) return true;
   if (db_ && !stampKey_.empty()) SetString(stampKey_, Clock::Now().ToString());
   if (!db_ || !HasUnsavedChanges()) {
     pendingNoted_ = false;
-    return;
+    return true;
   }
   std::string message;
-  if (Commit(&message)) {
+  bool ok = Commit(&message);
+  if (!ok) {
+    // A full disk may still take the commit once the log has been folded into the file and cut
+    // back to nothing.
+    sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    std::string again;
+    ok = Commit(&again);
+  }
+  if (ok) {
     pendingNoted_ = false;
-    if (saveFailureLogged_) Log::Info("Preference store: saving to " + filePath_ + " works again");
-    saveFailureLogged_ = false;
-    return;
+    if (saveFailing_) Log::Info("Preference store: saving to " + filePath_ + " works again");
+    saveFailing_ = false;
+    saveError_.clear();
+    return true;
   }
   // One error per run of failures; every autosave retries.
-  if (!saveFailureLogged_)
+  if (!saveFailing_)
     Log::Error("Preference store: cannot save to " + filePath_ + ": " + message + "; the changes stay pending");
-  saveFailureLogged_ = true;
+  saveFailing_ = true;
+  saveError_ = message;
+  return false;
+}
+
+std::string PreferenceStore::UnsavedText(std::size_t count, const std::string& reason) {
+  return std::to_string(count) + " changed entries (the latest progress) could not be saved: " + reason;
+}
+
+std::size_t PreferenceStore::UnsavedChangeCount() const {
+  return dirtyCount_ + deleted_.size() + (deleteAll_ ? 1 : 0);
 }
 
 void PreferenceStore::Tick(double realtime) {

@@ -29,7 +29,9 @@ struct PreferenceEntry {
 // exclusive lock on `<dataDir>/prefs.lock`, so a second running copy of the game cannot open
 // the same folder. A file that is not a sound store is moved aside as
 // `prefs.sqlite.damaged-YYYYMMDD-HHMMSS` (local time), logged as an error, and a fresh store
-// takes its place.
+// takes its place; so is a write-ahead log whose database file is gone or empty. Entries that
+// cannot be read are kept in such a copy of the file and leave the live store, with an error.
+// A store that cannot be written (write-protected, a trigger that rejects writes) is refused.
 //
 // When Open fails the store keeps working in memory only and IsPersistent() reads false; a
 // player's progress would then be lost at exit, so the client must refuse to start in that case
@@ -62,6 +64,7 @@ class PreferenceStore {
   const std::string& FilePath() const { return filePath_; }
 
   void SetInt(const std::string& key, int value);
+  // A NaN or an infinity is not stored (logged as a warning); the entry keeps its value.
   void SetFloat(const std::string& key, float value);
   void SetString(const std::string& key, const std::string& value);
   // A missing key, or one that holds another kind, reads as the default; the second is bad data
@@ -72,9 +75,19 @@ class PreferenceStore {
   bool HasKey(const std::string& key) const;
   void DeleteKey(const std::string& key);
   void DeleteAll();
-  // Commits pending changes; without a file it does nothing. A failed commit is logged and its
-  // changes stay pending for the next save.
-  void Save();
+  // Commits pending changes; without a file it does nothing (and gives true). A failed commit is
+  // retried once after a checkpoint, then logged once per run of failures; its changes stay
+  // pending for the next save. False while the changes could not be written.
+  bool Save();
+  // The last save failed and nothing has been saved since (the HUD warns while this holds).
+  bool SaveFailing() const { return saveFailing_; }
+  // Why the last save failed; empty while saving works.
+  const std::string& SaveError() const { return saveError_; }
+  // Entries changed or deleted since the last commit.
+  std::size_t UnsavedChangeCount() const;
+  // What a program says at its end when changes could not be committed: "N changed entries (the
+  // latest progress) could not be saved: <reason>".
+  static std::string UnsavedText(std::size_t count, const std::string& reason);
   // Autosave check, called once per frame with the real time in seconds: commits once
   // kAutosaveDelay has passed since the first frame that saw unsaved changes.
   void Tick(double realtime);
@@ -105,6 +118,7 @@ class PreferenceStore {
   void MarkDirty(Entry& e);
   void ReportWrongKind(const std::string& key, PreferenceKind stored, PreferenceKind wanted) const;
   bool OpenDatabase(std::unordered_map<std::string, Entry>* loaded, std::string* message, bool* damaged);
+  bool SetAsideUnreadable(const std::vector<std::string>& keys, std::string* message);
   bool Commit(std::string* message);
   void CloseDatabase();
   void ReleaseLock();
@@ -114,6 +128,7 @@ class PreferenceStore {
   bool deleteAll_ = false;         // the file's table is to be emptied at the next save
   std::size_t dirtyCount_ = 0;
   mutable std::set<std::string> wrongKindReported_;
+  std::set<std::string> nonFiniteReported_;
 
   sqlite3* db_ = nullptr;
   sqlite3_stmt* beginStmt_ = nullptr;
@@ -126,7 +141,8 @@ class PreferenceStore {
   std::string filePath_;
   bool pendingNoted_ = false;
   double pendingSince_ = 0;
-  bool saveFailureLogged_ = false;
+  bool saveFailing_ = false;
+  std::string saveError_;
   std::string stampKey_;
   bool held_ = false;
 };

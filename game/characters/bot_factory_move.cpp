@@ -99,7 +99,7 @@ bool BotFactoryMove::SupplyPoint(engine::Vec3& out) {
 engine::Routine BotFactoryMove::Work() {
   _chip = true;
   co_await engine::NextFrame();
-  const auto arrived = [this] { return HasEndMove(); };
+  const auto arrived = [this] { return HasEndMove() || WalkGaveUp(); };
 
   for (RoutineTurn turn;;) {
     // A trip to a missing factory passes every wait at once; it then costs a frame, not a spin.
@@ -108,13 +108,15 @@ engine::Routine BotFactoryMove::Work() {
 
     co_await engine::Until(arrived);
     engine::Ref<ChipFactory> target = FactoryAt(GetChipFactory());
-    if (BoxCount() == 0) {
+    const bool fetch = BoxCount() == 0;
+    if (fetch) {
       engine::Vec3 supply;
       // Without a supply point there are no boxes to wait for: the trip is a missing factory.
       if (!SupplyPoint(supply)) continue;
       MoveTo(supply, 0);
     }
-    co_await engine::Until([this] { return BoxCount() > 0; });
+    co_await engine::Until([this, fetch] { return BoxCount() > 0 || (fetch && WalkGaveUp()); });
+    if (fetch && GaveUpWalk()) continue;
     ChipFactory* factory = target.Get();
     if (!factory) continue;
     const engine::Transform& intake =

@@ -12,6 +12,7 @@
 #include "game/characters/character.hpp"
 #include "game/characters/character_animation.hpp"
 #include "game/characters/extension_methods.hpp"
+#include "game/characters/inventory_handle.hpp"
 #include "game/characters/routine_turn.hpp"
 #include "game/core/game.hpp"
 #include "game/economy/slot_machine_view.hpp"
@@ -118,7 +119,7 @@ PlaceFactory* BotMachineMover::IngredientTarget(IngredientType /*type*/) {
 
 engine::Routine BotMachineMover::Work() {
   co_await engine::NextFrame();
-  const auto arrived = [this] { return HasEndMove(); };
+  const auto arrived = [this] { return HasEndMove() || WalkGaveUp(); };
 
   for (RoutineTurn turn;;) {
     // The pause may draw 0 and a missing factory passes every wait: a turn then costs a frame.
@@ -138,24 +139,42 @@ engine::Routine BotMachineMover::Work() {
     const std::shared_ptr<IngredientData> need = first->IngredientDatas().front();
     if (!need) continue;
     const IngredientType type = need->ingredientType;
+    engine::Ref<ChipMachine> firstRef(first);
 
-    if (IngredientCount(type) < need->count) {
+    const bool fetch = IngredientCount(type) < need->count;
+    if (fetch) {
       PlaceFactory* output = IngredientTarget(type);
       if (!output) continue;  // a missing factory: nothing to fetch from
       MoveTo(output->transform()->position(), 0);
     }
     // Conditions that own what they capture wait in named awaiters (see engine::Until).
-    engine::Until loaded([this, need, type] {
+    engine::Until loaded([this, need, type, fetch] {
       const int carried = IngredientCount(type);
-      return (carried >= need->count && carried >= 1) || (character && character->IsObjectMax());
+      return (carried >= need->count && carried >= 1) || (character && character->IsObjectMax()) ||
+             (fetch && WalkGaveUp());
     });
     co_await loaded;
+    if (fetch && GaveUpWalk()) continue;
 
-    ChipMachine* target = ChipMachineEmpty();
+    // Only a machine that needs what it carries is worth the walk, the machine of the requirement
+    // first: one that needs another kind would hold it there for good.
+    IngredientType bring = type;
+    ChipMachine* target = nullptr;
+    if (IngredientCount(type) > 0 && NeedsType(firstRef.Get(), type)) target = firstRef.Get();
+    for (std::size_t i = 0; !target && i < kInventoryOrder.size(); ++i) {
+      bring = kInventoryOrder[i];
+      if (IngredientCount(bring) > 0) target = ChipMachineEmptyWithType(bring);
+    }
     if (!target) continue;
+    engine::Ref<ChipMachine> targetRef(target);
     MoveTo(target->transform()->position(), 0);
-    engine::Until delivered([this, need, type] { return need->count == 0 || IngredientCount(type) == 0; });
+    engine::Until delivered([this, need, type, bring, targetRef, firstRef] {
+      if (WalkGaveUp()) return true;
+      if (targetRef.Get() == firstRef.Get() && bring == type) return need->count == 0 || IngredientCount(type) == 0;
+      return IngredientCount(bring) == 0 || !NeedsType(targetRef.Get(), bring);
+    });
     co_await delivered;
+    if (GaveUpWalk()) continue;
 
     co_await InventoryHandle();
   }

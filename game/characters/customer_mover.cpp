@@ -124,7 +124,7 @@ bool CustomerMover::RandomMeshPoint(const std::vector<engine::Vec3>& vertices, c
 engine::Routine CustomerMover::Visit() {
   if (CharacterAnimation* anim = characterAnimation.Get()) anim->SetBool("IsWalk", true);
   firstPos = transform()->position();
-  const auto arrived = [this] { return HasEndMove(); };
+  const auto arrived = [this] { return HasEndMove() || WalkGaveUp(); };
 
   for (RoutineTurn turn;;) {
     // A turn that found its machine taken on arrival without walking at all must not start the
@@ -141,6 +141,7 @@ engine::Routine CustomerMover::Visit() {
     chipMachine = machine;
     MoveTo(PlaySpot(*machine).position(), 0);
     co_await engine::Until(arrived);
+    if (GaveUpWalk()) continue;  // it could not reach that machine: another one, from here
 
     // The first visitor registered wins; the others look again from where they stand.
     machine = chipMachine.Get();

@@ -22,12 +22,13 @@ engine::Routine BotMachineMover::InventoryHandle() {
     // its Ref, so it waits in a named awaiter (see engine::Until).
     engine::Until handedOver([this, machine, type] {
       const ChipMachine* m = machine.Get();
-      if (IngredientCount(type) == 0 || !m || m->IngredientDatas().empty()) return true;
+      if (WalkGaveUp() || IngredientCount(type) == 0 || !m || m->IngredientDatas().empty()) return true;
       for (const auto& need : m->IngredientDatas())
         if (need && need->ingredientType == type) return false;
       return true;
     });
     co_await handedOver;
+    if (GaveUpWalk()) co_return;  // it could not get there: the work routine picks anew
     // Starting over from the first type keeps delivering until nothing carried is needed.
     co_await InventoryHandle();
   }

@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "engine/app/time.hpp"
+#include "engine/core/log.hpp"
 #include "engine/nav/nav_agent.hpp"
 #include "engine/scene/scene_object.hpp"
+#include "game/characters/agent_path.hpp"
 #include "game/characters/character.hpp"
 #include "game/characters/character_animation.hpp"
 
@@ -31,6 +33,11 @@ void Mover::MoveTo(const engine::Vec3& position, float /*speed*/) {
   if (!a || !a->isActiveAndEnabled() || !a->isOnNavMesh()) return;
   a->isStopped = false;
   a->SetDestination(position);
+  walk_ = Walk{};
+  walk_.watching = true;
+  walk_.destination = position;
+  walk_.from = transform()->position();
+  walk_.since = engine::Time::time();
 }
 
 void Mover::Rotation() {
@@ -59,5 +66,47 @@ void Mover::SetSpeed(float speed) {
 }
 
 bool Mover::IsStill() const { return engine::SqrMagnitude(moveDirection) < kStillEpsilon; }
+
+bool Mover::WalkGaveUp() {
+  if (walk_.gaveUp) return true;
+  if (!walk_.watching) return false;
+  engine::NavAgent* a = agent.Get();
+  if (!a || !a->isActiveAndEnabled() || !a->isOnNavMesh()) return false;
+  const engine::Vec3 here = transform()->position();
+  const double now = engine::Time::time();
+  // Watched until the next walk: one that arrived can be shoved off its end again.
+  if (AgentHasEndMove(agent)) {
+    walk_.from = here;
+    walk_.since = now;
+    walk_.retries = 0;
+    return false;
+  }
+  if (engine::Magnitude(here - walk_.from) >= kProgressStep) {
+    walk_.from = here;
+    walk_.since = now;
+    return false;
+  }
+  if (now - walk_.since < kNoProgressSeconds) return false;
+  walk_.since = now;
+  if (++walk_.retries <= kMaxRetries) {
+    // A fresh request: asking for the same point while a path exists would keep that path.
+    a->ResetPath();
+    a->isStopped = false;
+    a->SetDestination(walk_.destination);
+    return false;
+  }
+  walk_.watching = false;
+  walk_.gaveUp = true;
+  a->ResetPath();
+  if (!warnedDestination_ || engine::Magnitude(warnedAt_ - walk_.destination) > 0.01f) {
+    warnedDestination_ = true;
+    warnedAt_ = walk_.destination;
+    const engine::Vec3& d = walk_.destination;
+    engine::Log::Warning("[Mover] '" + sceneObject()->name + "' made no way towards (" + std::to_string(d.x) + ", " +
+                         std::to_string(d.y) + ", " + std::to_string(d.z) + ") after " + std::to_string(kMaxRetries) +
+                         " fresh paths: it gives that walk up and moves on");
+  }
+  return true;
+}
 
 }  // namespace park

@@ -54,6 +54,32 @@ class Mover : public engine::Component {
   static constexpr float kStillEpsilon = 1e-10f;
   // Standing still, as stations and pads ask it.
   bool IsStill() const;
+
+  // The guard on a walk started by MoveTo, tested once per frame by the routines' waits while
+  // they wait for the mover to arrive or for something that needs it there. A walk that gains
+  // less than kProgressStep in kNoProgressSeconds asks for its destination again; after
+  // kMaxRetries such asks the mover gives up: it drops the destination (so it stands where it is,
+  // arrived), warns once for that destination, and its routine picks its next target. True from
+  // then until the next MoveTo.
+  static constexpr float kProgressStep = 0.25f;
+  static constexpr double kNoProgressSeconds = 3.0;
+  static constexpr int kMaxRetries = 3;
+  bool WalkGaveUp();
+  // The last walk was given up (without testing anything).
+  bool GaveUpWalk() const { return walk_.gaveUp; }
+
+ private:
+  struct Walk {
+    bool watching = false;  // a walk started and not given up
+    bool gaveUp = false;
+    engine::Vec3 destination{0};
+    engine::Vec3 from{0};  // where it stood when it last gained ground
+    double since = 0;      // game time it last gained ground (or asked again)
+    int retries = 0;
+  };
+  Walk walk_;
+  bool warnedDestination_ = false;
+  engine::Vec3 warnedAt_{0};
 };
 
 }  // namespace park

@@ -38,13 +38,20 @@ void PlayerPositionSaver::OnStart() {
   a->Warp(start);
 }
 
-void PlayerPositionSaver::OnQuit() {
+// An unchanged value leaves the store clean, so standing still commits nothing.
+void PlayerPositionSaver::Write() {
   engine::PreferenceStore& prefs = engine::App::Current().prefs();
   const engine::Vec3 p = transform()->position();
   prefs.SetFloat(kKeyX, p.x);
   prefs.SetFloat(kKeyY, p.y);
   prefs.SetFloat(kKeyZ, p.z);
-  prefs.Save();
+}
+
+void PlayerPositionSaver::OnLateFrame() { Write(); }
+
+void PlayerPositionSaver::OnQuit() {
+  Write();
+  engine::App::Current().prefs().Save();
 }
 
 }  // namespace park

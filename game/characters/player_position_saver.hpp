@@ -7,7 +7,8 @@ class NavAgent;
 
 namespace park {
 
-// Puts the player back where it stood when the application last quit.
+// Puts the player back where it last stood: the position goes into the store whenever it
+// changes, so the autosave keeps it within a second, even when the game is killed.
 class PlayerPositionSaver : public engine::Component {
   JP_COMPONENT(PlayerPositionSaver)
  public:
@@ -20,7 +21,11 @@ class PlayerPositionSaver : public engine::Component {
   void Describe(engine::Fields& f) override;
   // Restores the saved position before the player's first frame.
   void OnStart() override;
+  void OnLateFrame() override;
   void OnQuit() override;
+
+ private:
+  void Write();
 };
 
 }  // namespace park

@@ -245,12 +245,19 @@ void SlotView::Upgrade() {
 
 void SlotView::UpgradeEffect() {
   const engine::Vec3 at = transform()->position();
-  if (auto catalogue = GameResource::Instance())
-    if (engine::SceneObject* effect = catalogue->upgradeEffect.Get())
-      if (engine::Scene* s = scene()) {
-        engine::SceneObject* copy = s->Instantiate(*effect, at, engine::QuatIdentity());
-        s->Destroy(copy, kUpgradeEffectLifetime);
-      }
+  auto catalogue = GameResource::Instance();
+  engine::SceneObject* effect = catalogue ? catalogue->upgradeEffect.Get() : nullptr;
+  if (!effect) {
+    // Once for the whole game: every purchase would repeat it.
+    static bool warned = false;
+    if (!warned) {
+      warned = true;
+      engine::Log::Warning("[SlotView] GameResource.upgradeEffect is not set: purchases and upgrades show no effect");
+    }
+  } else if (engine::Scene* s = scene()) {
+    engine::SceneObject* copy = s->Instantiate(*effect, at, engine::QuatIdentity());
+    s->Destroy(copy, kUpgradeEffectLifetime);
+  }
   ParkLinks::PlayUpgrade(at);
 }
 

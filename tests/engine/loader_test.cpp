@@ -486,6 +486,7 @@ TEST_F(TempContentTest, DeepNestingIsRefusedWithoutCrashing) {
 
 TEST_F(TempContentTest, AssetFilesReportTheirFaults) {
   App app(WithContent(content));
+  std::filesystem::create_directories(content / "data/folder.json");
   const std::pair<const char*, const char*> cases[] = {
       {"data/notjson.json",
        "data/notjson.json: not valid JSON: parse error at line 1, column 10: syntax error while parsing value - "
@@ -495,6 +496,7 @@ TEST_F(TempContentTest, AssetFilesReportTheirFaults) {
       {"data/scene_ref.json",
        "data/scene_ref.json: field 'prefab': an asset can only refer to templates (\"template:path\"), not to 'Park'"},
       {"data/none.json", "data/none.json: no such file"},
+      {"data/folder.json", "data/folder.json: a folder, not a file"},
       {"sounds/x.xyz", "sounds/x.xyz: no loader for '.xyz' files"},
       {"../secret.json", "path '../secret.json' leaves the content folder"},
   };

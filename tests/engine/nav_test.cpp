@@ -217,6 +217,21 @@ TEST_F(NavTest, StoppingDistanceAndStoppedFlag) {
   ASSERT_TRUE(app.RunUntil(600, [&] { return Arrived(a); }));
 }
 
+// An agent that had reached its end and is pushed off it reports the way back as its path; it
+// walks that way instead of standing with a path it never follows.
+TEST_F(NavTest, AnAgentPushedOffTheEndItReachedWalksBack) {
+  Floor();
+  Build();
+  NavAgent* a = Agent(Vec3(-6, 0, 0));
+  a->SetDestination(Vec3(4, 0, 0));
+  ASSERT_TRUE(app.RunUntil(600, [&] { return Arrived(a); }));
+  a->Move(Vec3(0, 0, 3));
+  app.RunFrames(1);
+  EXPECT_GT(a->remainingDistance(), 2.5f);
+  ASSERT_TRUE(app.RunUntil(300, [&] { return Arrived(a); })) << "it stood " << a->remainingDistance() << " from its end";
+  EXPECT_LT(Flat(a->transform()->position(), Vec3(4, 0, 0)), 0.2f);
+}
+
 TEST_F(NavTest, MoveSlidesAlongTheSurfaceAndNeverLeavesIt) {
   Floor();
   Wall(Vec3(0, 1, 0), Vec3(2, 2, 2));

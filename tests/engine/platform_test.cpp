@@ -8,6 +8,7 @@
 #include "engine/platform/app_settings.hpp"
 #include "engine/platform/notifications.hpp"
 #include "engine/platform/platform.hpp"
+#include "support/file_size_limit.hpp"
 #include "support/json_asset.hpp"
 
 using namespace engine;
@@ -180,6 +181,28 @@ TEST_F(NotificationsTest, KeptInTheDataFolderAcrossRuns) {
   EXPECT_GT(again.ScheduleIn("C", "c", 300, "channel_id"), first + 1);  // ids are never reused
   again.CancelAll();
   EXPECT_TRUE(Notifications(dir.string()).Scheduled().empty());
+}
+
+TEST_F(NotificationsTest, FullDiskLeavesTheFileAsItWas) {
+  {
+    Notifications n(dir.string());
+    Prepare(n);
+    n.ScheduleIn("A", "a", 100, "channel_id");
+  }
+  const auto file = dir / Notifications::kFileName;
+  std::ifstream before(file);
+  const std::string kept((std::istreambuf_iterator<char>(before)), {});
+  ASSERT_FALSE(kept.empty());
+  Notifications n(dir.string());
+  Prepare(n);
+  LogCapture log;
+  {
+    FileSizeLimit full(64);  // the file no longer fits
+    n.ScheduleIn("B", std::string(4096, 'b'), 200, "channel_id");
+  }
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "Notifications: cannot save"));
+  std::ifstream after(file);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), {}), kept);
 }
 
 TEST_F(NotificationsTest, DamagedFileIsReportedAndReplaced) {

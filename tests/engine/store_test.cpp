@@ -18,6 +18,7 @@
 #include "engine/app/app.hpp"
 #include "engine/core/log.hpp"
 #include "engine/platform/clock.hpp"
+#include "support/file_size_limit.hpp"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -98,8 +99,11 @@ TEST_F(StoreTest, TypedEntriesPersistAcrossReopen) {
     s.SetInt("LEVEL_MAX", 2147483647);
     s.SetFloat("PlayerPosX", 12.375f);
     s.SetFloat("PlayerPosY", -0.1f);
+    s.SetFloat("PlayerPosZ", 3.0f);
+    // Neither has a form in the export's JSON: they are not stored, and a value held stays.
     s.SetFloat("inf", std::numeric_limits<float>::infinity());
     s.SetFloat("nan", std::numeric_limits<float>::quiet_NaN());
+    s.SetFloat("PlayerPosZ", -std::numeric_limits<float>::infinity());
     s.SetString("GAME_DATA", "{\"money\":{\"key\":1,\"masked\":2.5}}");
     s.SetString("empty", "");
     s.SetString("unicode ключ ✓", "värde ✓");
@@ -115,8 +119,9 @@ TEST_F(StoreTest, TypedEntriesPersistAcrossReopen) {
   EXPECT_EQ(s.GetInt("LEVEL_MAX"), 2147483647);
   EXPECT_EQ(s.GetFloat("PlayerPosX"), 12.375f);
   EXPECT_EQ(s.GetFloat("PlayerPosY"), -0.1f);
-  EXPECT_EQ(s.GetFloat("inf"), std::numeric_limits<float>::infinity());
-  EXPECT_TRUE(std::isnan(s.GetFloat("nan")));
+  EXPECT_FALSE(s.HasKey("inf"));
+  EXPECT_FALSE(s.HasKey("nan"));
+  EXPECT_EQ(s.GetFloat("PlayerPosZ"), 3.0f);
   EXPECT_EQ(s.GetString("GAME_DATA"), "{\"money\":{\"key\":1,\"masked\":2.5}}");
   EXPECT_TRUE(s.HasKey("empty"));
   EXPECT_EQ(s.GetString("empty", "default"), "");
@@ -136,7 +141,7 @@ TEST_F(StoreTest, TypedEntriesPersistAcrossReopen) {
   EXPECT_FALSE(s.HasKey("missing"));
 
   auto entries = s.Entries();
-  ASSERT_EQ(entries.size(), 11u);
+  ASSERT_EQ(entries.size(), 10u);
   EXPECT_EQ(entries.front().key, "CURRENT_LEVEL");  // sorted by key
   EXPECT_EQ(entries.front().kind, PreferenceKind::Int);
   EXPECT_EQ(entries.front().intValue, -2147483647 - 1);
@@ -326,6 +331,184 @@ TEST_F(StoreTest, FailureThatIsNotDamageLeavesTheFileAlone) {
   WriteFile(dir + "/not-a-folder", "x");
   EXPECT_FALSE(s.Open(dir + "/not-a-folder", &err));
   EXPECT_FALSE(s.IsPersistent());
+}
+
+TEST_F(StoreTest, LogStaysSmallSoANearlyFullDiskKeepsSaving) {
+  PreferenceStore s;
+  Open(s);
+  for (int i = 0; i < 40; ++i) s.SetString("k" + std::to_string(i), std::string(1500, 'a'));
+  ASSERT_TRUE(s.Save());
+  // Room for the file and a small log, far less than the log SQLite keeps by default.
+  const auto room = static_cast<rlim_t>(fs::file_size(file) + 256 * 1024);
+  FileSizeLimit limit(room);
+  for (int round = 0; round < 400; ++round) {
+    s.SetString("k" + std::to_string(round % 40), std::string(1500, static_cast<char>('a' + round % 26)));
+    s.SetInt("round", round);
+    ASSERT_TRUE(s.Save()) << "round " << round << ": " << s.SaveError();
+  }
+  EXPECT_LE(fs::file_size(file + "-wal"), room);
+  EXPECT_FALSE(s.SaveFailing());
+}
+
+TEST_F(StoreTest, FailedCommitIsReportedKeptPendingAndRetried) {
+  PreferenceStore s;
+  Open(s);
+  s.SetInt("money", 1);
+  ASSERT_TRUE(s.Save());
+  // Another program makes the table refuse writes while the game runs.
+  ASSERT_TRUE(RawDb(file).Exec(
+      "CREATE TRIGGER refuse BEFORE UPDATE ON prefs BEGIN SELECT RAISE(ABORT, 'refused by test'); END"));
+  LogCapture log;
+  s.SetInt("money", 2);
+  s.SetInt("other", 3);
+  EXPECT_FALSE(s.Save());
+  EXPECT_TRUE(s.SaveFailing());
+  EXPECT_NE(s.SaveError().find("refused by test"), std::string::npos) << s.SaveError();
+  EXPECT_EQ(s.UnsavedChangeCount(), 2u);
+  EXPECT_FALSE(s.Save());
+  EXPECT_EQ(log.Count(LogLevel::Error), 1u);  // one error per run of failures
+  EXPECT_EQ(RawDb(file).Row("money"), "1:1");
+
+  ASSERT_TRUE(RawDb(file).Exec("DROP TRIGGER refuse"));
+  EXPECT_TRUE(s.Save());
+  EXPECT_FALSE(s.SaveFailing());
+  EXPECT_TRUE(s.SaveError().empty());
+  EXPECT_EQ(s.UnsavedChangeCount(), 0u);
+  EXPECT_EQ(RawDb(file).Row("money"), "1:2");
+}
+
+TEST_F(StoreTest, StoreThatCannotBeWrittenIsRefused) {
+  struct Case {
+    const char* name;
+    std::function<void(StoreTest&)> make;
+  };
+  const Case cases[] = {
+      {"a trigger that rejects new entries",
+       [](StoreTest& t) {
+         ASSERT_TRUE(RawDb(t.file).Exec("CREATE TRIGGER r BEFORE INSERT ON prefs BEGIN SELECT RAISE(ABORT, 'no'); END"));
+       }},
+      {"a trigger that rejects changes",
+       [](StoreTest& t) {
+         ASSERT_TRUE(RawDb(t.file).Exec("CREATE TRIGGER r BEFORE UPDATE ON prefs BEGIN SELECT RAISE(ABORT, 'no'); END"));
+       }},
+      {"a trigger that rejects deletions",
+       [](StoreTest& t) {
+         ASSERT_TRUE(RawDb(t.file).Exec("CREATE TRIGGER r BEFORE DELETE ON prefs BEGIN SELECT RAISE(ABORT, 'no'); END"));
+       }},
+      {"a folder where the shared-memory index goes", [](StoreTest& t) { fs::create_directories(t.file + "-shm"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    {
+      PreferenceStore s;
+      Open(s);
+      s.SetInt("money", 5);
+    }
+    c.make(*this);
+    PreferenceStore s;
+    std::string err;
+    EXPECT_FALSE(s.Open(dir, &err));
+    EXPECT_FALSE(s.IsPersistent());
+    EXPECT_NE(err.find(file), std::string::npos) << err;
+    for (const auto& item : fs::directory_iterator(dir))
+      EXPECT_EQ(item.path().filename().string().find("damaged"), std::string::npos);
+  }
+  if (geteuid() != 0) {  // the superuser writes a write-protected file anyway
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    {
+      PreferenceStore s;
+      Open(s);
+      s.SetInt("money", 5);
+    }
+    fs::permissions(file, fs::perms::owner_read);
+    PreferenceStore s;
+    std::string err;
+    EXPECT_FALSE(s.Open(dir, &err));
+    EXPECT_NE(err.find("write-protected"), std::string::npos) << err;
+  }
+}
+
+TEST_F(StoreTest, UnreadableEntriesAreSetAsideNeverOverwritten) {
+  {
+    PreferenceStore s;
+    Open(s);
+    s.SetString("GAME_DATA", "{\"money\":{\"key\":1,\"masked\":2.5}}");
+    s.SetFloat("PlayerPosX", 4.0f);
+    s.SetInt("kept", 9);
+  }
+  {
+    RawDb raw(file);
+    ASSERT_TRUE(raw.Exec("UPDATE prefs SET kind = 4 WHERE key = 'GAME_DATA'"));  // one changed byte
+    ASSERT_TRUE(raw.Exec("UPDATE prefs SET value = NULL WHERE key = 'PlayerPosX'"));  // how NaN is kept
+  }
+  Clock::SetNowForTests(*DateTime::FromParts(2026, 12, 23, 10, 15, 0));
+  const std::string copy = file + ".damaged-20261223-101500";
+  {
+    LogCapture log;
+    PreferenceStore s;
+    Open(s);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "\"GAME_DATA\""));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "\"PlayerPosX\""));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, copy));
+    EXPECT_FALSE(s.HasKey("GAME_DATA"));
+    EXPECT_FALSE(s.HasKey("PlayerPosX"));
+    EXPECT_EQ(s.GetInt("kept"), 9);
+    s.SetString("GAME_DATA", "{}");  // the game's default record takes the entry's place
+  }
+  EXPECT_EQ(RawDb(copy).Row("GAME_DATA"), "4:{\"money\":{\"key\":1,\"masked\":2.5}}");
+  EXPECT_EQ(RawDb(copy).Row("PlayerPosX"), "2:");
+  EXPECT_EQ(RawDb(copy).Integrity(), "ok");
+  // The live store no longer holds them, so the next start sets nothing aside again.
+  LogCapture log;
+  PreferenceStore s;
+  Open(s);
+  EXPECT_EQ(log.Count(LogLevel::Error), 0u);
+  EXPECT_EQ(s.GetString("GAME_DATA"), "{}");
+}
+
+TEST_F(StoreTest, LogWhoseStoreFileIsGoneOrEmptyIsSetAside) {
+  for (bool deleted : {false, true}) {
+    SCOPED_TRACE(deleted ? "store file deleted" : "store file cut to 0 bytes");
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::string log;
+    {
+      PreferenceStore s;
+      Open(s);
+      RawDb holder(file);  // keeps the log from being folded in when the store closes
+      ASSERT_TRUE(holder.Exec("PRAGMA journal_mode=WAL"));
+      s.SetString("GAME_DATA", "progress");
+      ASSERT_TRUE(s.Save());
+      log = ReadFile(file + "-wal");
+      s.Close();
+    }
+    ASSERT_FALSE(log.empty());
+    if (deleted) fs::remove(file);
+    else WriteFile(file, "");
+    WriteFile(file + "-wal", log);
+    fs::remove(file + "-shm");
+    Clock::SetNowForTests(*DateTime::FromParts(2026, 12, 23, 10, 15, 0));
+    LogCapture capture;
+    PreferenceStore s;
+    Open(s);
+    EXPECT_TRUE(capture.Contains(LogLevel::Error, "write-ahead log"));
+    EXPECT_EQ(ReadFile(file + ".damaged-20261223-101500-wal"), log);
+  }
+}
+
+TEST_F(StoreTest, DataFolderThatCannotBeUsedIsNamedClearly) {
+  PreferenceStore s;
+  std::string err;
+  const std::string link = dir + "/link";
+  fs::create_symlink(dir + "/gone", link);
+  EXPECT_FALSE(s.Open(link, &err));
+  EXPECT_EQ(err, "the data folder " + link + " is a link to " + dir + "/gone, which does not exist");
+  WriteFile(dir + "/plain", "x");
+  EXPECT_FALSE(s.Open(dir + "/plain", &err));
+  EXPECT_EQ(err, "the data folder " + dir + "/plain is not a folder");
 }
 
 TEST_F(StoreTest, SecondCopyOnTheSameFolderIsRefused) {

@@ -44,6 +44,9 @@ TEST(CommandLineTest, AcceptsTheCommandsAndTheirValues) {
     EXPECT_EQ(sim.command, "sim");
     EXPECT_DOUBLE_EQ(sim.minutes, 2.5);
     EXPECT_EQ(sim.traceBalance, "t.txt");
+    CommandLine late;
+    ASSERT_TRUE(Parse({"sim", "--start", "2026-12-31T23:59:00.0000000+01:00"}, late, error, program)) << error;
+    EXPECT_EQ(late.start, "2026-12-31T23:59:00.0000000+01:00");
     EXPECT_FALSE(sim.noAutopilot);
     EXPECT_DOUBLE_EQ(sim.awayMinutes, 0);
     CommandLine away;
@@ -75,6 +78,9 @@ TEST(CommandLineTest, RefusesWhatItDoesNotKnowWithAMessage) {
       {{"--size", "8x8"}, "--size"},
       {{"--seed", "-3"}, "--seed"},
       {{"--data-dir"}, "--data-dir"},
+      {{"save", "show", "--data-dir", ""}, "empty", Program::Headless},  // not the real save
+      {{"sim", "--start", "2026-12-31"}, "--start"},
+      {{"sim", "--start", "2026-02-30T10:00:00.0000000+00:00"}, "2026-02-30"},
       {{"play", "extra"}, "extra"},
       {{"sim", "--minutes", "-1"}, "--minutes"},
       {{"sim", "--away", "-5"}, "--away"},

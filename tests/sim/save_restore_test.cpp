@@ -236,10 +236,8 @@ TEST_F(SaveRestoreTest, QuitMidTutorialRestoresTheParkAndPlayGoesOn) {
 TEST_F(SaveRestoreTest, WithoutAQuitTheAutosavedProgressRestores) {
   const std::string dir = Dir("park"), left = Dir("left_behind");
   ParkState saved;
-  engine::Vec3 start;
   {
     auto sim = Open(dir);
-    start = Capture().player;
     sim->RunUntilMinute(3);
     ASSERT_TRUE(PlayUntilCommitted(*sim));
     saved = Capture();
@@ -253,9 +251,8 @@ TEST_F(SaveRestoreTest, WithoutAQuitTheAutosavedProgressRestores) {
   auto sim = Open(left);
   const ParkState restored = Capture();
   ExpectProgressRestored(saved, restored);
-  // The position is written only when the application quits: a park never quit starts the
-  // player where the scene puts it.
-  ExpectPosition(start, restored.player);
+  // The position goes with the autosave, so a park never quit puts the player back too.
+  ExpectPosition(saved.player, restored.player);
 }
 
 }  // namespace

@@ -32,10 +32,12 @@ struct BotMachineMoverTest : StaffedPark {
   }
 
   // A visitor claiming the machine: the machine posts its game's requirements.
-  void Claim(park::ChipMachine* m) {
+  park::Character* Claim(park::ChipMachine* m) {
     engine::SceneObject* o = scene.CreateObject("Visitor");
     o->SetActive(false);
-    m->AddCharacter(o->AddComponent<park::Character>());
+    auto* visitor = o->AddComponent<park::Character>();
+    m->AddCharacter(visitor);
+    return visitor;
   }
 
   int Outstanding(park::ChipMachine* m) const {
@@ -118,6 +120,61 @@ TEST_F(BotMachineMoverTest, LeftoversThatNoMachineNeedsStayWithTheEmployee) {
   EXPECT_FALSE(visitedOutput);
   EXPECT_EQ(bot->IngredientCount(park::IngredientType::Chip), 2);
   EXPECT_TRUE(bot->IsIdle());
+}
+
+// A card machine whose cards nobody brings must not hold an employee that carries chips: game
+// after game, the chip machine gets its chips.
+TEST_F(BotMachineMoverTest, AnEmployeeWithChipsIsNeverHeldAtACardMachine) {
+  // A game takes a full load, so no leftovers serve the next game where the employee stands.
+  chipsPerGame = 10;
+  FactorySpot& f = AddFactory(engine::Vec3(-10, 0, -6));
+  park::ChipMachine* chips = AddMachine(engine::Vec3(4, 0, 0)).machine;
+  // Far from the way between the output and the chip machine: passing by would hand chips over.
+  MachineSpot& cardSpot = AddMachine(engine::Vec3(-8, 0, 12), 1, true);
+  park::ChipMachine* cards = cardSpot.machine;
+  park::BotSlotView* pad = AddBotPad(park::BotType::Machine, 1, engine::Vec3(0, 0, 8), 1);
+  Build();
+  app.RunFrames(2);
+  bot = EmployeeOf<park::BotMachineMover>(pad);
+  ASSERT_NE(bot, nullptr);
+  ASSERT_EQ(bot->character->objectCountMax, chipsPerGame);
+  output = f.factory->placeFactory.Get();
+  ASSERT_EQ(cardSpot.pad->SlotBaseOf(), cards) << "the employee finds the card machine through its pad";
+  Claim(cards);
+  ASSERT_EQ(cards->IngredientDatas().front()->ingredientType, park::IngredientType::Card);
+  for (int game = 0; game < 12; ++game) {
+    SCOPED_TRACE(game);
+    if (output->sortSlot->ObjectCount() < 20) StockOutput(20);
+    park::Character* visitor = Claim(chips);
+    ASSERT_TRUE(RunUntil(60 * 40, [&] { return chips->IsDone(); }));
+    chips->RemoveCharacter(visitor);
+    app.RunFrames(2);
+  }
+  EXPECT_FALSE(cards->IsDone());
+}
+
+// An employee that cannot get anywhere asks for its way again a few times, then gives the walk
+// up with one warning and picks its next target instead of waiting for good.
+TEST_F(BotMachineMoverTest, AWalkThatGainsNoGroundIsAskedAgainThenGivenUpWithOneWarning) {
+  BuildPark();
+  GiveChips(bot->character.Get(), 2);
+  bot->agent->speed = 0;  // held where it stands
+  engine::LogCapture log;
+  Claim(machines[1].machine);
+  bool gaveUp = false;
+  int givenUp = 0;
+  for (int frame = 0; frame < 60 * 60; ++frame) {
+    app.Frame();
+    if (bot->GaveUpWalk() && !gaveUp) givenUp++;
+    gaveUp = bot->GaveUpWalk();
+  }
+  // Each try waits out the no-progress time: a few give-ups a minute, each followed by a fresh
+  // choice of machine.
+  EXPECT_GE(givenUp, 2);
+  int warnings = 0;
+  for (const engine::LogEntry& e : log.Entries())
+    if (e.level == engine::LogLevel::Warning && e.text.find("[Mover]") != std::string::npos) warnings++;
+  EXPECT_EQ(warnings, 1);
 }
 
 TEST_F(BotMachineMoverTest, ANumberOutsideTheFactoriesIsLoggedOnceAndNeverSpins) {

@@ -21,6 +21,10 @@
 #include "game/production/chip_factory.hpp"
 #include "game/production/chip_machine.hpp"
 #include "game/production/money_effect.hpp"
+#include "game/production/upgrade_burst.hpp"
+#include "game/stacks/object_max_view.hpp"
+#include "game/stacks/object_type.hpp"
+#include "game/stacks/place_factory.hpp"
 
 namespace {
 
@@ -147,6 +151,52 @@ TEST_F(DefaultParkStaffTest, ASavedParkWithBothEmployeesRunsItsMachinesWithoutTh
     }
   }
   EXPECT_GE(games, 3);
+}
+
+// Chips and cards both have a machine employee: some employee pad's factory makes each.
+TEST_F(DefaultParkStaffTest, MachineEmployeesFetchChipsAndCards) {
+  Load();
+  park::Game* game = park::Game::Instance();
+  ASSERT_TRUE(game);
+  std::set<park::IngredientType> fetched;
+  for (const auto& ref : game->botSlotViews) {
+    park::BotSlotView* pad = ref.Get();
+    if (!pad || pad->botData().type != park::BotType::Machine) continue;
+    const int index = pad->FactoryBotNumber - 1;
+    ASSERT_GE(index, 0);
+    ASSERT_LT(index, static_cast<int>(game->chipFactorys.size()));
+    park::ChipFactory* factory = game->chipFactorys[static_cast<std::size_t>(index)].Get();
+    ASSERT_TRUE(factory && factory->chipPrefab);
+    const auto* kind = factory->chipPrefab->GetComponent<park::ObjectType>();
+    ASSERT_TRUE(kind);
+    fetched.insert(kind->ingredientType);
+  }
+  EXPECT_TRUE(fetched.count(park::IngredientType::Chip));
+  EXPECT_TRUE(fetched.count(park::IngredientType::Card));
+}
+
+// "MAX" over every character that carries, and a burst where a station is bought or upgraded.
+TEST_F(DefaultParkStaffTest, FullStacksShowMaxAndPurchasesHaveAnEffect) {
+  Load();
+  auto catalogue = park::GameResource::Instance();
+  ASSERT_TRUE(catalogue);
+  std::vector<engine::SceneObject*> carriers;
+  for (const park::BotResource& bot : catalogue->botDatas) carriers.push_back(bot.model.Get());
+  carriers.push_back(app.scene().FindWithTag("Player"));
+  ASSERT_EQ(carriers.size(), 3u);
+  for (engine::SceneObject* carrier : carriers) {
+    ASSERT_TRUE(carrier);
+    SCOPED_TRACE(carrier->name);
+    auto* view = carrier->GetComponent<park::ObjectMaxView>();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->character.Get(), carrier->GetComponent<park::Character>());
+    EXPECT_TRUE(view->text);
+  }
+
+  engine::SceneObject* effect = catalogue->upgradeEffect.Get();
+  ASSERT_TRUE(effect);
+  EXPECT_TRUE(effect->GetComponent<park::UpgradeBurst>());
+  EXPECT_GE(effect->transform().childCount(), 6);
 }
 
 }  // namespace

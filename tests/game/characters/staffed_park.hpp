@@ -64,6 +64,8 @@ struct StaffedPark : ::testing::Test {
 
   std::shared_ptr<park::GameResource> catalogue;
   std::shared_ptr<park::MachineResource> machineResource;
+  // Card machines: a game needs chipsPerGame cards.
+  std::shared_ptr<park::MachineResource> cardResource;
   std::shared_ptr<park::FactoryResource> factoryResource;
   park::GameManager* frame = nullptr;
   park::Game* game = nullptr;
@@ -105,6 +107,8 @@ struct StaffedPark : ::testing::Test {
 
     machineResource = std::make_shared<park::MachineResource>();
     machineResource->type = park::SlotData::Type::ChipMachine;
+    cardResource = std::make_shared<park::MachineResource>();
+    cardResource->type = park::SlotData::Type::CardMachine;
     factoryResource = std::make_shared<park::FactoryResource>();
     factoryResource->type = park::SlotData::Type::ChipFactory;
 
@@ -134,11 +138,13 @@ struct StaffedPark : ::testing::Test {
 
   // ---- before Build ----------------------------------------------------------------------------
 
-  // A chip machine facing +z at `at` (its play point 1.3 in front), with its pad beside it.
-  MachineSpot& AddMachine(const engine::Vec3& at, int level = 1) {
+  // A chip machine (or a card machine) facing +z at `at` (its play point 1.3 in front), with its
+  // pad beside it.
+  MachineSpot& AddMachine(const engine::Vec3& at, int level = 1, bool cards = false) {
     MachineSpot spot;
-    engine::SceneObject* body = scene.Instantiate(*ContentTemplate("templates/production/chip_machine.json"), at,
-                                                  engine::QuatIdentity());
+    engine::SceneObject* body =
+        scene.Instantiate(*ContentTemplate(cards ? "templates/production/card_machine.json" : "templates/production/chip_machine.json"),
+                          at, engine::QuatIdentity());
     body->name = "Machine" + std::to_string(machines.size());
     body->SetActive(false);
     spot.machine = body->GetComponent<park::ChipMachine>();
@@ -147,9 +153,10 @@ struct StaffedPark : ::testing::Test {
     spot.pad = padObject->AddComponent<park::SlotMachineView>();
     spot.pad->Machines = true;
     spot.pad->g = body;
-    spot.pad->_slotResource = machineResource;
+    spot.pad->_slotResource = cards ? cardResource : machineResource;
     game->slotViews.emplace_back(spot.pad);
-    catalogue->gameDataBase.slotDatas.emplace_back(park::SlotData::Type::ChipMachine, level, 100.0);
+    catalogue->gameDataBase.slotDatas.emplace_back(cards ? park::SlotData::Type::CardMachine : park::SlotData::Type::ChipMachine,
+                                                   level, 100.0);
     machines.push_back(spot);
     return machines.back();
   }
@@ -217,7 +224,7 @@ struct StaffedPark : ::testing::Test {
     factoryBot.type = park::BotType::Factory;
     factoryBot.model = ContentTemplate("templates/characters/bot_factory.json");
     catalogue->botDatas = {machineBot, factoryBot};
-    catalogue->slotResources = {machineResource, factoryResource};
+    catalogue->slotResources = {machineResource, cardResource, factoryResource};
 
     park::MachineResource::LevelData locked;
     locked.cost = 100;
@@ -226,6 +233,9 @@ struct StaffedPark : ::testing::Test {
     level1.cost = 200;
     level1.bonus = bonus;
     machineResource->levelDatas = {locked, level1, level1};
+    park::MachineResource::LevelData cardLevel1 = level1;
+    cardLevel1.ingredientDatas = {park::MachineResource::IngredientData(park::IngredientType::Card, chipsPerGame)};
+    cardResource->levelDatas = {locked, cardLevel1, cardLevel1};
     park::FactoryResource::LevelData fLocked;
     fLocked.cost = 100;
     park::FactoryResource::LevelData f1;

@@ -131,19 +131,28 @@ TEST(ProductionContentTest, CatalogueTablesReachLevelTen) {
   }
 }
 
-// A pad without `Machines` makes its factory body from the resource's template, under itself.
-TEST_F(ProductionTest, APadWithoutMachinesMakesAWorkingFactoryFromTheTemplate) {
-  auto resource = FactoryTable(park::SlotData::Type::ChipFactory, {{8, 16, 2}, {8, 16, 2}});
-  resource->prefab = Template("templates/production/chip_factory.json");
-  auto* pad = MakePad<park::SlotFactoryView>("Pad", resource, 1);
-  pad->Machines = false;
-  pad->parent = &pad->sceneObject()->transform();
-  game->gameData.slotDatas.emplace_back(park::SlotData::Type::ChipFactory, 1, 200.0);
-  pad->Initialize(game->gameData.slotDatas.back());
+// A chip factory of level 1 made by a pad without `Machines` from the content template, under
+// the pad; null (with a failure) when the pad made none.
+struct TemplateFactoryTest : ProductionTest {
+  park::SlotFactoryView* pad = nullptr;
+  park::ChipFactory* MakeFactory() {
+    auto resource = FactoryTable(park::SlotData::Type::ChipFactory, {{8, 16, 2}, {8, 16, 2}});
+    resource->prefab = Template("templates/production/chip_factory.json");
+    pad = MakePad<park::SlotFactoryView>("Pad", resource, 1);
+    pad->Machines = false;
+    pad->parent = &pad->sceneObject()->transform();
+    game->gameData.slotDatas.emplace_back(park::SlotData::Type::ChipFactory, 1, 200.0);
+    pad->Initialize(game->gameData.slotDatas.back());
+    engine::Transform* body = pad->transform()->Find("ChipMachine(Clone)");
+    auto* factory = body ? body->sceneObject()->GetComponent<park::ChipFactory>() : nullptr;
+    EXPECT_TRUE(factory && factory->getObjectPlace && factory->placeFactory);
+    return factory;
+  }
+};
 
-  engine::Transform* body = pad->transform()->Find("ChipMachine(Clone)");
-  ASSERT_NE(body, nullptr);
-  auto* factory = body->sceneObject()->GetComponent<park::ChipFactory>();
+// A pad without `Machines` makes its factory body from the resource's template, under itself.
+TEST_F(TemplateFactoryTest, APadWithoutMachinesMakesAWorkingFactoryFromTheTemplate) {
+  park::ChipFactory* factory = MakeFactory();
   ASSERT_NE(factory, nullptr);
   EXPECT_EQ(pad->slotBase.Get(), factory);
   EXPECT_EQ(factory->slotView.Get(), pad);
@@ -157,6 +166,22 @@ TEST_F(ProductionTest, APadWithoutMachinesMakesAWorkingFactoryFromTheTemplate) {
   EXPECT_EQ(out->EndObject()->sceneObject()->name, "Chip(Clone)");
   app.RunFrames(1);
   EXPECT_EQ(factory->outIngredient->text, "2/16");
+}
+
+// A carrier with chips on top of its boxes at a factory from the template: the intake takes the
+// boxes from under the chips and leaves the chips with the carrier.
+TEST_F(TemplateFactoryTest, TheFactoryIntakeTakesOnlyBoxesAndTheCarrierKeepsItsChips) {
+  park::ChipFactory* factory = MakeFactory();
+  ASSERT_NE(factory, nullptr);
+
+  park::Character* player = MakeCharacter("Player", factory->getObjectPlace->transform()->position());
+  Give(player, boxTemplate, 2);
+  Give(player, chipTemplate, 3);
+  app.RunFrames(60);
+  // The factory may already be working the boxes; no chip ever went in.
+  EXPECT_EQ(CountOf(factory->getObjectPlace->sortSlot.Get(), IngredientType::Chip), 0);
+  EXPECT_EQ(CountOf(player->sortSlot.Get(), IngredientType::Chip), 3);
+  EXPECT_EQ(CountOf(player->sortSlot.Get(), IngredientType::Box), 0);
 }
 
 }  // namespace
