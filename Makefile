@@ -13,7 +13,8 @@ PACKAGE_CHECK_DEB_PACKAGES := lintian appstream desktop-file-utils
 # What `make models` needs: Blender builds the models from tools/models/*.py.
 MODEL_DEB_PACKAGES := blender python3-numpy
 
-.PHONY: all deps configure build test sanitize fuzz bench play shot sim soak crash-check clean package package-check models
+.PHONY: all deps configure build test sanitize fuzz bench play shot sim soak crash-check clean package package-check \
+	web web-deps web-test serve-web models
 
 all: build
 
@@ -97,7 +98,32 @@ package-check: deps
 	BUILD_DIR=$(BUILD_DIR) .ci/package_check.sh
 
 clean:
-	rm -rf $(BUILD_DIR) build-asan build-fuzz
+	rm -rf $(BUILD_DIR) build-asan build-fuzz build-web
+
+# The web page (WebAssembly, WebGL 2) in build-web/: Debian's emscripten; SDL2, SDL2_mixer,
+# Recast/Detour and SQLite sources are fetched there with pinned checksums. Chromium runs the
+# browser test.
+WEB_DIR ?= build-web
+WEB_PACKAGES := emscripten chromium curl xz-utils nlohmann-json3-dev libglm-dev libstb-dev \
+	fonts-dejavu-core googletest
+web-deps:
+	@$(MAKE) --no-print-directory deps DEB_PACKAGES="$(WEB_PACKAGES)"
+	@command -v npm >/dev/null || $(MAKE) --no-print-directory deps DEB_PACKAGES="nodejs npm"
+
+$(WEB_DIR)/build.ninja: CMakeLists.txt client/web/deps.cmake client/web/fetch_sources.sh
+	emcmake cmake -S . -B $(WEB_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release
+
+web: web-deps $(WEB_DIR)/build.ninja
+	cmake --build $(WEB_DIR) -j $(JOBS) --target jackpot-park
+
+serve-web: web
+	node client/web/serve.mjs $(WEB_DIR)
+
+# The engine, game and sim suites under Node, then the page in headless Chromium.
+web-test: web-deps $(WEB_DIR)/build.ninja
+	cmake --build $(WEB_DIR) -j $(JOBS)
+	cd $(WEB_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 900
+	tests/web/run_browser_test.sh $(WEB_DIR) $(BUILD_DIR)
 
 # An hour of autopilot play headless, with its report and chart.
 sim: build

@@ -4,8 +4,10 @@
 
 #include <any>
 #include <memory>
+#include <string>
 
 #include "engine/engine.hpp"
+#include "engine/reflect/json_text.hpp"
 #include "game/core/event_dispatcher.hpp"
 #include "game/core/game.hpp"
 #include "game/core/game_manager.hpp"
@@ -41,6 +43,20 @@ void BM_GameSave(benchmark::State& state) {
   park::GameResource::SetInstance(nullptr);
 }
 BENCHMARK(BM_GameSave);
+
+// A stored record or an import whose object has 100,000 members (an edited save): read at every
+// start, so it must cost what the text's length costs, not its square.
+void BM_ParseRecordWithManyMembers(benchmark::State& state) {
+  std::string text = "{\"junk\":{";
+  for (int i = 0; i < 100000; ++i) text += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":0";
+  text += "},\"money\":{\"key\":1,\"masked\":0.0}}";
+  for (auto _ : state) {
+    engine::Json j;
+    std::string err;
+    benchmark::DoNotOptimize(engine::ParseJson(text, j, err));
+  }
+}
+BENCHMARK(BM_ParseRecordWithManyMembers)->Unit(benchmark::kMillisecond);
 
 void BM_FormattedString(benchmark::State& state) {
   const double values[] = {0, 999, 1500, 1234567, 7.1e15, 999.995, 2.5e100, 42.125};

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <thread>
 
+#include "engine/core/jobs.hpp"
 #include "engine/core/log.hpp"
 
 #define STB_TRUETYPE_IMPLEMENTATION
@@ -167,7 +168,7 @@ void Font::Prewarm() {
   const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
   std::vector<std::future<std::vector<Bitmap>>> jobs;
   for (std::size_t t = 0; t < threads; ++t)
-    jobs.push_back(std::async(std::launch::async, [&work, t, threads] {
+    jobs.push_back(std::async(engine::kJobLaunch, [&work, t, threads] {
       std::vector<Bitmap> out;
       for (std::size_t i = t; i < work.size(); i += threads) out.push_back(Render(*work[i].first, work[i].second));
       return out;

@@ -5,8 +5,25 @@
 namespace client {
 
 namespace {
+#ifdef __EMSCRIPTEN__
+// The shaders are written for OpenGL 3.3 core; WebGL 2 reads the same text as GLSL ES 3.00 once
+// the version line says so and the precisions ES wants are given.
+std::string ForWebGl(const char* src) {
+  static const std::string kDesktop = "#version 330 core\n";
+  std::string text = src;
+  if (text.compare(0, kDesktop.size(), kDesktop) == 0)
+    text = "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2D;\n"
+           "precision highp sampler2DShadow;\n" + text.substr(kDesktop.size());
+  return text;
+}
+#endif
+
 GLuint Compile(GLenum kind, const char* src, std::string& error) {
   GLuint s = glCreateShader(kind);
+#ifdef __EMSCRIPTEN__
+  const std::string web = ForWebGl(src);
+  src = web.c_str();
+#endif
   glShaderSource(s, 1, &src, nullptr);
   glCompileShader(s);
   GLint ok = 0;

@@ -1,7 +1,11 @@
 #pragma once
 // Thin OpenGL 3.3 core helpers: shaders, vertex buffers, textures, framebuffers.
+#ifdef __EMSCRIPTEN__
+#include <GLES3/gl3.h>  // WebGL 2
+#else
 #include <GL/gl.h>
 #include <GL/glext.h>
+#endif
 
 #include <cstddef>
 #include <string>

@@ -2,6 +2,24 @@
 
 namespace client {
 
+namespace {
+// WebGL 2 has no GPU timer queries (only an extension few browsers give): the page never
+// switches the timer on, and these do nothing there.
+#ifdef __EMSCRIPTEN__
+void BeginTimer(GLuint) {}
+void EndTimer() {}
+GLuint64 TimerNs(GLuint) { return 0; }
+#else
+void BeginTimer(GLuint query) { glBeginQuery(GL_TIME_ELAPSED, query); }
+void EndTimer() { glEndQuery(GL_TIME_ELAPSED); }
+GLuint64 TimerNs(GLuint query) {
+  GLuint64 ns = 0;
+  glGetQueryObjectui64v(query, GL_QUERY_RESULT, &ns);
+  return ns;
+}
+#endif
+}  // namespace
+
 const char* PassName(Pass pass) {
   switch (pass) {
     case Pass::Sky: return "sky";
@@ -19,7 +37,7 @@ PassTimer::~PassTimer() {
 }
 
 void PassTimer::Stop() {
-  if (running_) glEndQuery(GL_TIME_ELAPSED);
+  if (running_) EndTimer();
   running_ = false;
 }
 
@@ -29,7 +47,7 @@ void PassTimer::Begin(Pass pass) {
   Stop();
   if (used_ >= 64) return;  // more sections than a frame should ever have: the rest go untimed
   pending_[used_] = pass;
-  glBeginQuery(GL_TIME_ELAPSED, queries_[used_++]);
+  BeginTimer(queries_[used_++]);
   running_ = true;
 }
 
@@ -37,8 +55,7 @@ void PassTimer::EndFrame() {
   if (!enabled_) return;
   Stop();
   for (int i = 0; i < used_; ++i) {
-    GLuint64 ns = 0;
-    glGetQueryObjectui64v(queries_[i], GL_QUERY_RESULT, &ns);
+    const GLuint64 ns = TimerNs(queries_[i]);
     totalMs_[static_cast<std::size_t>(pending_[i])] += static_cast<double>(ns) / 1e6;
   }
   used_ = 0;

@@ -12,7 +12,11 @@ const char* PassName(Pass pass);
 class PassTimer {
  public:
   ~PassTimer();
+#ifdef __EMSCRIPTEN__
+  void SetEnabled(bool) {}
+#else
   void SetEnabled(bool on) { enabled_ = on; }
+#endif
   bool enabled() const { return enabled_; }
   // Starts timing `pass` (ending the one running); passes may repeat within a frame.
   void Begin(Pass pass);

@@ -1,6 +1,9 @@
 #include "client/runner.hpp"
 
 #include <SDL2/SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -12,6 +15,7 @@
 #include <thread>
 
 #include "client/gl.hpp"
+#include "engine/core/jobs.hpp"
 #include "client/process_memory.hpp"
 #include "client/renderer.hpp"
 #include "client/sdl_audio_backend.hpp"
@@ -24,6 +28,8 @@
 #include "engine/platform/quit_signal.hpp"
 #include "engine/platform/screen.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/rect_layout.hpp"
 #include "game/core/test.hpp"
 #include "game/meta/away_time.hpp"
 #include "sim/autopilot.hpp"
@@ -115,18 +121,28 @@ class Session {
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
   int Run();
+  bool Start();
+  // Plays the time the player was away before the first frame is shown; false when the window
+  // was closed meanwhile (the save then stays as it was before the run).
+  bool PlayAwayTime();
+  // The play loop, one frame at a time: the page runs PlayFrame from the browser's frame callback.
+  void BeginPlay();
+  bool PlayFrame();
+  int EndPlay();
+#ifdef __EMSCRIPTEN__
+  // The page was hidden or is being left: nothing may wait for a quit that never comes.
+  void PageHidden();
+  // Where the first interactable button of that name is on the page ("x,y" in CSS pixels), or "".
+  std::string ButtonCenter(std::string_view name);
+#endif
 
  private:
-  bool Start();
   int Shot();
   int Play();
   void SyncScreen();
   void SetListener();
   void TakeScreenshot();
   void RunDebugAction();
-  // Plays the time the player was away before the first frame is shown; false when the window
-  // was closed meanwhile (the save then stays as it was before the run).
-  bool PlayAwayTime();
 
   const Options& o_;
   double awaySeconds_ = 0;
@@ -138,6 +154,12 @@ class Session {
   SdlInputSource* input_ = nullptr;
   SdlAudioBackend* audio_ = nullptr;
   int drawW_ = 0, drawH_ = 0;
+  struct PlayState {
+    bool vsync = false, screenshot = false, firstShown = false;
+    Clock::time_point last;
+    int framesLeft = -1;
+    FrameStats work, frames;
+  } play_;
   // Start-up milestones (ms since the program started), for --stats.
   std::vector<std::pair<const char*, double>> milestones_;
   void Milestone(const char* what) { milestones_.push_back({what, MsSince(kProcessStart)}); }
@@ -161,7 +183,7 @@ bool Session::Start() {
   std::string error;
   // Text needs no GL context: its glyphs are drawn while the window opens.
   renderer_ = std::make_unique<Renderer>();
-  std::future<bool> fonts = std::async(std::launch::async, [this] { return renderer_->LoadFonts(appOptions_.contentDir); });
+  std::future<bool> fonts = std::async(engine::kJobLaunch, [this] { return renderer_->LoadFonts(appOptions_.contentDir); });
   // Whatever happens next, the font work ends before the renderer can go.
   struct Join {
     std::future<bool>& f;
@@ -350,90 +372,100 @@ bool Session::PlayAwayTime() {
   return true;
 }
 
-int Session::Play() {
-  if (!PlayAwayTime()) {
-    app_->Quit();
-    return 0;
+void Session::BeginPlay() {
+  play_.vsync = window_.SetVsync(true);
+  play_.last = Clock::now();
+  play_.framesLeft = o_.framesGiven ? o_.frames : -1;
+}
+
+bool Session::PlayFrame() {
+  PlayState& p = play_;
+  auto f0 = Clock::now();
+  SDL_Event e;
+  bool quit = false;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT:
+        quit = true;
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) app_->Focus(true);
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+          input_->ReleaseAll();  // a held finger must not keep steering while away
+          app_->Focus(false);
+#ifdef __EMSCRIPTEN__
+          // A tab is closed without a quit: what the game writes on quit is written now.
+          app_->WriteQuitValues();
+#endif
+        }
+        break;
+      case SDL_CONTROLLERDEVICEADDED:
+        if (SDL_IsGameController(e.cdevice.which)) SDL_GameControllerOpen(e.cdevice.which);
+        break;
+      case SDL_KEYDOWN:
+        if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) {
+          window_.ToggleFullscreen();
+          break;
+        }
+        if (e.key.keysym.sym == SDLK_F12 && !e.key.repeat) {
+          p.screenshot = true;
+          break;
+        }
+        if (e.key.keysym.sym == SDLK_F9 && !e.key.repeat) {
+          RunDebugAction();
+          break;
+        }
+        input_->Handle(e);
+        break;
+      default:
+        input_->Handle(e);
+        break;
+    }
   }
-  bool vsync = window_.SetVsync(true);
-  FrameStats work, frames;
-  bool running = true, screenshot = false, firstShown = false;
-  auto last = Clock::now();
-  int framesLeft = o_.framesGiven ? o_.frames : -1;
-  while (running && framesLeft != 0) {
-    auto f0 = Clock::now();
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-      switch (e.type) {
-        case SDL_QUIT:
-          running = false;
-          break;
-        case SDL_WINDOWEVENT:
-          if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) app_->Focus(true);
-          if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-            input_->ReleaseAll();  // a held finger must not keep steering while away
-            app_->Focus(false);
-          }
-          break;
-        case SDL_CONTROLLERDEVICEADDED:
-          if (SDL_IsGameController(e.cdevice.which)) SDL_GameControllerOpen(e.cdevice.which);
-          break;
-        case SDL_KEYDOWN:
-          if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) {
-            window_.ToggleFullscreen();
-            break;
-          }
-          if (e.key.keysym.sym == SDLK_F12 && !e.key.repeat) {
-            screenshot = true;
-            break;
-          }
-          if (e.key.keysym.sym == SDLK_F9 && !e.key.repeat) {
-            RunDebugAction();
-            break;
-          }
-          input_->Handle(e);
-          break;
-        default:
-          input_->Handle(e);
-          break;
-      }
-    }
-    if (engine::QuitSignalReceived() != 0) running = false;
-    if (!running) break;
-    SyncScreen();
-    auto now = Clock::now();
-    double dt = std::min(0.1, std::chrono::duration<double>(now - last).count());
-    last = now;
-    app_->Frame(dt);
-    if (screenshot) {
-      TakeScreenshot();
-      screenshot = false;
-    }
-    work.ms.push_back(MsSince(f0));
-    window_.Swap();
-    if (!firstShown) {
-      firstShown = true;
-      Milestone("first frame");
-    }
-    // Vsync paces to the display; a lower target rate (or no vsync) waits out the rest.
-    int target = engine::Time::targetFrameRate();
-    if (target > 0) {
-      auto period = std::chrono::duration<double>(1.0 / target);
-      auto elapsed = Clock::now() - f0;
-      int refresh = window_.RefreshRate();
-      if (!vsync || (refresh > 0 && target < refresh - 2)) {
-        if (elapsed < period) std::this_thread::sleep_for(period - elapsed);
-      }
-    }
-    frames.ms.push_back(MsSince(f0));
-    if (framesLeft > 0) framesLeft--;
+  if (quit || engine::QuitSignalReceived() != 0) return false;
+  SyncScreen();
+  auto now = Clock::now();
+  double dt = std::min(0.1, std::chrono::duration<double>(now - p.last).count());
+  p.last = now;
+  app_->Frame(dt);
+  if (p.screenshot) {
+    TakeScreenshot();
+    p.screenshot = false;
   }
+  p.work.ms.push_back(MsSince(f0));
+  window_.Swap();
+  if (!p.firstShown) {
+    p.firstShown = true;
+    Milestone("first frame");
+#ifdef __EMSCRIPTEN__
+    EM_ASM({ if (Module.jpFirstFrame) Module.jpFirstFrame(); });
+#endif
+  }
+#ifndef __EMSCRIPTEN__
+  // Vsync paces to the display; a lower target rate (or no vsync) waits out the rest. The page
+  // is paced by the browser's animation frames instead.
+  int target = engine::Time::targetFrameRate();
+  if (target > 0) {
+    auto period = std::chrono::duration<double>(1.0 / target);
+    auto elapsed = Clock::now() - f0;
+    int refresh = window_.RefreshRate();
+    if (!p.vsync || (refresh > 0 && target < refresh - 2)) {
+      if (elapsed < period) std::this_thread::sleep_for(period - elapsed);
+    }
+  }
+#endif
+  p.frames.ms.push_back(MsSince(f0));
+  if (p.framesLeft > 0) p.framesLeft--;
+  return p.framesLeft != 0;
+}
+
+int Session::EndPlay() {
   const ProcessMemory memory = ReadProcessMemory();
   app_->Quit();
   if (o_.stats) {
     PrintStartup();
-    work.Print("frame work (update and draw)");
-    frames.Print("frame time (presented)");
+    play_.work.Print("frame work (update and draw)");
+    play_.frames.Print("frame time (presented)");
     PrintRenderStats(*renderer_);
     PrintMemory(memory);
   }
@@ -446,6 +478,43 @@ int Session::Play() {
   if (const int signo = engine::QuitSignalReceived(); signo != 0) return 128 + signo;
   return 0;
 }
+
+int Session::Play() {
+  if (!PlayAwayTime()) {
+    app_->Quit();
+    return 0;
+  }
+  BeginPlay();
+  if (play_.framesLeft != 0)
+    while (PlayFrame()) {
+    }
+  return EndPlay();
+}
+
+#ifdef __EMSCRIPTEN__
+std::string Session::ButtonCenter(std::string_view name) {
+  int ww = drawW_, wh = drawH_;
+  SDL_GetWindowSize(window_.sdl(), &ww, &wh);
+  for (engine::Button* b : app_->scene().FindObjectsOfType<engine::Button>()) {
+    engine::SceneObject* obj = b->sceneObject();
+    if (!obj || obj->name != name || !b->interactable) continue;
+    auto* layout = obj->GetComponent<engine::RectLayout>();
+    if (!layout) continue;
+    engine::Rect r = layout->ScreenRect();
+    // Screen pixels count up from the bottom; the page's count down from the top.
+    float x = (r.x + r.width / 2) * static_cast<float>(ww) / static_cast<float>(std::max(drawW_, 1));
+    float y = (static_cast<float>(drawH_) - (r.y + r.height / 2)) * static_cast<float>(wh) / static_cast<float>(std::max(drawH_, 1));
+    return std::to_string(x) + "," + std::to_string(y);
+  }
+  return "";
+}
+
+void Session::PageHidden() {
+  if (input_) input_->ReleaseAll();
+  app_->Focus(false);
+  app_->WriteQuitValues();
+}
+#endif
 
 int Session::Run() {
   if (!Start()) return 1;
@@ -488,8 +557,38 @@ int PlayHeadless(const Options& o) {
   return 0;
 }
 
+#ifdef __EMSCRIPTEN__
+namespace {
+// The page's session outlives main(): the browser calls its frames until the tab goes.
+Options g_webOptions;
+std::unique_ptr<Session> g_webSession;
+}  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE void jp_web_page_hidden() {
+  if (g_webSession) g_webSession->PageHidden();
+}
+
+// For tools that drive the page (the browser test taps buttons by name).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* jp_web_button_center(const char* name) {
+  static std::string answer;
+  answer = g_webSession && name ? g_webSession->ButtonCenter(name) : std::string();
+  return answer.c_str();
+}
+#endif
+
 int Run(const Options& o) {
   if (o.command == "shot") return Session(o, true).Run();
+#ifdef __EMSCRIPTEN__
+  if (o.command == "play") {
+    g_webOptions = o;
+    g_webSession = std::make_unique<Session>(g_webOptions, false);
+    if (!g_webSession->Start()) return 1;
+    if (!g_webSession->PlayAwayTime()) return 0;
+    g_webSession->BeginPlay();
+    emscripten_set_main_loop_arg([](void* s) { static_cast<Session*>(s)->PlayFrame(); }, g_webSession.get(), 0, true);
+    return 0;
+  }
+#endif
   if (o.command == "play") {
     if (!DisplayAvailable()) return PlayHeadless(o);
     return Session(o, false).Run();

@@ -8,8 +8,10 @@
 
 #include "engine/core/log.hpp"
 #include "engine/platform/file_write.hpp"
+#include "engine/reflect/json_text.hpp"
 #include "engine/store/preference_store.hpp"
 #include "game/core/game_data.hpp"
+#include "game/core/pref_store.hpp"
 #include "game/core/settings.hpp"
 
 namespace park {
@@ -46,10 +48,11 @@ int Show(engine::PreferenceStore& store, std::ostream& out) {
   if (text.empty()) {
     out << "No game record: the park starts fresh.\n";
   } else {
-    engine::Json json = engine::Json::parse(text, nullptr, false);
+    engine::Json json;
+    std::string error;
     GameData data;
     std::vector<std::string> problems;
-    if (json.is_discarded() || !data.ReadJson(json, "GAME_DATA.", problems)) {
+    if (!engine::ParseJson(text, json, error, PrefStore::kMaxRecordBytes) || !data.ReadJson(json, "GAME_DATA.", problems)) {
       out << "The game record is unreadable; the game will back it up and start fresh.\n";
     } else {
       out << "Balance: " << data.money.FormattedString() << " (" << data.money.ToString() << ")\n";
@@ -158,8 +161,9 @@ bool ParseImport(const std::string& text, std::vector<ImportedEntry>& entries, s
     error = std::move(reason);
     return false;
   };
-  engine::Json j = engine::Json::parse(text, nullptr, false);
-  if (j.is_discarded()) return fail("not valid JSON");
+  engine::Json j;
+  std::string parseError;
+  if (!engine::ParseJson(text, j, parseError, kMaxImportBytes)) return fail(parseError);
   if (!j.is_object()) return fail(std::string("expected one JSON object of keys and values, got ") + j.type_name());
   for (auto& [key, v] : j.items()) {
     ImportedEntry e;

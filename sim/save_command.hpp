@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -19,6 +20,8 @@ struct ImportedEntry {
   float floatValue = 0;
   std::string stringValue;
 };
+// Far above what a park stores (a few hundred entries), low enough to read at once.
+inline constexpr std::size_t kMaxImportBytes = 64u << 20;
 bool ParseImport(const std::string& text, std::vector<ImportedEntry>& entries, std::string& error);
 
 }  // namespace park

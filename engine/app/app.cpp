@@ -8,6 +8,7 @@
 #include "engine/content/loader.hpp"
 #include "engine/content/resources.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/log_repeats.hpp"
 #include "engine/core/random.hpp"
 #include "engine/input/input.hpp"
 #include "engine/nav/nav_world.hpp"
@@ -161,7 +162,8 @@ void App::DoReload() {
   reloadRequested_ = false;
   std::string path = scene_->sourcePath;
   nav_->OnSceneUnloading(*scene_);
-  scene_->routines().StopEverything();
+  // Objects that survive the load keep their routines and their timed destroys; the routines of
+  // the others stop with their objects.
   scene_->Clear(true);
   scene_->FreeDestroyed();
   if (path.empty()) {
@@ -188,11 +190,17 @@ void App::Focus(bool focused) {
   prefs_->Save();
 }
 
+void App::WriteQuitValues() {
+  scene_->CallQuit();
+  prefs_->Save();
+}
+
 void App::Quit() {
   if (quitting_) return;
   quitting_ = true;
   scene_->CallQuit();
   prefs_->Save();
+  ReportLogRepeats();
 }
 
 // ---- Time ------------------------------------------------------------------------------------

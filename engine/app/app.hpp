@@ -62,6 +62,9 @@ class App {
 
   void Focus(bool focused);
   void Quit();
+  // For a program that can be closed at any moment without a quit (a browser tab): everything
+  // the game writes when it quits is written and committed now, and play goes on.
+  void WriteQuitValues();
 
   // The client draws here (after late frame, before end-of-frame routines).
   std::function<void()> onRender;

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "engine/content/resources.hpp"
+#include "engine/core/log.hpp"
 #include "engine/reflect/registry.hpp"
 
 namespace engine {
@@ -187,7 +188,12 @@ std::vector<std::uint8_t> SoundClip::ToWav() const {
 namespace {
 const bool kWavLoaderRegistered = [] {
   Resources::RegisterExtensionLoader(".wav", [](const std::string& fullPath, std::string& error) -> std::shared_ptr<Asset> {
-    return SoundClip::LoadWav(fullPath, error);
+    if (auto clip = SoundClip::LoadWav(fullPath, error)) return clip;
+    // One damaged sound must not keep the park from loading: that sound stays silent. Clips are
+    // cached like every asset, so each damaged file is named once.
+    Log::Error("A damaged sound is switched off: " + error);
+    error.clear();
+    return std::make_shared<SoundClip>();
   });
   return true;
 }();

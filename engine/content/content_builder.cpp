@@ -7,6 +7,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/reflect/asset.hpp"
+#include "engine/reflect/json_text.hpp"
 #include "engine/reflect/registry.hpp"
 #include "engine/scene/scene.hpp"
 
@@ -36,14 +37,8 @@ bool ReadJsonFile(const std::string& display, const std::string& fullPath, Json&
     err = display + ": cannot read the file";
     return false;
   }
-  try {
-    out = Json::parse(text.str());
-  } catch (const Json::exception& e) {
-    // Drop the library's "[json.exception.parse_error.101] " tag; keep line, column and reason.
-    std::string what = e.what();
-    auto tag = what.find("] ");
-    if (tag != std::string::npos) what.erase(0, tag + 2);
-    err = display + ": not valid JSON: " + what;
+  if (!ParseJson(text.str(), out, err)) {
+    err = display + ": " + err;
     return false;
   }
   return true;

@@ -1,8 +1,11 @@
 #include "engine/core/log.hpp"
 
+#include "engine/core/log_repeats.hpp"
+
 #include <array>
 #include <cstdio>
 #include <map>
+#include <unordered_map>
 
 namespace engine {
 namespace {
@@ -11,7 +14,12 @@ struct LogState {
   int nextId = 1;
   LogLevel consoleLevel = LogLevel::Warning;
   std::array<std::size_t, 4> counts{};
+  // Warning and error texts written so far -> how often each came again since; in first-written
+  // order for the report. Bounded: past the limit, new texts are written every time.
+  std::unordered_map<std::string, std::size_t> repeats;
+  std::vector<std::pair<LogLevel, const std::string*>> order;
 };
+constexpr std::size_t kRememberedTexts = 4096;
 LogState& State() {
   static LogState state;
   return state;
@@ -29,8 +37,18 @@ const char* LevelName(LogLevel level) {
 
 void Log::Write(LogLevel level, std::string_view text) {
   auto& s = State();
-  s.counts[static_cast<int>(level)]++;
   LogEntry entry{level, std::string(text)};
+  if (level >= LogLevel::Warning) {
+    if (auto it = s.repeats.find(entry.text); it != s.repeats.end()) {
+      ++it->second;
+      return;
+    }
+    if (s.repeats.size() < kRememberedTexts) {
+      auto added = s.repeats.emplace(entry.text, 0).first;
+      s.order.emplace_back(level, &added->first);
+    }
+  }
+  s.counts[static_cast<int>(level)]++;
   if (level >= s.consoleLevel) {
     std::fprintf(stderr, "[%s] %s\n", LevelName(level), entry.text.c_str());
   }
@@ -56,7 +74,25 @@ void Log::SetConsoleLevel(LogLevel level) { State().consoleLevel = level; }
 std::size_t Log::Count(LogLevel level) { return State().counts[static_cast<int>(level)]; }
 void Log::ResetCounts() { State().counts = {}; }
 
+void ReportLogRepeats() {
+  auto& s = State();
+  std::vector<std::pair<LogLevel, std::string>> lines;
+  for (auto& [level, text] : s.order)
+    if (std::size_t n = s.repeats[*text]; n > 0)
+      lines.emplace_back(level, "(" + std::to_string(n) + " more time" + (n == 1 ? "" : "s") + ") " + *text);
+  ForgetLogRepeats();
+  for (auto& [level, line] : lines) Log::Write(level, line);
+  ForgetLogRepeats();
+}
+
+void ForgetLogRepeats() {
+  auto& s = State();
+  s.order.clear();
+  s.repeats.clear();
+}
+
 LogCapture::LogCapture() {
+  ForgetLogRepeats();
   id_ = Log::AddSink([this](const LogEntry& e) { entries_.push_back(e); });
 }
 LogCapture::~LogCapture() { Log::RemoveSink(id_); }

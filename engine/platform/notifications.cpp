@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -22,6 +23,16 @@ bool ReadString(const json& j, const char* key, std::string& out) {
   if (it == j.end() || !it->is_string()) return false;
   out = it->get<std::string>();
   return true;
+}
+
+// A notification id: a positive 32-bit integer.
+bool ReadId(const json& j, int& out) {
+  if (!j.is_number_integer()) return false;
+  if (j.is_number_unsigned() ? j.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<int>::max())
+                             : (j.get<std::int64_t>() < 1 || j.get<std::int64_t>() > std::numeric_limits<int>::max()))
+    return false;
+  out = static_cast<int>(j.get<std::int64_t>());
+  return out >= 1;
 }
 
 }  // namespace
@@ -76,12 +87,11 @@ bool Notifications::Open(const std::string& dataDir) {
       ScheduledNotification n;
       auto id = s.is_object() ? s.find("id") : s.end();
       auto at = s.is_object() ? s.find("fireAtUnixSeconds") : s.end();
-      if (!s.is_object() || id == s.end() || !id->is_number_integer() || at == s.end() || !at->is_number() ||
+      if (!s.is_object() || id == s.end() || !ReadId(*id, n.id) || at == s.end() || !at->is_number() ||
           !ReadString(s, "channelId", n.channelId)) {
         Log::Warning("Notifications: skipped a malformed notification in " + file_);
         continue;
       }
-      n.id = id->get<int>();
       n.fireAtUnixSeconds = at->get<double>();
       ReadString(s, "title", n.title);
       ReadString(s, "text", n.text);
@@ -93,9 +103,10 @@ bool Notifications::Open(const std::string& dataDir) {
       scheduled_.push_back(std::move(n));
     }
   }
-  if (auto it = j.find("nextId"); it != j.end() && it->is_number_integer()) nextId_ = std::max(1, it->get<int>());
-  // Ids stay unique even when the counter in the file is behind its entries.
-  nextId_ = std::max(nextId_, highest + 1);
+  if (auto it = j.find("nextId"); it != j.end()) ReadId(*it, nextId_);
+  // Ids stay unique even when the counter in the file is behind its entries (NextId takes over
+  // once the counter has reached the largest id).
+  nextId_ = std::max(nextId_, highest == std::numeric_limits<int>::max() ? highest : highest + 1);
   return true;
 }
 
@@ -152,14 +163,19 @@ int Notifications::Schedule(const std::string& title, const std::string& text, d
     Log::Error("Notifications: notification \"" + title + "\" has no valid time; not scheduled");
     return 0;
   }
-  if (nextId_ == std::numeric_limits<int>::max()) {
-    Log::Error("Notifications: out of notification ids");
-    return 0;
-  }
-  ScheduledNotification n{nextId_++, channelId, title, text, fireAtUnixSeconds};
+  ScheduledNotification n{NextId(), channelId, title, text, fireAtUnixSeconds};
   scheduled_.push_back(n);
   Save();
   return n.id;
+}
+
+int Notifications::NextId() {
+  if (nextId_ < std::numeric_limits<int>::max()) return nextId_++;
+  // The counter has run out: an id only has to differ from those still scheduled, and one of the
+  // first size + 1 ids is free.
+  for (int id = 1; id <= static_cast<int>(scheduled_.size()) + 1; ++id)
+    if (std::none_of(scheduled_.begin(), scheduled_.end(), [&](const auto& n) { return n.id == id; })) return id;
+  return std::numeric_limits<int>::max();
 }
 
 int Notifications::ScheduleIn(const std::string& title, const std::string& text, double secondsFromNow,

@@ -76,6 +76,7 @@ class Notifications {
   std::vector<NotificationChannel> channels_;
   std::vector<ScheduledNotification> scheduled_;
   int nextId_ = 1;
+  int NextId();
   std::function<double()> clock_;
 };
 

@@ -2,6 +2,9 @@
 
 #include <spawn.h>
 #include <fcntl.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 #include <sys/wait.h>
 
 #include <atomic>
@@ -72,6 +75,15 @@ std::string Lower(std::string_view s) {
 // by the thread that waits for the opener, read on the main thread.
 std::atomic<int> lastOpenerFailure{0};
 
+#ifdef __EMSCRIPTEN__
+// The page opens the address in a new tab; the address goes over as a string, never as script.
+bool Spawn(const std::string& address) {
+  // With "noopener" the browser returns no window even when the tab opens, so there is nothing
+  // to check.
+  EM_ASM({ window.open(UTF8ToString($0), "_blank", "noopener"); }, address.c_str());
+  return true;
+}
+#else
 bool Spawn(const std::string& address) {
   // argv is handed to the program as it is: no shell ever parses the address.
   std::string program = "xdg-open";
@@ -98,6 +110,7 @@ bool Spawn(const std::string& address) {
   }).detach();
   return true;
 }
+#endif
 
 // A failed opener is told once, on the main thread, at the next address opened.
 void ReportOpenerFailure() {

@@ -48,11 +48,16 @@ void Suspend(RoutineTask* task, std::coroutine_handle<> h, WaitKind kind) {
 }
 }  // namespace detail
 
-std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(std::coroutine_handle<promise_type> h) noexcept {
+void Routine::promise_type::FinalAwaiter::await_suspend(std::coroutine_handle<promise_type> h) noexcept {
   auto& p = h.promise();
-  if (p.continuation) return p.continuation;
+  // A nested routine that ends inside its parent's co_await hands back to that co_await, which
+  // sees it done; one resumed later by the scheduler resumes its parent itself. Either way the
+  // parent may free this frame, so nothing here touches it after the resume.
+  if (p.continuation) {
+    if (!p.startingInline) p.continuation.resume();
+    return;
+  }
   if (p.task) p.task->done = true;
-  return std::noop_coroutine();
 }
 
 void Routine::promise_type::unhandled_exception() {
@@ -65,7 +70,7 @@ void Routine::promise_type::unhandled_exception() {
   }
 }
 
-std::coroutine_handle<> Routine::await_suspend(Handle parent) noexcept {
+bool Routine::await_suspend(Handle parent) noexcept {
   auto& child = handle_.promise();
   child.task = parent.promise().task;
   child.continuation = parent;
@@ -73,9 +78,13 @@ std::coroutine_handle<> Routine::await_suspend(Handle parent) noexcept {
   // cannot freeze the frame either.
   if (!detail::PassWithoutSuspend(child.task)) {
     detail::Suspend(child.task, handle_, WaitKind::NextFrame);
-    return std::noop_coroutine();
+    return true;
   }
-  return handle_;
+  child.startingInline = true;
+  handle_.resume();
+  child.startingInline = false;
+  // Done: the parent goes on at once. Otherwise the child waits and resumes the parent when it ends.
+  return !handle_.done();
 }
 
 bool Seconds::await_ready() noexcept {

@@ -5,15 +5,16 @@
 //     for (;;) { co_await engine::Seconds(2); ... }
 //   }
 //   StartRoutine(Refill());
-#include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "engine/core/object.hpp"
+#include "engine/core/std_compat.hpp"
 
 namespace engine {
 
@@ -27,11 +28,12 @@ class Routine {
   struct promise_type {
     RoutineTask* task = nullptr;
     std::coroutine_handle<> continuation;  // the routine awaiting this one, if nested
+    bool startingInline = false;           // run from its parent's co_await, not by the scheduler
     Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }
     struct FinalAwaiter {
       bool await_ready() noexcept { return false; }
-      std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept;
+      void await_suspend(std::coroutine_handle<promise_type> h) noexcept;
       void await_resume() noexcept {}
     };
     FinalAwaiter final_suspend() noexcept { return {}; }
@@ -58,9 +60,10 @@ class Routine {
   Handle Release() { return std::exchange(handle_, {}); }
 
   // Awaiting a routine runs it as a nested routine: it starts at once, and the caller goes on
-  // when it ends.
+  // when it ends. No awaiter hands a coroutine handle back to resume (symmetric transfer): that
+  // needs tail calls, which WebAssembly builds for older browsers do not have.
   bool await_ready() const noexcept { return !handle_ || handle_.done(); }
-  std::coroutine_handle<> await_suspend(Handle parent) noexcept;
+  bool await_suspend(Handle parent) noexcept;
   void await_resume() noexcept {}
 
  private:

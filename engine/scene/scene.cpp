@@ -493,7 +493,9 @@ void Scene::Clear(bool keepSurvivors) {
   std::vector<Ref<SceneObject>> refs(roots.begin(), roots.end());
   for (auto& r : refs)
     if (r) DestroyNow(r.Get());
-  delayed_.clear();
+  // A survivor's timed destroy stays due.
+  if (keepSurvivors) std::erase_if(delayed_, [](const Delayed& d) { return !d.target.Get(); });
+  else delayed_.clear();
 }
 
 // ---- lookup ----------------------------------------------------------------------------------

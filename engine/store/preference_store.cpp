@@ -4,6 +4,9 @@
 #include <sqlite3.h>
 #include <sys/file.h>
 #include <unistd.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <algorithm>
 #include <bit>
@@ -17,6 +20,7 @@
 
 #include "engine/app/app.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/std_compat.hpp"
 #include "engine/platform/clock.hpp"
 
 namespace engine {
@@ -270,10 +274,19 @@ bool PreferenceStore::OpenDatabase(std::unordered_map<std::string, Entry>* loade
     }
   }
   {
-    Statement wal(db_, "PRAGMA journal_mode=WAL");
+#ifdef __EMSCRIPTEN__
+    // WebAssembly's file systems share no memory between connections, which WAL's index needs:
+    // a rollback journal keeps every commit whole there too.
+    const char* const journal = "PRAGMA journal_mode=DELETE";
+    const std::string wanted = "delete", wantedName = "a rollback journal";
+#else
+    const char* const journal = "PRAGMA journal_mode=WAL";
+    const std::string wanted = "wal", wantedName = "WAL";
+#endif
+    Statement wal(db_, journal);
     if (!wal.Ok() || wal.Step() != SQLITE_ROW) return sqlFail(wal.Code(), "cannot set up " + filePath_);
-    if (wal.Text(0) != "wal")
-      Log::Warning("Preference store: " + filePath_ + " runs in journal mode " + wal.Text(0) + " instead of WAL");
+    if (wal.Text(0) != wanted)
+      Log::Warning("Preference store: " + filePath_ + " runs in journal mode " + wal.Text(0) + " instead of " + wantedName);
   }
   {
     Statement sync(db_, "PRAGMA synchronous=NORMAL");
@@ -618,6 +631,10 @@ bool PreferenceStore::Save() {
   }
   if (ok) {
     pendingNoted_ = false;
+#ifdef __EMSCRIPTEN__
+    // The page copies the data folder to the browser's storage (IndexedDB) after each commit.
+    EM_ASM({ if (Module.jpPersist) Module.jpPersist(); });
+#endif
     if (saveFailing_) Log::Info("Preference store: saving to " + filePath_ + " works again");
     saveFailing_ = false;
     saveError_.clear();

@@ -8,6 +8,7 @@
 #include "game/core/game_data_repair.hpp"
 #include "game/core/game_manager.hpp"
 #include "game/core/game_resource.hpp"
+#include "game/core/pref_store.hpp"
 #include "game/core/settings.hpp"
 #include "game/economy/bot_slot_view.hpp"
 #include "game/economy/slot_view.hpp"
@@ -38,7 +39,8 @@ void Game::SaveLiveRecord() {
 }
 
 void Game::Init() {
-  std::optional<GameData> stored = Settings::GameData();
+  std::string backup;
+  std::optional<GameData> stored = Settings::GameData(&backup);
   auto catalogue = GameResource::Instance();
   if (!stored) {
     if (catalogue) {
@@ -51,9 +53,14 @@ void Game::Init() {
   gameData = stored ? std::move(*stored) : GameData();
   if (!catalogue) return;
   const std::vector<std::string> changes = RepairGameData(gameData, *catalogue);
-  if (changes.empty()) return;
   for (const std::string& change : changes) engine::Log::Warning("[Game] The stored game record: " + change);
-  Save();
+  // The save below overwrites the stored text; what the player had stays readable.
+  if (!changes.empty() && backup.empty()) {
+    backup = PrefStore::CopyAside(Settings::GAME_DATA, PrefStore::GetString(Settings::GAME_DATA));
+    engine::Log::Warning("[Game] The stored game record before its repair is kept under \"" + backup + "\"");
+  }
+  // What the game plays from is what the store holds from now on.
+  if (!backup.empty()) Save();
 }
 
 void Game::StartGame() {

@@ -7,6 +7,7 @@
 #include "game/core/game.hpp"
 #include "game/core/json_writer.hpp"
 #include "game/core/number_format.hpp"
+#include "game/core/pref_store.hpp"
 
 namespace park {
 
@@ -70,6 +71,8 @@ void ReadList(const engine::Json& in, const std::string& name, std::deque<R>& li
 
 bool GameData::ReadJson(const engine::Json& in, const std::string& path, std::vector<std::string>& problems) {
   if (!in.is_object()) return false;
+  for (const auto& [name, value] : in.items())
+    if (name != "money" && name != "botDatas" && name != "slotDatas") problems.push_back(path + name + PrefStore::kUnknownMember);
   if (auto it = in.find("money"); it != in.end())
     if (!money.ReadJson(*it)) problems.push_back(path + "money");
   if (auto it = in.find("botDatas"); it != in.end()) ReadList(*it, path + "botDatas", botDatas, problems);

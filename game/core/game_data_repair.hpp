@@ -12,9 +12,9 @@ class GameResource;
 // index level tables with it and look resources up by its types. This brings a record read
 // from the store within what the catalogue serves:
 // - a balance below zero becomes 0 (nothing in the game spends past the balance);
-// - a station or employee record of a type the game does not know takes the default record's
-//   entry at its position, or is dropped when the default record has none there (such records
-//   lie past every pad of the park, so no other record moves);
+// - each list is cut or filled to the default record's length (the default record fixes the
+//   pads of the park), and a record whose type the game does not know or differs from the
+//   default entry at its position (the kind of its pad) takes the default record's entry;
 // - a negative level becomes 0 (not bought), a station level past the table of the catalogue's
 //   resource for its type the top level (a type without a resource is the catalogue's fault,
 //   and its levels are left as they are).

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "engine/core/std_compat.hpp"
+
 namespace park {
 
 namespace {

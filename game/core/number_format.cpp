@@ -4,6 +4,8 @@
 #include <climits>
 #include <cmath>
 
+#include "engine/core/std_compat.hpp"
+
 namespace park {
 
 const NumberFormat& NumberFormat::Invariant() {

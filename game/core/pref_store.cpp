@@ -40,13 +40,18 @@ std::string UtcStamp() {
 }
 }  // namespace
 
-std::string PrefStore::BackUpUnreadable(const std::string& key, const std::string& text, const std::string& reason,
-                                        const std::string& replacement) {
+std::string PrefStore::CopyAside(const std::string& key, const std::string& text) {
   const std::string base = BackupPrefix(key) + UtcStamp();
   std::string backup = base;
   // Two failures within one second keep both texts.
   for (int n = 2; HasKey(backup) && n < 1000; ++n) backup = base + "_" + std::to_string(n);
   SetString(backup, text);
+  return backup;
+}
+
+std::string PrefStore::BackUpUnreadable(const std::string& key, const std::string& text, const std::string& reason,
+                                        const std::string& replacement) {
+  const std::string backup = CopyAside(key, text);
   DeleteKey(key);
   engine::Log::Error(std::string("[PrefStore] The entry \"") + key + "\" " + reason + "; its text is kept under \"" + backup +
                      "\" and " + replacement + " takes its place");
@@ -57,11 +62,34 @@ void PrefStore::ReportNonFinite(const std::string& key) {
   engine::Log::Error(std::string("[PrefStore] The record of \"") + key + "\" holds a number JSON cannot write; it was stored as null");
 }
 
-void PrefStore::ReportProblems(const std::string& key, const std::vector<std::string>& problems) {
+namespace {
+// At most a few names, so a record with thousands of bad members gives one readable line.
+std::string NameList(const std::vector<std::string>& names) {
+  constexpr std::size_t kShown = 8;
   std::string list;
-  for (const auto& p : problems) list += (list.empty() ? "" : ", ") + p;
-  engine::Log::Warning(std::string("[PrefStore] The entry \"") + key + "\" has members of the wrong kind (" + list +
-                       "); they keep a new record's value");
+  for (std::size_t i = 0; i < names.size() && i < kShown; ++i) list += (i ? ", " : "") + names[i];
+  if (names.size() > kShown) list += " and " + std::to_string(names.size() - kShown) + " more";
+  return list;
+}
+}  // namespace
+
+std::string PrefStore::ReportProblems(const std::string& key, const std::string& text, const std::vector<std::string>& problems) {
+  std::vector<std::string> wrongKind, unknown;
+  const std::string mark = kUnknownMember;
+  for (const auto& p : problems) {
+    if (p.size() > mark.size() && p.compare(p.size() - mark.size(), mark.size(), mark) == 0)
+      unknown.push_back(p.substr(0, p.size() - mark.size()));
+    else
+      wrongKind.push_back(p);
+  }
+  std::string what;
+  if (!wrongKind.empty()) what = "members of the wrong kind (" + NameList(wrongKind) + "), which keep a new record's value";
+  if (!unknown.empty())
+    what += (what.empty() ? "" : ", and ") + std::string("members it does not know (") + NameList(unknown) + "), which are dropped";
+  const std::string backup = CopyAside(key, text);
+  engine::Log::Warning(std::string("[PrefStore] The entry \"") + key + "\" has " + what + "; its text is kept under \"" +
+                       backup + "\"");
+  return backup;
 }
 
 }  // namespace park

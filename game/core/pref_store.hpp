@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/reflect/fields.hpp"
+#include "engine/reflect/json_text.hpp"
 #include "game/core/json_writer.hpp"
 
 namespace park {
@@ -48,30 +49,49 @@ class PrefStore {
     SetString(key, text);
   }
 
-  // Null when the entry is missing or empty. Text that is not a record of this kind is moved to
-  // a backup key named with the time and reported as an error naming `replacement`, what takes
-  // its place; then the entry is missing. Members of the wrong kind keep a new record's value
-  // and are reported as a warning.
+  // Null when the entry is missing or empty. Text that is not a record of this kind (not JSON,
+  // nested deeper than any record, longer than kMaxRecordBytes) is moved to a backup key named
+  // with the time and reported as an error naming `replacement`, what takes its place; then the
+  // entry is missing. Members of the wrong kind keep a new record's value, members the record
+  // does not have (named with kUnknownMember) are dropped; either way the stored text is copied
+  // to a backup key, since the next save overwrites it, and one warning names them and the
+  // backup. `backupKey`, when given, receives the backup's key (empty when none was made).
   template <StoredRecord T>
-  static std::optional<T> Get(const std::string& key, const char* replacement = "a new record") {
+  static std::optional<T> Get(const std::string& key, const char* replacement = "a new record",
+                              std::string* backupKey = nullptr) {
+    if (backupKey) backupKey->clear();
     if (!HasKey(key)) return std::nullopt;
     const std::string text = GetString(key);
     if (text.empty()) return std::nullopt;
-    const engine::Json json = engine::Json::parse(text, nullptr, false);
-    if (json.is_discarded()) {
-      BackUpUnreadable(key, text, "is not valid JSON", replacement);
+    engine::Json json;
+    std::string err;
+    if (!engine::ParseJson(text, json, err, kMaxRecordBytes)) {
+      const std::string backup = BackUpUnreadable(key, text, "is " + err, replacement);
+      if (backupKey) *backupKey = backup;
       return std::nullopt;
     }
     T record;
     std::vector<std::string> problems;
     if (!record.ReadJson(json, "", problems)) {
-      BackUpUnreadable(key, text, "is not a record of its kind", replacement);
+      const std::string backup = BackUpUnreadable(key, text, "is not a record of its kind", replacement);
+      if (backupKey) *backupKey = backup;
       return std::nullopt;
     }
-    if (!problems.empty()) ReportProblems(key, problems);
+    if (!problems.empty()) {
+      const std::string backup = ReportProblems(key, text, problems);
+      if (backupKey) *backupKey = backup;
+    }
     return record;
   }
 
+  // Far above any record the game writes (a park's record is a few kilobytes), far below what
+  // would make every save slow.
+  static constexpr std::size_t kMaxRecordBytes = 4u << 20;
+  // Marks a problem as a member the record does not have, rather than one of the wrong kind.
+  static constexpr const char* kUnknownMember = " (unknown)";
+
+  // Copies `text` to a new "<key>_BACKUP_<UTC time>" entry; gives its key.
+  static std::string CopyAside(const std::string& key, const std::string& text);
   // Moves the entry's text to "<key>_BACKUP_<UTC time>" and logs an error; gives the backup key.
   static std::string BackUpUnreadable(const std::string& key, const std::string& text, const std::string& reason,
                                       const std::string& replacement);
@@ -81,7 +101,7 @@ class PrefStore {
  private:
   static std::string& Scratch();
   static void ReportNonFinite(const std::string& key);
-  static void ReportProblems(const std::string& key, const std::vector<std::string>& problems);
+  static std::string ReportProblems(const std::string& key, const std::string& text, const std::vector<std::string>& problems);
 };
 
 }  // namespace park

@@ -1,7 +1,7 @@
 #pragma once
 // Every money amount of the game. The number never sits in memory or in the save in plain form:
 // an amount keeps a 64-bit key and the number's bit pattern XOR that key.
-#include <bit>
+#include "engine/core/std_compat.hpp"
 #include <cstdint>
 #include <functional>
 #include <string>

@@ -4,8 +4,8 @@
 
 namespace park {
 
-std::optional<park::GameData> Settings::GameData() {
-  return PrefStore::Get<park::GameData>(GAME_DATA, "the default game record");
+std::optional<park::GameData> Settings::GameData(std::string* backupKey) {
+  return PrefStore::Get<park::GameData>(GAME_DATA, "the default game record", backupKey);
 }
 
 void Settings::SetGameData(const park::GameData& data) { PrefStore::Set(GAME_DATA, data); }

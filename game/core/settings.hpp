@@ -16,7 +16,9 @@ class Settings {
   // A new record parsed from the stored entry; null when there is none (or it is empty). An
   // unreadable entry is backed up and reported, then counts as missing, so the game starts from
   // the default record.
-  static std::optional<park::GameData> GameData();
+  // `backupKey`, when given, receives the key of a copy of the stored text made because it could
+  // not be read whole (empty when none was made).
+  static std::optional<park::GameData> GameData(std::string* backupKey = nullptr);
   static void SetGameData(const park::GameData& data);
 
   static int CurrentLevel();

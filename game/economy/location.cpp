@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/saturate.hpp"
 #include "engine/core/log.hpp"
 #include "engine/nav/nav_region.hpp"
 #include "engine/reflect/registry.hpp"
@@ -85,9 +86,9 @@ void Location::SendReserveVisitor() {
     if (!visitor || visitor->activeSelf()) continue;
     visitor->SetActive(true);
     if (DailyQuestsManager* quests = DailyQuestsManager::Instance())
-      quests->SetServedVisitors(quests->ServedVisitors() + 1);
+      quests->SetServedVisitors(engine::SaturatingAdd(quests->ServedVisitors(), 1));
     else ReportMissing("DailyQuestsManager (served visitors)");
-    if (StateManager* stats = StateManager::Instance()) stats->SetVisitorsCount(stats->VisitorsCount() + 1);
+    if (StateManager* stats = StateManager::Instance()) stats->SetVisitorsCount(engine::SaturatingAdd(stats->VisitorsCount(), 1));
     else ReportMissing("StateManager (visitor count)");
     return;
   }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/core/saturate.hpp"
 #include "engine/core/log.hpp"
 #include "engine/reflect/registry.hpp"
 #include "engine/scene/scene_object.hpp"
@@ -45,7 +46,7 @@ void DailyQuestsManager::OnWake() {
 
 void DailyQuestsManager::Register() {
   VisitorReports::servedVisitors = [](int count) {
-    if (DailyQuestsManager* m = Instance()) m->SetServedVisitors(m->ServedVisitors() + count);
+    if (DailyQuestsManager* m = Instance()) m->SetServedVisitors(engine::SaturatingAdd(m->ServedVisitors(), count));
   };
   SlotData::levelRaised = [](std::int32_t newLevel) {
     if (DailyQuestsManager* m = Instance())
@@ -110,7 +111,7 @@ void DailyQuestsManager::OnStart() {
   // Visitors reported before this start stay in the sum.
   const std::int32_t before = _servedVisitors;
   loaded_ = true;
-  SetServedVisitors(PrefStore::GetInt(kServedVisitorsKey, 0) + before);
+  SetServedVisitors(engine::SaturatingAdd(PrefStore::GetInt(kServedVisitorsKey, 0), before));
 
   for (int i = 0; i < count; ++i) {
     const bool done = PrefStore::GetInt(kCompletedPrefix + std::to_string(i), 0) == 1;

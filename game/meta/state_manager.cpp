@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/saturate.hpp"
 #include "engine/reflect/registry.hpp"
 #include "engine/ui/label.hpp"
 #include "game/characters/visitor_reports.hpp"
@@ -51,7 +52,7 @@ void StateManager::OnWake() {
     if (StateManager* s = Instance()) s->SetParkRevenue(static_cast<float>(s->ParkRevenue() + delta * s->revenueFactor_));
   };
   VisitorReports::visitorsCount = [](int count) {
-    if (StateManager* s = Instance()) s->SetVisitorsCount(s->VisitorsCount() + count);
+    if (StateManager* s = Instance()) s->SetVisitorsCount(engine::SaturatingAdd(s->VisitorsCount(), count));
   };
   SetParkRevenue(_parkRevenue);
   SetVisitorsCount(_visitorsCount);
@@ -69,7 +70,7 @@ void StateManager::OnStart() {
   if (PrefStore::HasKey(kServedVisitorsKey)) {
     const std::int32_t stored = PrefStore::GetInt(kServedVisitorsKey, 0);
     loaded_ = true;
-    SetVisitorsCount(_visitorsCount + stored);
+    SetVisitorsCount(engine::SaturatingAdd(_visitorsCount, stored));
   } else {
     loaded_ = true;
     if (_visitorsCount != 0) SetVisitorsCount(_visitorsCount);

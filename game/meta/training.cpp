@@ -81,9 +81,12 @@ bool Training::GoalMet(int step) {
   if (!game) return false;
   switch (step) {
     case 0:
-      return std::ranges::any_of(game->gameData.slotDatas, [](const SlotData& d) { return d.Unlocked(); });
+      // Iterator form: the web build's libc++ has no std::ranges algorithms.
+      return std::any_of(game->gameData.slotDatas.begin(), game->gameData.slotDatas.end(),
+                         [](const SlotData& d) { return d.Unlocked(); });
     case 1:
-      return std::ranges::any_of(game->gameData.botDatas, [](const BotData& d) { return d.Unlocked(); });
+      return std::any_of(game->gameData.botDatas.begin(), game->gameData.botDatas.end(),
+                         [](const BotData& d) { return d.Unlocked(); });
     default:
       return false;
   }

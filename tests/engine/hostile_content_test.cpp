@@ -9,6 +9,8 @@
 #include <map>
 #include <string>
 
+#include "engine/audio/audio_player.hpp"
+#include "engine/audio/sound_clip.hpp"
 #include "engine/engine.hpp"
 
 namespace engine {
@@ -43,7 +45,7 @@ std::string DeepArgumentScene() {
 struct Case {
   const char* name;
   std::map<std::string, std::string> files;  // written before the load; "scenes/bad.scene.json" is loaded
-  const char* error;                         // the logged line, whole
+  std::string error;                         // the logged line, whole
 };
 
 const Case kCases[] = {
@@ -107,8 +109,14 @@ const Case kCases[] = {
      "scenes/bad.scene.json: object 'A', component 'MeshRenderer', field 'materials': [0]: assets/bad.json: field "
      "'mainTexture': assets/bad.json: the asset refers back to itself"},
     {"action argument nested without limit", {{"scenes/bad.scene.json", DeepArgumentScene()}},
-     "scenes/bad.scene.json: object 'B', component 'Button', field 'onClick': call [0]: \"arg\" must be a number, a "
-     "string or a boolean, got array"},
+     "scenes/bad.scene.json: nested deeper than 512 arrays and objects"},
+    {"first member nested without limit",
+     {{"scenes/bad.scene.json", "{\"x\": " + std::string(100000, '[') + std::string(100000, ']') + ", \"objects\": []}"}},
+     "scenes/bad.scene.json: nested deeper than 512 arrays and objects"},
+    {"template nested without limit",
+     {{"templates/broken.json", "{\"x\": " + std::string(100000, '[') + std::string(100000, ']') + ", \"name\": \"B\"}"},
+      {"scenes/bad.scene.json", R"({"objects": [{"template": "templates/broken.json", "name": "P"}]})"}},
+     "scenes/bad.scene.json: object 'P', field 'template': templates/broken.json: nested deeper than 512 arrays and objects"},
     {"unknown field in a fields block",
      {{"scenes/bad.scene.json", R"({"objects": [{"name": "A", "components": [{"type": "Camera", "fields": {"nope": 1}}]}]})"}},
      "scenes/bad.scene.json: object 'A', component 'Camera', field 'nope': unknown field"},
@@ -158,6 +166,39 @@ TEST_F(HostileContentTest, BadFilesAreRefusedWithOneLoggedLineAndTheAppRunsOn) {
     EXPECT_TRUE(app.scene().Find("Crate")->transform().position() == Vec3(1, 0.5f, 1));
     for (auto& [path, text] : c.files) fs::remove(root / path);
   }
+}
+
+TEST_F(HostileContentTest, ADamagedSoundIsSilentAndNamedOnceAndTheSceneLoads) {
+  SoundClip tone;
+  tone.sampleRate = 8000;
+  tone.channels = 1;
+  tone.samples = {0, 1000, -1000, 0};
+  const std::vector<std::uint8_t> wav = tone.ToWav();
+  Write("sounds/good.wav", std::string(wav.begin(), wav.end()));
+  Write("sounds/cut.wav", std::string(wav.begin(), wav.begin() + 50));  // its data chunk cut short
+  Write("templates/speaker.json", R"({"name": "Speaker", "components": [{"type": "AudioPlayer", "clip": "sounds/cut.wav"}]})");
+  Write("scenes/sounds.scene.json", R"({"objects": [
+      {"name": "Good", "components": [{"type": "AudioPlayer", "clip": "sounds/good.wav"}]},
+      {"name": "Cut", "components": [{"type": "AudioPlayer", "clip": "sounds/cut.wav"}]},
+      {"template": "templates/speaker.json", "name": "Copy"}]})");
+  App app(Options());
+  LogCapture log;
+  std::string error;
+  ASSERT_TRUE(app.LoadScene("scenes/sounds.scene.json", &error)) << error;
+  app.RunFrames(3);
+  EXPECT_EQ(log.Count(LogLevel::Error), 1u);
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "A damaged sound is switched off: "));
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "cut.wav: not a playable WAV file: chunk 'data' runs past the end of the file"));
+  auto* good = app.scene().Find("Good")->GetComponent<AudioPlayer>();
+  auto* cut = app.scene().Find("Cut")->GetComponent<AudioPlayer>();
+  ASSERT_TRUE(good->clip && cut->clip);
+  EXPECT_EQ(good->clip->samples, tone.samples);
+  EXPECT_TRUE(cut->clip->samples.empty());
+  EXPECT_DOUBLE_EQ(cut->clip->length(), 0.0);
+  ASSERT_NE(app.scene().Find("Copy"), nullptr);
+  cut->Play();  // plays nothing, harms nothing
+  good->Play();
+  app.RunFrames(3);
 }
 
 TEST_F(HostileContentTest, BadPhysicsSettingsAreLoggedAndTheSceneStillLoads) {

@@ -232,6 +232,13 @@ TEST_F(FixtureTest, WakesInExecutionOrderFromTheFileThenSceneOrder) {
   EXPECT_EQ(Journal().back(), "a-late.start");
 }
 
+Routine CountFrames(int& frames) {
+  for (;;) {
+    ++frames;
+    co_await NextFrame();
+  }
+}
+
 TEST_F(FixtureTest, ReloadKeepsSurvivorsAndRebuildsTheRest) {
   ASSERT_TRUE(app.LoadScene("scenes/reload.scene.json"));
   app.RunFrames(2);
@@ -239,6 +246,12 @@ TEST_F(FixtureTest, ReloadKeepsSurvivorsAndRebuildsTheRest) {
   Ref<SceneObject> world(scene.Find("World"));
   Ref<Recorder> keeperRec(keeper->GetComponent<Recorder>());
   ASSERT_TRUE(keeper && world);
+  // The survivor's routine and its timed destroy outlive the reload; the world's routine ends
+  // with the world.
+  int keeperCounted = 0, worldCounted = 0;
+  keeperRec->StartRoutine(CountFrames(keeperCounted));
+  world->GetComponent<Recorder>()->StartRoutine(CountFrames(worldCounted));
+  scene.Destroy(keeper.Get(), 0.5);
   Journal().clear();
 
   app.RequestReload();
@@ -253,8 +266,13 @@ TEST_F(FixtureTest, ReloadKeepsSurvivorsAndRebuildsTheRest) {
   ASSERT_NE(rebuilt, nullptr);
   EXPECT_NE(rebuilt->GetComponent<Recorder>()->HasWoken(), false);
   int frames = keeperRec->frames;
+  const int counted = keeperCounted, worldBefore = worldCounted;
   app.Frame();
   EXPECT_EQ(keeperRec->frames, frames + 1);
+  EXPECT_EQ(keeperCounted, counted + 1);
+  EXPECT_EQ(worldCounted, worldBefore);
+  app.RunFrames(30);  // past the half second
+  EXPECT_FALSE(keeper);
 }
 
 TEST_F(FixtureTest, DumpWritesTheEntryFormatAndLoadsBackTheSame) {
@@ -474,8 +492,9 @@ TEST_F(TempContentTest, FailureLateInTheFileUndoesEverythingBuiltBefore) {
 TEST_F(TempContentTest, DeepNestingIsRefusedWithoutCrashing) {
   App app(WithContent(content));
   std::string text = R"({"objects": [)";
-  for (int i = 0; i < 2000; ++i) text += R"({"name": "n", "children": [)";
-  for (int i = 0; i < 2000; ++i) text += "]}";
+  // Within what JSON text may nest, past what a scene's objects may.
+  for (int i = 0; i < 200; ++i) text += R"({"name": "n", "children": [)";
+  for (int i = 0; i < 200; ++i) text += "]}";
   text += "]}";
   Write("scenes/deep.json", text);
   std::string err;

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "engine/engine.hpp"
 #include "engine/platform/app_settings.hpp"
@@ -203,6 +204,26 @@ TEST_F(NotificationsTest, FullDiskLeavesTheFileAsItWas) {
   EXPECT_TRUE(log.Contains(LogLevel::Error, "Notifications: cannot save"));
   std::ifstream after(file);
   EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), {}), kept);
+}
+
+TEST_F(NotificationsTest, TheLargestIdInTheFileStillLeavesIdsToGive) {
+  std::filesystem::create_directories(dir);
+  const std::string entry = R"(,"channelId":"channel_id","title":"t","text":"x","fireAtUnixSeconds":2000000})";
+  std::ofstream(dir / Notifications::kFileName)
+      << R"({"nextId":2147483647,"channels":[{"id":"channel_id","name":"D","description":"","importance":4}],)"
+      << R"("scheduled":[{"id":2147483647)" << entry << R"(,{"id":4294967297)" << entry << R"(,{"id":1)" << entry << "]}";
+  LogCapture log;
+  Notifications n(dir.string());
+  EXPECT_TRUE(log.Contains(LogLevel::Warning, "skipped a malformed notification"));  // the id past 32 bits
+  ASSERT_EQ(n.Scheduled().size(), 2u);
+  n.SetClock([this] { return now; });
+  const int a = n.ScheduleIn("A", "a", 10, "channel_id");
+  const int b = n.ScheduleIn("B", "b", 10, "channel_id");
+  EXPECT_GT(a, 0);
+  EXPECT_GT(b, 0);
+  std::set<int> ids;
+  for (const auto& s : n.Scheduled()) ids.insert(s.id);
+  EXPECT_EQ(ids.size(), 4u);  // every scheduled one keeps an id of its own
 }
 
 TEST_F(NotificationsTest, DamagedFileIsReportedAndReplaced) {

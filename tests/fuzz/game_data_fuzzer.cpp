@@ -106,17 +106,19 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
 
-  const engine::Json json = engine::Json::parse(text, nullptr, false);
-  if (!json.is_discarded()) {
+  // Read as the store reads a record, within the same limits.
+  engine::Json json;
+  std::string error;
+  if (engine::ParseJson(text, json, error, park::PrefStore::kMaxRecordBytes)) {
     park::GameData record;
     std::vector<std::string> problems;
     if (record.ReadJson(json, "", problems)) {
       Touch(record);
       const std::string once = Write(record);
-      const engine::Json back = engine::Json::parse(once, nullptr, false);
+      engine::Json back;
       park::GameData again;
       problems.clear();
-      if (back.is_discarded() || !again.ReadJson(back, "", problems) || !problems.empty())
+      if (!engine::ParseJson(once, back, error) || !again.ReadJson(back, "", problems) || !problems.empty())
         fuzz::Broken("a written record does not read back");
       if (Write(again) != once) fuzz::Broken("a record does not write the same text twice");
       park::GameData repaired = again;

@@ -93,8 +93,10 @@ for t in "${targets[@]}"; do
     game_data) dict=(-dict=tests/fuzz/game_data.dict) ;;
   esac
   echo "run_fuzzers: $t for ${seconds}s"
+  # Inputs up to 256 KiB, so mutations reach past the nesting depth and size limits of the
+  # readers (the deep_first_member seeds start there).
   "$build/tests/fuzz/${t}_fuzzer" "${dict[@]}" "$build/corpus/$t" "tests/fuzz/corpus/$t" \
-    -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    -max_total_time="$seconds" -max_len=262144 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$build/artifacts/$t-" >"$build/logs/$t.log" 2>&1 &
   pid_of[$t]=$!
 done

@@ -8,6 +8,7 @@
 
 #include "engine/engine.hpp"
 #include "engine/content/loader.hpp"
+#include "engine/reflect/json_text.hpp"
 #include "fuzz_support.hpp"
 #include "game/core/game_manager.hpp"
 
@@ -18,8 +19,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const engine::Json json = engine::Json::parse(data, data + size, nullptr, false);
-  if (json.is_discarded()) return 0;
+  // Read as the loader reads a scene file.
+  engine::Json json;
+  std::string parseError;
+  if (!engine::ParseJson(std::string_view(reinterpret_cast<const char*>(data), size), json, parseError)) return 0;
 
   // A scene's execution orders are global; put them back so that every input runs alike.
   std::vector<std::pair<std::string, int>> orders;

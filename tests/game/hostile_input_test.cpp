@@ -3,6 +3,7 @@
 // the problem and a state every pad can serve.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <climits>
 #include <cmath>
@@ -84,6 +85,29 @@ void StoreRecord(const std::string& dir, const std::string& text) {
   Store(dir, [&](engine::PreferenceStore& s) { s.SetString(Settings::GAME_DATA, text); });
 }
 
+// The texts the store keeps under the record's backup keys.
+std::vector<std::string> Backups() {
+  std::vector<std::string> texts;
+  const std::string prefix = PrefStore::BackupPrefix(Settings::GAME_DATA);
+  for (const auto& e : engine::Prefs().Entries())
+    if (e.key.compare(0, prefix.size(), prefix) == 0) texts.push_back(e.stringValue);
+  return texts;
+}
+void ExpectBackup(const std::string& text) {
+  const auto texts = Backups();
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), text), 1) << "no single backup of the stored text";
+}
+// The shipped park's record with one member nested `depth` arrays deep in front.
+std::string DeepFirstMember(int depth) {
+  return "{\"x\":" + std::string(static_cast<std::size_t>(depth), '[') + std::string(static_cast<std::size_t>(depth), ']') +
+         Record(Amount(5000), ParkSlots(3), ParkBots()).substr(1);
+}
+std::string WithManyUnknownMembers(int count) {
+  std::string junk = "{\"junk\":{";
+  for (int i = 0; i < count; ++i) junk += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":0";
+  return junk + "}," + Record(Amount(5000), ParkSlots(3), ParkBots()).substr(1);
+}
+
 struct Case {
   const char* name;
   std::function<void(const std::string& dir)> prepare;
@@ -100,6 +124,8 @@ void ExpectDefaultRecord(const GameData& d) {
   EXPECT_EQ(d.money.Value(), 200);  // the catalogue's starting money
 }
 
+const std::string kWrongKinds = R"({"money":"lots","botDatas":{},"slotDatas":[{"type":2,"level":"9"},7]})";
+
 const std::vector<Case>& Cases() {
   static const std::vector<Case> cases = {
       {"record that is not JSON", [](auto& dir) { StoreRecord(dir, "money: lots"); }, LogLevel::Error,
@@ -113,14 +139,72 @@ const std::vector<Case>& Cases() {
       {"record of the wrong shape", [](auto& dir) { StoreRecord(dir, "[{\"money\":5}]"); }, LogLevel::Error,
        "is not a record of its kind", ExpectDefaultRecord},
       {"members of the wrong kind",
-       [](auto& dir) { StoreRecord(dir, R"({"money":"lots","botDatas":{},"slotDatas":[{"type":2,"level":"9"},7]})"); },
-       LogLevel::Warning, "members of the wrong kind (money, botDatas, slotDatas[0].level, slotDatas[1])",
+       [](auto& dir) { StoreRecord(dir, kWrongKinds); }, LogLevel::Warning,
+       "members of the wrong kind (money, botDatas, slotDatas[0].level, slotDatas[1]), which keep a new record's value",
        [](const GameData& d) {
          EXPECT_EQ(d.money.Value(), 0);
-         ASSERT_EQ(d.SlotCount(), 2);
-         EXPECT_EQ(d.slotDatas[0].type, SlotData::Type::ChipMachine);
-         EXPECT_EQ(d.slotDatas[0].level, 0);
-         EXPECT_EQ(d.BotCount(), 0);
+         // What took new values is kept as it was, and the lists are whole again.
+         ExpectBackup(kWrongKinds);
+         ASSERT_EQ(d.SlotCount(), kPads);
+         EXPECT_EQ(d.slotDatas[1].type, SlotData::Type::ChipMachine);
+         EXPECT_EQ(d.slotDatas[0].level, 0);  // the default record's entry
+         EXPECT_EQ(d.BotCount(), kBotPads);
+       }},
+      {"money member of the wrong kind",
+       [](auto& dir) {
+         std::string text = Record(Amount(5000), ParkSlots(3), ParkBots());
+         text.replace(text.find("{\"key\""), text.find("},") - text.find("{\"key\"") + 1, "5000");
+         StoreRecord(dir, text);
+       },
+       LogLevel::Warning, "its text is kept under \"GAME_DATA_BACKUP_",
+       [](const GameData& d) {
+         EXPECT_EQ(d.money.Value(), 0);
+         ASSERT_EQ(Backups().size(), 1u);
+         EXPECT_NE(Backups()[0].find("\"money\":5000,"), std::string::npos);
+         EXPECT_EQ(d.slotDatas[0].level, 3);
+       }},
+      {"first member nested 100000 deep", [](auto& dir) { StoreRecord(dir, DeepFirstMember(100000)); }, LogLevel::Error,
+       "\"GAME_DATA\" is nested deeper than 512 arrays and objects; its text is kept under",
+       [](const GameData& d) {
+         ExpectDefaultRecord(d);
+         ExpectBackup(DeepFirstMember(100000));
+       }},
+      {"record past the size limit",
+       [](auto& dir) {
+         auto slots = ParkSlots(3);
+         slots.resize(60000, {2, 1});
+         StoreRecord(dir, Record(Amount(5000), slots, ParkBots()));
+       },
+       LogLevel::Error, "bytes long, more than the 4194304 allowed", ExpectDefaultRecord},
+      {"member with 100000 keys the record does not have",
+       [](auto& dir) { StoreRecord(dir, WithManyUnknownMembers(100000)); }, LogLevel::Warning,
+       "members it does not know (junk), which are dropped",
+       [](const GameData& d) {
+         EXPECT_EQ(d.money.Value(), 5000);
+         EXPECT_EQ(d.slotDatas[0].level, 3);
+         ExpectBackup(WithManyUnknownMembers(100000));
+         EXPECT_EQ(PrefStore::GetString(Settings::GAME_DATA).find("junk"), std::string::npos);
+       }},
+      {"record without lists", [](auto& dir) { StoreRecord(dir, "{}"); }, LogLevel::Warning,
+       "0 station records for the default record's 12; the missing 12 take the default record's entries",
+       [](const GameData& d) {
+         EXPECT_EQ(d.SlotCount(), kPads);
+         EXPECT_EQ(d.BotCount(), kBotPads);
+         ExpectBackup("{}");
+         EXPECT_EQ(Settings::GameData()->SlotCount(), kPads);  // saved so
+       }},
+      {"station record of another kind than its pad",
+       [](auto& dir) {
+         auto slots = ParkSlots(3);
+         slots[1] = {0, 4};  // a chip factory record on a chip machine's pad
+         StoreRecord(dir, Record(Amount(10), slots, ParkBots()));
+       },
+       LogLevel::Warning, "station record 1 has the station type 0 on a pad of type 2; the default record's entry takes its place",
+       [](const GameData& d) {
+         EXPECT_EQ(d.slotDatas[1].type, SlotData::Type::ChipMachine);
+         EXPECT_EQ(d.slotDatas[1].level, 0);
+         EXPECT_EQ(d.slotDatas[0].level, 3);
+         EXPECT_EQ(Backups().size(), 1u);
        }},
       {"NaN balance", [](auto& dir) { StoreRecord(dir, Record(Unmasking(std::nan("")), ParkSlots(), ParkBots())); },
        LogLevel::Warning, "members of the wrong kind (money)",
@@ -184,27 +268,44 @@ const std::vector<Case>& Cases() {
        [](auto& dir) {
          auto slots = ParkSlots();
          slots.push_back({2, 3});
-         slots.push_back({42, 1});  // past the default record too: dropped
+         slots.push_back({42, 1});
          auto bots = ParkBots();
          bots.push_back({0, 1});
          StoreRecord(dir, Record(Amount(10), slots, bots));
        },
-       LogLevel::Info, "13 station records for 12 station pads",
+       LogLevel::Warning, "14 station records for the default record's 12; the 2 past them are dropped",
        [](const GameData& d) {
-         ASSERT_EQ(d.SlotCount(), 13);  // the extra record is kept, unused
-         EXPECT_EQ(d.slotDatas[12].level, 3);
-         EXPECT_EQ(d.BotCount(), 5);
+         EXPECT_EQ(d.SlotCount(), kPads);
+         EXPECT_EQ(d.BotCount(), kBotPads);
+         EXPECT_EQ(d.slotDatas[0].level, 1);
+       }},
+      {"tens of thousands of records past the pads",
+       [](auto& dir) {
+         std::string text = Record(Amount(10), ParkSlots(), ParkBots());
+         text.pop_back();
+         text.pop_back();
+         const std::string extra = ",{\"type\":2,\"level\":1}";
+         text.reserve(text.size() + 40000 * extra.size());
+         for (int i = 0; i < 40000; ++i) text += extra;  // as much as fits the size limit
+         StoreRecord(dir, text + "]}");
+       },
+       LogLevel::Warning, "40012 station records for the default record's 12; the 40000 past them are dropped",
+       [](const GameData& d) {
+         EXPECT_EQ(d.SlotCount(), kPads);
+         EXPECT_LT(PrefStore::GetString(Settings::GAME_DATA).size(), 4000u);  // what every save writes
        }},
       {"fewer records than pads",
        [](auto& dir) {
-         auto slots = ParkSlots();
+         auto slots = ParkSlots(4);
          slots.resize(3);
          StoreRecord(dir, Record(Amount(10), slots, {}));
        },
-       LogLevel::Info, "3 station records for 12 station pads",
+       LogLevel::Warning, "3 station records for the default record's 12; the missing 9 take the default record's entries",
        [](const GameData& d) {
-         EXPECT_EQ(d.SlotCount(), 3);
-         EXPECT_EQ(d.BotCount(), 0);
+         EXPECT_EQ(d.SlotCount(), kPads);
+         EXPECT_EQ(d.slotDatas[0].level, 4);
+         EXPECT_EQ(d.slotDatas[3].level, 0);
+         EXPECT_EQ(d.BotCount(), kBotPads);
        }},
       {"record stored as an integer",
        [](auto& dir) { Store(dir, [](auto& s) { s.SetInt(Settings::GAME_DATA, 12); }); }, LogLevel::Warning,
@@ -329,7 +430,11 @@ TEST_F(HostileInputTest, ABadCatalogueIsReportedAndTheParkStartsWithoutStations)
     options.dataDir = dir + "/data";
     engine::App app(options);
     auto park = park_test::BuildPark(app.scene(), 2, 1);
-    app.RunFrames(5);
+    app.RunFrames(120);
+    // Every use of the catalogue meets the same fault; the log names it once.
+    EXPECT_EQ(std::count_if(log.Entries().begin(), log.Entries().end(),
+                            [](const engine::LogEntry& e) { return e.text.find("Wrong resources path") != std::string::npos; }),
+              1);
     EXPECT_TRUE(log.Contains(LogLevel::Error, "[GameResource] Wrong resources path: GameResource.json!"));
     EXPECT_TRUE(log.Contains(LogLevel::Error, line)) << "no log line with: " << line;
     EXPECT_TRUE(GameManager::IsState(GameState::Playing));
@@ -354,13 +459,20 @@ TEST(GameDataRepairTest, ASoundRecordIsLeftAloneAndARepairedOneNeedsNoSecondRepa
   bad.slotDatas[0].level = 99;
   bad.slotDatas[3].type = static_cast<SlotData::Type>(4);
   bad.botDatas[0].type = static_cast<BotType>(-2);
+  bad.slotDatas[4].type = SlotData::Type::CardFactory;  // on a chip machine's pad
   bad.botDatas.emplace_back(static_cast<BotType>(5), 1, 10.0);  // past the default record
   bad.slotDatas.emplace_back(SlotData::Type::CardMachine, 50, 10.0);
-  EXPECT_EQ(RepairGameData(bad, *catalogue).size(), 6u);
+  EXPECT_EQ(RepairGameData(bad, *catalogue).size(), 7u);
   EXPECT_EQ(bad.BotCount(), 4);
-  EXPECT_EQ(bad.SlotCount(), 13);
-  EXPECT_EQ(bad.slotDatas[12].level, 10);
+  EXPECT_EQ(bad.SlotCount(), 12);
+  EXPECT_EQ(bad.slotDatas[4].type, catalogue->gameDataBase.slotDatas[4].type);
   EXPECT_TRUE(RepairGameData(bad, *catalogue).empty());
+
+  // A catalogue without a default record serves no pad; the stored lists are not cut to nothing.
+  GameResource empty;
+  GameData kept = catalogue->gameDataBase;
+  EXPECT_TRUE(RepairGameData(kept, empty).empty());
+  EXPECT_EQ(kept.SlotCount(), 12);
 }
 
 }  // namespace

@@ -49,6 +49,24 @@ TEST(SaveImportTest, ReaderAcceptsTypedEntriesAndRefusesTheRest) {
   EXPECT_EQ(entries[0].kind, 1);
   EXPECT_EQ(entries[1].kind, 2);  // a number with a fraction stays a float entry
   EXPECT_EQ(entries[2].kind, 3);
+
+  // A first member nested without limit is refused before anything walks it.
+  const std::string deep = "{\"x\": " + std::string(100000, '[') + std::string(100000, ']') + ", \"a\": 1}";
+  EXPECT_FALSE(ParseImport(deep, entries, error));
+  EXPECT_NE(error.find("nested deeper than 512 arrays and objects"), std::string::npos) << error;
+  EXPECT_TRUE(entries.empty());
+}
+
+TEST(SaveImportTest, AHundredThousandEntriesReadInOrder) {
+  std::string text = "{";
+  for (int i = 0; i < 100000; ++i) text += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":" + std::to_string(i);
+  text += "}";
+  std::vector<ImportedEntry> entries;
+  std::string error;
+  ASSERT_TRUE(ParseImport(text, entries, error)) << error;
+  ASSERT_EQ(entries.size(), 100000u);
+  EXPECT_EQ(entries[99999].key, "k99999");
+  EXPECT_EQ(entries[99999].intValue, 99999);
 }
 
 TEST(SaveCommandTest, ExportImportRoundTripAndBadImportChangesNothing) {

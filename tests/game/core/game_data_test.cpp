@@ -109,7 +109,7 @@ TEST(StoredFormTest, MissingAndWrongMembersKeepANewRecordsValues) {
       {"{\"money\":{\"key\":3}}", 0, 0, 0, 1},
       {"{\"money\":{\"key\":9223372036854775808,\"masked\":0.0}}", 0, 0, 0, 1},
       {"{\"botDatas\":{},\"slotDatas\":[7,{\"level\":\"x\"}]}", 0, 2, 0, 3},
-      {"{\"slotDatas\":[{\"level\":2147483648}],\"extra\":true}", 0, 1, 0, 1},
+      {"{\"slotDatas\":[{\"level\":2147483648}],\"extra\":true}", 0, 1, 0, 2},  // "extra" is named, and dropped
   };
   for (const Case& c : cases) {
     GameData d;
@@ -163,12 +163,15 @@ TEST_F(SaveTest, AStoredRecordWinsOverTheDefault) {
   GameResource::SetInstance(MakeCatalogue(2, 1));
   GameData saved;
   saved.money = 42;
-  saved.slotDatas.emplace_back(SlotData::Type::ChipMachine, 3, 10.0);
+  saved.slotDatas.emplace_back(SlotData::Type::ChipFactory, 3, 10.0);
   Settings::SetGameData(saved);
   auto park = BuildPark(scene);
   EXPECT_EQ(park.game->gameData.money.Value(), 42);
-  ASSERT_EQ(park.game->gameData.SlotCount(), 1);
+  // The stored station stands; the pads it has no record for take the default record's.
+  ASSERT_EQ(park.game->gameData.SlotCount(), 2);
   EXPECT_EQ(park.game->gameData.slotDatas[0].level, 3);
+  EXPECT_EQ(park.game->gameData.slotDatas[1].type, SlotData::Type::CardFactory);
+  EXPECT_EQ(park.game->gameData.BotCount(), 1);
 }
 
 TEST_F(SaveTest, UnreadableEntryIsBackedUpAndTheGameStartsFromTheDefault) {

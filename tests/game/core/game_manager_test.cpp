@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/log_repeats.hpp"
 #include "game/core/event_dispatcher.hpp"
 #include "game/core/game_controller.hpp"
 #include "game/core/pref_store.hpp"
@@ -153,8 +154,11 @@ TEST_F(LifecycleTest, MissingManagersAreReportedAndSkipped) {
   scene.Destroy(gone->sceneObject());
   engine::LogCapture log;
   park.frame->Win();
-  EXPECT_EQ(log.Count(engine::LogLevel::Error), 2u);
+  // The same text twice: written once, and counted when the log reports its repeats.
+  EXPECT_EQ(log.Count(engine::LogLevel::Error), 1u);
   EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Manager not found"));
+  engine::ReportLogRepeats();
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "(1 more time) Manager not found"));
   EXPECT_EQ(Journal(), (std::vector<std::string>{"kept.Win"}));
 }
 

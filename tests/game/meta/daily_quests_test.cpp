@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <climits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -382,6 +383,19 @@ TEST_F(DailyQuestsTest, TheMoneyLabelRoundsHalvesToEven) {
     const char* expected = money == 2.5 ? "2" : money == 3.5 ? "4" : money == 0 ? "0" : "1234567";
     EXPECT_EQ(board->_moneyText->text, expected) << money;
   }
+}
+
+TEST_F(DailyQuestsTest, TheVisitorCountStopsAtItsLargestValue) {
+  StartBoard();
+  store().SetInt(DailyQuestsManager::kServedVisitorsKey, INT_MAX - 1);
+  poolFill = 3;  // reported before the board reads the stored count
+  StartBoard();
+  EXPECT_EQ(board->ServedVisitors(), INT_MAX);
+  park::VisitorReports::Served(1);
+  EXPECT_EQ(board->ServedVisitors(), INT_MAX);
+  EXPECT_EQ(stats->VisitorsCount(), INT_MAX);
+  EXPECT_EQ(store().GetInt(DailyQuestsManager::kServedVisitorsKey), INT_MAX);
+  EXPECT_EQ(CountText(1).find('-'), std::string::npos) << CountText(1);
 }
 
 }  // namespace
