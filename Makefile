@@ -104,7 +104,7 @@ clean:
 # Recast/Detour and SQLite sources are fetched there with pinned checksums. Chromium runs the
 # browser test.
 WEB_DIR ?= build-web
-WEB_PACKAGES := emscripten chromium curl xz-utils nlohmann-json3-dev libglm-dev libstb-dev \
+WEB_PACKAGES := emscripten chromium curl xz-utils nlohmann-json3-dev libglm-dev libstb-dev libtinygltf-dev \
 	fonts-dejavu-core googletest
 web-deps:
 	@$(MAKE) --no-print-directory deps DEB_PACKAGES="$(WEB_PACKAGES)"
