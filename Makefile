@@ -5,14 +5,16 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 DEB_PACKAGES := cmake ninja-build g++ pkg-config libsdl2-dev libsdl2-mixer-dev libgl-dev libegl-dev \
 	libgl1-mesa-dri libegl-mesa0 librecast-dev libsqlite3-dev sqlite3 nlohmann-json3-dev libglm-dev \
-	libstb-dev fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev python3
+	libstb-dev libtinygltf-dev fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev python3
 
 # What `make package` needs besides the build's packages, and what its check needs.
 PACKAGE_DEB_PACKAGES := dpkg-dev file help2man gzip
 PACKAGE_CHECK_DEB_PACKAGES := lintian appstream desktop-file-utils
+# What `make models` needs: Blender builds the models from tools/models/*.py.
+MODEL_DEB_PACKAGES := blender python3-numpy
 
 .PHONY: all deps configure build test sanitize fuzz bench play shot sim soak crash-check clean package package-check \
-	web web-deps web-test serve-web
+	web web-deps web-test serve-web models
 
 all: build
 
@@ -69,6 +71,16 @@ SCENE_ARG = $(if $(SCENE),--scene $(SCENE))
 play: build
 	$(BUILD_DIR)/jackpot-park play $(SCENE_ARG)
 
+# Every model in content/models/ built again by its Blender script (the .glb files are committed,
+# so only changing a model needs Blender).
+MODEL_SCRIPTS := $(filter-out tools/models/parts.py,$(wildcard tools/models/*.py))
+models:
+	@$(MAKE) --no-print-directory deps DEB_PACKAGES="$(MODEL_DEB_PACKAGES)"
+	@for s in $(MODEL_SCRIPTS); do \
+	  blender -b --factory-startup -P $$s 2>&1 | grep -E "^wrote|Error|Traceback" | grep -v Draco; \
+	  [ -f content/models/$$(basename $$s .py).glb ] || { echo "$$s wrote no model"; exit 1; }; \
+	done
+
 shot: build
 	$(BUILD_DIR)/jackpot-park shot --out $(BUILD_DIR)/shot.png $(SCENE_ARG)
 
@@ -92,7 +104,7 @@ clean:
 # Recast/Detour and SQLite sources are fetched there with pinned checksums. Chromium runs the
 # browser test.
 WEB_DIR ?= build-web
-WEB_PACKAGES := emscripten chromium curl xz-utils nlohmann-json3-dev libglm-dev libstb-dev \
+WEB_PACKAGES := emscripten chromium curl xz-utils nlohmann-json3-dev libglm-dev libstb-dev libtinygltf-dev \
 	fonts-dejavu-core googletest
 web-deps:
 	@$(MAKE) --no-print-directory deps DEB_PACKAGES="$(WEB_PACKAGES)"

@@ -80,9 +80,18 @@ Mesh::~Mesh() {
   if (vao_) glDeleteVertexArrays(1, &vao_);
   if (vbo_) glDeleteBuffers(1, &vbo_);
   if (ebo_) glDeleteBuffers(1, &ebo_);
+  if (cbo_) glDeleteBuffers(1, &cbo_);
 }
 
-void Mesh::Upload(const std::vector<Vertex>& vertices, const std::vector<unsigned>& indices) {
+// Vertex colours are attribute 13; a mesh without them reads the attribute's constant white.
+constexpr GLuint kColorAttribute = 13;
+
+void Mesh::SetColorAttribute() const {
+  if (!colored_) glVertexAttrib4f(kColorAttribute, 1, 1, 1, 1);
+}
+
+void Mesh::Upload(const std::vector<Vertex>& vertices, const std::vector<unsigned>& indices,
+                  const std::vector<engine::Vec4>* colors) {
   if (!vao_) {
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
@@ -99,18 +108,30 @@ void Mesh::Upload(const std::vector<Vertex>& vertices, const std::vector<unsigne
   glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, normal)));
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, uv)));
+  colored_ = colors && colors->size() == vertices.size();
+  if (colored_) {
+    if (!cbo_) glGenBuffers(1, &cbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, cbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(colors->size() * sizeof(engine::Vec4)), colors->data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(kColorAttribute);
+    glVertexAttribPointer(kColorAttribute, 4, GL_FLOAT, GL_FALSE, sizeof(engine::Vec4), nullptr);
+  } else {
+    glDisableVertexAttribArray(kColorAttribute);
+  }
   glBindVertexArray(0);
   count_ = static_cast<GLsizei>(indices.size());
 }
 
 void Mesh::Draw() const {
   glBindVertexArray(vao_);
+  SetColorAttribute();
   glDrawElements(GL_TRIANGLES, count_, GL_UNSIGNED_INT, nullptr);
 }
 
 void Mesh::DrawInstanced(GLuint buffer, std::size_t byteOffset, int count) const {
   if (count <= 0) return;
   glBindVertexArray(vao_);
+  SetColorAttribute();
   glBindBuffer(GL_ARRAY_BUFFER, buffer);
   // Without base-instance drawing (GL 4.2) the instance attributes point at the batch's range.
   const GLsizei stride = sizeof(MeshInstance);

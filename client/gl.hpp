@@ -62,15 +62,19 @@ class Mesh {
   ~Mesh();
   Mesh(const Mesh&) = delete;
   Mesh& operator=(const Mesh&) = delete;
-  void Upload(const std::vector<Vertex>& vertices, const std::vector<unsigned>& indices);
+  // `colors` (linear rgba, one per vertex) tint the surface; without them it is white.
+  void Upload(const std::vector<Vertex>& vertices, const std::vector<unsigned>& indices,
+              const std::vector<engine::Vec4>* colors = nullptr);
   void Draw() const;
   // Draws `count` instances whose MeshInstance records start at `byteOffset` in `buffer`.
   void DrawInstanced(GLuint buffer, std::size_t byteOffset, int count) const;
   GLsizei indexCount() const { return count_; }
 
  private:
-  GLuint vao_ = 0, vbo_ = 0, ebo_ = 0;
+  void SetColorAttribute() const;
+  GLuint vao_ = 0, vbo_ = 0, ebo_ = 0, cbo_ = 0;
   GLsizei count_ = 0;
+  bool colored_ = false;
   mutable bool instancingSet_ = false;
 };
 

@@ -62,6 +62,14 @@ glm::mat3 NormalMatrix(const Mat4& m) {
 
 float Luminance(const engine::Color& c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
 
+// Where a model is drawn: the object's place without its own scale (that sizes the primitive
+// the model stands in for), times the model's scale.
+Mat4 ModelMatrix(const engine::Transform& t, const Vec3& modelScale) {
+  const Vec3 s = t.localScale();
+  auto inv = [](float v) { return std::fabs(v) > 1e-6f ? 1.0f / v : 0.0f; };
+  return t.localToWorld() * glm::scale(Mat4(1), Vec3(inv(s.x), inv(s.y), inv(s.z)) * modelScale);
+}
+
 struct ShadowVertex {
   Vec3 position;
   Vec2 local;
@@ -318,6 +326,7 @@ void ScenePass::Gather(engine::Scene& scene, const View& view, float dt) {
   casters_.clear();
   casterIndex_.clear();
   receivers_.clear();
+  CollectModels();
   // Frustum planes from the view-projection matrix (rows combined), normalised.
   const Mat4 m = glm::transpose(view.viewProjection);
   frustum_ = {m[3] + m[0], m[3] - m[0], m[3] + m[1], m[3] - m[1], m[3] + m[2], m[3] - m[2]};
@@ -390,6 +399,10 @@ void ScenePass::Gather(engine::Scene& scene, const View& view, float dt) {
       receivers_.push_back({centre.x - ext.x, centre.z - ext.z, centre.x + ext.x, centre.z + ext.z, centre.y + ext.y});
     }
     const float radius = meshRadius_[static_cast<std::size_t>(mesh)] * MaxScale(model);
+    if (const GpuModel* gm = mr->model ? ModelFor(mr->model, mr->modelNode) : nullptr) {
+      AddModel(*gm, ModelMatrix(obj.transform(), mr->modelScale), material.get());
+      continue;
+    }
     if (!Visible(centre, radius)) {
       stats_.culled++;
       continue;
@@ -421,6 +434,113 @@ void ScenePass::Gather(engine::Scene& scene, const View& view, float dt) {
 
   for (Item& i : opaque_) i.depth = glm::dot(Vec3(i.instance.model[3]) - view.position, view.forward);
   for (Item& i : transparent_) i.depth = glm::dot(Vec3(i.instance.model[3]) - view.position, view.forward);
+}
+
+const ScenePass::GpuModel* ScenePass::ModelFor(const std::shared_ptr<engine::Model>& model, const std::string& node) {
+  const auto key = std::make_pair(static_cast<const engine::Model*>(model.get()), node);
+  auto it = models_.find(key);
+  if (it != models_.end() && it->second.owner.lock() == model) return it->second.parts.empty() ? nullptr : &it->second;
+  GpuModel& gm = models_[key];
+  gm = GpuModel{};
+  gm.owner = model;
+  const engine::ModelData* data = model->data();
+  if (!data) return nullptr;
+  // The chosen node's subtree, placed relative to that node.
+  const int root = node.empty() ? -1 : data->FindNode(node);
+  if (!node.empty() && root < 0) {
+    engine::Log::Error("Model " + model->path + " has no node '" + node + "'; its object is drawn as its plain shape");
+    return nullptr;
+  }
+  std::vector<bool> inside(data->nodes.size(), root < 0);
+  Mat4 base(1);
+  if (root >= 0) {
+    base = glm::inverse(data->nodes[static_cast<std::size_t>(root)].world);
+    for (std::size_t i = static_cast<std::size_t>(root); i < data->nodes.size(); ++i) {
+      const int parent = data->nodes[i].parent;
+      inside[i] = static_cast<int>(i) == root || (parent >= 0 && inside[static_cast<std::size_t>(parent)]);
+    }
+  }
+  Vec3 lo(1e30f), hi(-1e30f);
+  std::vector<Vertex> vertices;
+  std::vector<unsigned> indices;
+  std::vector<Vec4> colors;
+  for (std::size_t n = 0; n < data->nodes.size(); ++n) {
+    const engine::ModelNode& nd = data->nodes[n];
+    if (nd.mesh < 0 || !inside[n]) continue;
+    const Mat4 local = base * nd.world;
+    for (const engine::ModelPrimitive& prim : data->meshes[static_cast<std::size_t>(nd.mesh)].primitives) {
+      if (prim.vertices.empty() || prim.indices.empty()) continue;
+      vertices.clear();
+      colors.clear();
+      for (const engine::ModelVertex& v : prim.vertices) {
+        vertices.push_back({v.position, v.normal, v.uv});
+        colors.push_back(Vec4(v.color.r, v.color.g, v.color.b, v.color.a));
+      }
+      indices.assign(prim.indices.begin(), prim.indices.end());
+      GpuPart part;
+      part.id = nextPartId_++;
+      part.mesh = std::make_unique<Mesh>();
+      part.mesh->Upload(vertices, indices, &colors);
+      part.local = local;
+      part.normal = NormalMatrix(local);
+      for (const engine::ModelVertex& v : prim.vertices) {
+        const Vec3 p(local * Vec4(v.position, 1));
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+      }
+      if (prim.material >= 0) {
+        const engine::ModelMaterial& mat = data->materials[static_cast<std::size_t>(prim.material)];
+        part.color = Vec4(mat.baseColor.r, mat.baseColor.g, mat.baseColor.b, mat.baseColor.a);
+        if (glm::dot(mat.emission, mat.emission) > 0) part.emission = Vec4(mat.emission, 1);
+        part.texture = mat.baseTexture;
+        part.transparent = mat.transparent || mat.baseColor.a < 0.999f;
+        part.doubleSided = mat.doubleSided;
+      }
+      gm.parts.push_back(std::move(part));
+    }
+  }
+  if (gm.parts.empty()) return nullptr;
+  gm.centre = (lo + hi) * 0.5f;
+  gm.extent = (hi - lo) * 0.5f;
+  gm.radius = glm::length(gm.extent);
+  return gm.parts.empty() ? nullptr : &gm;
+}
+
+void ScenePass::CollectModels() {
+  // Once a second is plenty: a model only goes when content is reloaded.
+  if (frame_ % 60 != 0) return;
+  for (auto it = models_.begin(); it != models_.end();) {
+    if (it->second.owner.expired()) it = models_.erase(it);
+    else ++it;
+  }
+}
+
+void ScenePass::AddModel(const GpuModel& gm, const Mat4& world, const engine::Material* material) {
+  const Vec3 centre = Vec3(world * Vec4(gm.centre, 1));
+  if (!Visible(centre, gm.radius * MaxScale(world))) {
+    stats_.culled++;
+    return;
+  }
+  // The renderer's own material fades the model (its alpha) and makes it glow; the colours are
+  // the model's.
+  const float alpha = material ? material->color.a : 1.0f;
+  const Vec4 glow = material && material->emission ? Vec4(Linear(material->emissionColor), 1) : Vec4(0);
+  for (const GpuPart& part : gm.parts) {
+    Item item;
+    item.kind = static_cast<int>(engine::PrimitiveMesh::Box);
+    item.mesh = kMeshCount * kLods + part.id;
+    item.gpu = part.mesh.get();
+    item.doubleSided = part.doubleSided;
+    item.instance.model = world * part.local;
+    item.instance.normal = NormalMatrix(item.instance.model);
+    item.instance.color = Vec4(Vec3(part.color), part.color.a * alpha);
+    item.instance.uvTransform = Vec4(1, 1, 0, 0);
+    item.instance.emission = glow.w > 0 ? glow : part.emission;
+    if (part.texture)
+      if (const GlTexture* t = textures_.Get(part.texture, true)) item.texture = t->id();
+    item.transparent = part.transparent || alpha < 0.999f;
+    (item.transparent ? transparent_ : opaque_).push_back(item);
+  }
 }
 
 float ScenePass::GroundUnder(float x, float z, float bottom) const {
@@ -468,7 +588,7 @@ void ScenePass::DrawSky(const View& view) {
 void ScenePass::DrawItems(std::vector<Item>& items, const View& view, const Lighting& light, bool transparent) {
   if (items.empty()) return;
   auto doubleSided = [](const Item& i) {
-    return i.kind == static_cast<int>(engine::PrimitiveMesh::Quad) || Mirrored(i.instance.model);
+    return i.doubleSided || i.kind == static_cast<int>(engine::PrimitiveMesh::Quad) || Mirrored(i.instance.model);
   };
   if (transparent) {
     std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });
@@ -533,7 +653,8 @@ void ScenePass::DrawItems(std::vector<Item>& items, const View& view, const Ligh
     use((items[start].texture ? 1 : 0) | (fog ? 2 : 0));
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, items[start].texture);
-    meshes_[static_cast<std::size_t>(items[start].mesh)].DrawInstanced(instanceBuffer_.id(), start * sizeof(MeshInstance),
+    const Mesh& drawn = items[start].gpu ? *items[start].gpu : meshes_[static_cast<std::size_t>(items[start].mesh)];
+    drawn.DrawInstanced(instanceBuffer_.id(), start * sizeof(MeshInstance),
                                                                        static_cast<int>(end - start));
     stats_.meshDraws++;
     start = end;

@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -66,9 +67,33 @@ class ScenePass {
     int mesh = 0;  // index into meshes_: kind and level of detail
     GLuint texture = 0;
     bool transparent = false;
+    bool doubleSided = false;
     float depth = 0;
+    const Mesh* gpu = nullptr;  // a model's part; null for the primitive `mesh` names
     MeshInstance instance;
   };
+  // A model's parts on the GPU, made the first time it is drawn and dropped once nobody holds
+  // the model any more.
+  struct GpuPart {
+    int id = 0;  // batches draws of the same part
+    std::unique_ptr<Mesh> mesh;
+    engine::Mat4 local{1};
+    glm::mat3 normal{1};
+    engine::Vec4 color{1};
+    engine::Vec4 emission{0};
+    std::shared_ptr<engine::Texture> texture;
+    bool transparent = false, doubleSided = false;
+  };
+  struct GpuModel {
+    std::weak_ptr<engine::Model> owner;
+    std::vector<GpuPart> parts;
+    engine::Vec3 centre{0}, extent{0};  // of the model's box, in model space
+    float radius = 0;
+  };
+  // Null while the model cannot be drawn (its primitive stands in).
+  const GpuModel* ModelFor(const std::shared_ptr<engine::Model>& model, const std::string& node);
+  void CollectModels();
+  void AddModel(const GpuModel& model, const engine::Mat4& world, const engine::Material* material);
   struct Caster {
     engine::Vec3 min, max;
   };
@@ -113,6 +138,9 @@ class ScenePass {
   StreamBuffer shadowBuffer_;
   GLuint shadowVao_ = 0;
   std::array<engine::Vec4, 6> frustum_{};
+
+  std::map<std::pair<const engine::Model*, std::string>, GpuModel> models_;
+  int nextPartId_ = 0;
 
   std::vector<Item> opaque_, transparent_;
   std::vector<MeshInstance> instances_;

@@ -19,6 +19,7 @@ layout(location = 9) in vec4 iEmission;
 layout(location = 10) in vec3 iNormal0;
 layout(location = 11) in vec3 iNormal1;
 layout(location = 12) in vec3 iNormal2;
+layout(location = 13) in vec4 aColor;
 uniform mat4 uViewProj;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
@@ -62,9 +63,9 @@ void main() {
   vUv = aUv * iUv.xy + iUv.zw;
   vLight = light;
   vAdd = add;
-  vColor = iColor;
+  vColor = iColor * aColor;
 #else
-  vLit = vec4(iColor.rgb * light + add, iColor.a);
+  vLit = vec4(iColor.rgb * aColor.rgb * light + add, iColor.a * aColor.a);
 #endif
 #ifdef MESH_FOG
   float d = length(world.xyz - uCameraPos);

@@ -12,7 +12,9 @@
 #include "engine/ui/button.hpp"
 #include "engine/ui/rect_layout.hpp"
 #include "engine/ui/ui_system.hpp"
+#include "game/characters/agent_path.hpp"
 #include "game/characters/character.hpp"
+#include "game/characters/player_mover.hpp"
 #include "game/core/game.hpp"
 #include "game/economy/bot_slot_view.hpp"
 #include "game/economy/park_links.hpp"
@@ -35,7 +37,10 @@
 namespace park {
 namespace {
 
-constexpr float kDragPixels = 140.0f;    // how far the virtual finger leans from its anchor
+// How far the virtual finger leans from where it pressed. The player walks the way the finger
+// lies from a point that trails it at this distance, so a lean of just that length leaves the
+// point where the press put it: every new lean walks its own way, not a blend with the last one.
+constexpr float kDragPixels = PlayerMover::kAnchorTrail;
 constexpr double kDecidePeriod = 0.25;   // seconds between fresh decisions while walking
 constexpr double kStuckSeconds = 4.0;    // no progress for this long: choose something else
 constexpr double kPopupPeriod = 0.5;     // seconds between looks at the popups
@@ -66,14 +71,6 @@ bool IsSelfOrBelow(const engine::SceneObject* hit, const engine::SceneObject* ob
 }
 
 bool Active(const engine::Component* c) { return c && c->isActiveAndEnabled(); }
-
-// The zone a station serves from: the first trigger collider on its object or below it.
-engine::Collider* ZoneOf(engine::SceneObject* obj) {
-  if (!obj) return nullptr;
-  for (engine::Collider* c : obj->GetComponentsInChildren<engine::Collider>())
-    if (c->isTrigger && c->isActiveAndEnabled()) return c;
-  return nullptr;
-}
 
 int CountOfType(const SortSlot* slot, IngredientType type) {
   if (!slot) return 0;
@@ -199,13 +196,15 @@ bool Autopilot::Decide(Target& out) {
   engine::Vec3 here = PlayerPosition();
 
   auto aimAt = [&](engine::SceneObject* obj, float stand, const char* why) {
-    engine::Collider* zone = ZoneOf(obj);
+    engine::Collider* zone = StationZone(obj);
     if (!zone) return false;
     engine::Bounds b = zone->bounds();
-    if (!CheckPath(obj, b.center(), std::max(1.5f, std::max(b.extents().x, b.extents().z) + 0.5f))) return false;
+    // The zone's open spot: a station's body covers part of its zone.
+    const engine::Vec3 spot = ApproachPoint(zone, b.center());
+    if (!CheckPath(obj, spot, std::max(1.5f, std::max(b.extents().x, b.extents().z) + 0.5f))) return false;
     out.object = obj;
     out.isPad = false;
-    out.point = b.center();
+    out.point = spot;
     out.point.y = here.y;
     engine::Vec3 e = b.extents();
     out.arriveRadius = std::clamp(std::min(e.x, e.z) * 0.6f, 0.25f, 1.5f);

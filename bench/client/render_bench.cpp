@@ -30,9 +30,9 @@ struct Stage {
   }
 };
 
-void Frames(benchmark::State& state, const std::string& scene, bool post) {
+void Frames(benchmark::State& state, const std::string& scene, bool post, int width = 720, int height = 1280) {
   Stage stage;
-  if (!stage.Open(scene, 720, 1280)) {
+  if (!stage.Open(scene, width, height)) {
     state.SkipWithError(("cannot render here: " + stage.error).c_str());
     return;
   }
@@ -51,9 +51,12 @@ const std::string kStress = std::string(JP_BENCH_SOURCE_DIR) + "/tests/client/fi
 void BM_StressWithPostProcessing(benchmark::State& state) { Frames(state, kStress, true); }
 void BM_StressWithoutPostProcessing(benchmark::State& state) { Frames(state, kStress, false); }
 void BM_SampleScene(benchmark::State& state) { Frames(state, "scenes/sample.scene.json", true); }
+// The default park as a new player first sees it, models and all, in the phone-sized window.
+void BM_ParkFrame540x960(benchmark::State& state) { Frames(state, "scenes/park.scene.json", true, 540, 960); }
 
 BENCHMARK(BM_StressWithPostProcessing)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_StressWithoutPostProcessing)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_ParkFrame540x960)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_SampleScene)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 
 }  // namespace

@@ -36,6 +36,10 @@ foreach(dir nlohmann glm)
   endif()
   file(CREATE_LINK /usr/include/${dir} ${JP_WEB_HEADERS}/${dir} SYMBOLIC)
 endforeach()
+if(NOT EXISTS /usr/include/tiny_gltf.h)
+  message(FATAL_ERROR "The web build needs Debian's /usr/include/tiny_gltf.h (make deps installs it)")
+endif()
+file(CREATE_LINK /usr/include/tiny_gltf.h ${JP_WEB_HEADERS}/tiny_gltf.h SYMBOLIC)
 include_directories(SYSTEM ${JP_WEB_HEADERS})
 
 # Programs run under Node (the test suites, the headless program) read and write the real file

@@ -530,7 +530,7 @@ PhysicsWorld::Interaction* PhysicsWorld::Find(const Key& key, std::uint64_t id) 
 }
 
 template <class F>
-void PhysicsWorld::ForEachReceiver(Collider* rep, Body* body, F&& fn) {
+void PhysicsWorld::ForEachReceiver(Collider* rep, Body* body, F&& fn, bool staysOnly) {
   SceneObject* objects[2] = {rep->sceneObject(), body ? body->sceneObject() : nullptr};
   if (objects[1] == objects[0]) objects[1] = nullptr;
   for (SceneObject* obj : objects) {
@@ -542,6 +542,9 @@ void PhysicsWorld::ForEachReceiver(Collider* rep, Body* body, F&& fn) {
     bool go = true;
     for (std::size_t i = base; i < end && go; ++i) {
       Component* c = receivers_[i];
+      // A type without a stay handler would get an empty call; skipping it changes nothing,
+      // since a later receiver still sees an interaction that ended meanwhile.
+      if (staysOnly && !c->TakesZoneStays()) continue;
       if (c == &obj->transform() || !c->IsAlive() || !obj->IsAlive() || !c->isActiveAndEnabled() || !c->HasStarted())
         continue;
       go = fn(*c);
@@ -602,7 +605,7 @@ void PhysicsWorld::DeliverStay(const Event& e) {
       if (!now) return false;
       c.OnZoneStay(*now->rep[1 - side]);
       return true;
-    });
+    }, true);
   }
 }
 

@@ -177,9 +177,10 @@ class PhysicsWorld {
     Interaction* Get();
   };
   static Event MakeEvent(EventType type, const Interaction& it);
-  // Calls `fn` with every receiving component of one side until it returns false.
+  // Calls `fn` with every receiving component of one side until it returns false; with
+  // `staysOnly`, only those whose type handles zone stays.
   template <class F>
-  void ForEachReceiver(Collider* rep, Body* body, F&& fn);
+  void ForEachReceiver(Collider* rep, Body* body, F&& fn, bool staysOnly = false);
 
   std::array<std::uint32_t, kLayerCount> meets_{};
   std::array<std::string, kLayerCount> layerNames_;

@@ -1,8 +1,10 @@
 #pragma once
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/render/material.hpp"
+#include "engine/render/model.hpp"
 #include "engine/scene/component.hpp"
 
 namespace engine {
@@ -16,6 +18,16 @@ class MeshRenderer : public Component {
   JP_COMPONENT(MeshRenderer)
  public:
   PrimitiveMesh mesh = PrimitiveMesh::Box;
+  // Drawn in place of the primitive when it has one that reads; `mesh` still gives the shape
+  // the object had before (and is drawn while the model cannot be). The object's own scale
+  // sizes the primitive only: a model is drawn at the size it was made, times `modelScale`
+  // (the scale of every object above still applies).
+  std::shared_ptr<Model> model;
+  // One node of the model and what hangs under it, drawn with that node's origin at the
+  // object's: the parts of a machine that move (reels, a lever) are objects of their own.
+  // Empty: the whole model.
+  std::string modelNode;
+  Vec3 modelScale{1};
   std::vector<std::shared_ptr<Material>> sharedMaterials;
   // Casts a blob shadow on the floor under it.
   bool castShadow = false;
@@ -31,6 +43,9 @@ class MeshRenderer : public Component {
 
   void Describe(Fields& f) override {
     f("mesh", mesh);
+    f("model", model);
+    f("modelNode", modelNode);
+    f("modelScale", modelScale);
     f("materials", sharedMaterials);
     f("castShadow", castShadow);
   }

@@ -27,7 +27,9 @@ enum ComponentCallbacks : unsigned {
   kCallsPhysicsStep = 1u << 0,
   kCallsFrame = 1u << 1,
   kCallsLateFrame = 1u << 2,
-  kCallsAll = kCallsPhysicsStep | kCallsFrame | kCallsLateFrame,
+  // Not per frame, but a zone delivers its stays every step to every component of both sides.
+  kCallsZoneStay = 1u << 3,
+  kCallsAll = kCallsPhysicsStep | kCallsFrame | kCallsLateFrame | kCallsZoneStay,
 };
 
 // Base of everything attached to a scene object. Every callback is empty by default.
@@ -73,6 +75,8 @@ class Component : public Object {
   void SetEnabled(bool value);
   bool isActiveAndEnabled() const;
   bool HasStarted() const { return started_; }
+  // False when this type leaves OnZoneStay empty.
+  bool TakesZoneStays() const { return (callbacks_ & kCallsZoneStay) != 0; }
   bool HasWoken() const { return woke_; }
   std::int64_t ExecutionOrder() const { return order_; }
   std::uint64_t SceneOrder() const { return seq_; }
@@ -111,6 +115,7 @@ constexpr unsigned CallbacksOverriddenBy() {
   if constexpr (!std::is_same_v<decltype(&T::OnPhysicsStep), Plain>) mask |= kCallsPhysicsStep;
   if constexpr (!std::is_same_v<decltype(&T::OnFrame), Plain>) mask |= kCallsFrame;
   if constexpr (!std::is_same_v<decltype(&T::OnLateFrame), Plain>) mask |= kCallsLateFrame;
+  if constexpr (!std::is_same_v<decltype(&T::OnZoneStay), void (Component::*)(Collider&)>) mask |= kCallsZoneStay;
   return mask;
 }
 

@@ -63,22 +63,29 @@ std::shared_ptr<Texture> LoadPngTexture(const std::string& fullPath, std::string
     return nullptr;
   }
   std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT32_MAX)) {
-    error = fullPath + ": empty or oversized file";
+  auto tex = DecodePngTexture(bytes.data(), bytes.size(), fullPath, error);
+  if (tex) tex->name = std::filesystem::path(fullPath).stem().string();
+  return tex;
+}
+
+std::shared_ptr<Texture> DecodePngTexture(const unsigned char* bytes, std::size_t size, const std::string& label,
+                                          std::string& error) {
+  if (!bytes || size == 0 || size > static_cast<std::size_t>(INT32_MAX)) {
+    error = label + ": empty or oversized file";
     return nullptr;
   }
   int w = 0, h = 0, channels = 0;
-  if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels)) {
-    error = fullPath + ": not a PNG picture (" + stbi_failure_reason() + ")";
+  if (!stbi_info_from_memory(bytes, static_cast<int>(size), &w, &h, &channels)) {
+    error = label + ": not a PNG picture (" + stbi_failure_reason() + ")";
     return nullptr;
   }
   if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) {
-    error = fullPath + ": picture size " + std::to_string(w) + " x " + std::to_string(h) + " is out of range";
+    error = label + ": picture size " + std::to_string(w) + " x " + std::to_string(h) + " is out of range";
     return nullptr;
   }
-  unsigned char* data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);
+  unsigned char* data = stbi_load_from_memory(bytes, static_cast<int>(size), &w, &h, &channels, 4);
   if (!data) {
-    error = fullPath + ": cannot decode (" + stbi_failure_reason() + ")";
+    error = label + ": cannot decode (" + stbi_failure_reason() + ")";
     return nullptr;
   }
   auto tex = std::make_shared<Texture>();
@@ -86,7 +93,6 @@ std::shared_ptr<Texture> LoadPngTexture(const std::string& fullPath, std::string
   tex->height = h;
   tex->pixels.assign(data, data + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
   tex->revision = 1;
-  tex->name = std::filesystem::path(fullPath).stem().string();
   stbi_image_free(data);
   return tex;
 }

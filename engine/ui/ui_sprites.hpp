@@ -20,6 +20,9 @@ class UiSprites {
 
 // PNG decoding (stb_image) into RGBA8 rows from the top. Null with `error` set on failure.
 std::shared_ptr<Texture> LoadPngTexture(const std::string& fullPath, std::string& error);
+// The same from bytes in memory (a picture inside another file); `label` names it in errors.
+std::shared_ptr<Texture> DecodePngTexture(const unsigned char* bytes, std::size_t size, const std::string& label,
+                                          std::string& error);
 // The whole texture as one sprite named after the file.
 std::shared_ptr<Sprite> LoadPngSprite(const std::string& fullPath, std::string& error);
 

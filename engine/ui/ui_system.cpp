@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "engine/app/app.hpp"
 #include "engine/input/input.hpp"
 #include "engine/platform/screen.hpp"
 #include "engine/scene/scene.hpp"
@@ -245,7 +246,6 @@ std::vector<UiDrawItem> UiSystem::DrawList(Scene& scene) {
 }
 
 void UiSystem::Route(Scene& scene, Input& input) {
-  UpdateLayout(scene);
   // Hit tests need the interactive elements as they stand now, before any callback below runs;
   // a frame without a touch that begins or ends and without a pointer over the screen needs
   // none, and collecting them walks every canvas.
@@ -254,6 +254,9 @@ void UiSystem::Route(Scene& scene, Input& input) {
   bool hitTests = look;
   for (const Touch& t : input.touches())
     hitTests = hitTests || (t.phase == TouchPhase::Began && !t.synthetic) || t.phase == TouchPhase::Ended;
+  // Laid out for the picture and the pointer only: a frame nobody sees with nothing to hit needs
+  // no layout.
+  if (App::Drawing() || hitTests || !input.touches().empty()) UpdateLayout(scene);
   const std::vector<Candidate> candidates = hitTests ? CollectCandidates(scene) : std::vector<Candidate>();
   const float threshold = DragThreshold();
 

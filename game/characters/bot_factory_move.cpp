@@ -42,10 +42,7 @@ int BotFactoryMove::GetChipFactory() {
 int BotFactoryMove::BoxCount() const {
   const Character* self = character.Get();
   if (!self || !self->sortSlot) return 0;
-  int n = 0;
-  for (const SortObject* item : self->sortSlot->SortObjects())
-    if (ObjectType::IsOfType(item, IngredientType::Box)) n++;
-  return n;
+  return ObjectType::CountOfType(self->sortSlot.Get(), IngredientType::Box);
 }
 
 bool BotFactoryMove::HasEndMove() const { return AgentHasEndMove(agent); }
@@ -119,9 +116,8 @@ engine::Routine BotFactoryMove::Work() {
     if (fetch && GaveUpWalk()) continue;
     ChipFactory* factory = target.Get();
     if (!factory) continue;
-    const engine::Transform& intake =
-        factory->getObjectPlace ? *factory->getObjectPlace->transform() : *factory->transform();
-    MoveTo(intake.position(), 0);
+    engine::SceneObject* intake = factory->getObjectPlace ? factory->getObjectPlace->sceneObject() : factory->sceneObject();
+    MoveTo(ApproachPoint(StationZone(intake), intake->transform().position()), 0);
     co_await engine::Until(arrived);
   }
 }

@@ -92,13 +92,15 @@ ChipMachine* BotMachineMover::ChipMachineEmptyWithType(IngredientType type) cons
   return nullptr;
 }
 
+engine::Vec3 BotMachineMover::ServingSpot(const ChipMachine& machine) {
+  const engine::Transform* intake = machine.point ? machine.point.Get() : machine.transform();
+  return ApproachPoint(StationZone(machine.sceneObject()), intake->position());
+}
+
 int BotMachineMover::IngredientCount(IngredientType type) const {
   const Character* self = character.Get();
   if (!self || !self->sortSlot) return 0;
-  int n = 0;
-  for (const SortObject* item : self->sortSlot->SortObjects())
-    if (ObjectType::IsOfType(item, type)) n++;
-  return n;
+  return ObjectType::CountOfType(self->sortSlot.Get(), type);
 }
 
 PlaceFactory* BotMachineMover::IngredientTarget(IngredientType /*type*/) {
@@ -145,7 +147,7 @@ engine::Routine BotMachineMover::Work() {
     if (fetch) {
       PlaceFactory* output = IngredientTarget(type);
       if (!output) continue;  // a missing factory: nothing to fetch from
-      MoveTo(output->transform()->position(), 0);
+      MoveTo(ApproachPoint(StationZone(output->sceneObject()), output->transform()->position()), 0);
     }
     // Conditions that own what they capture wait in named awaiters (see engine::Until).
     engine::Until loaded([this, need, type, fetch] {
@@ -167,7 +169,7 @@ engine::Routine BotMachineMover::Work() {
     }
     if (!target) continue;
     engine::Ref<ChipMachine> targetRef(target);
-    MoveTo(target->transform()->position(), 0);
+    MoveTo(ServingSpot(*target), 0);
     engine::Until delivered([this, need, type, bring, targetRef, firstRef] {
       if (WalkGaveUp()) return true;
       if (targetRef.Get() == firstRef.Get() && bring == type) return need->count == 0 || IngredientCount(type) == 0;

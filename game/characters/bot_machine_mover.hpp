@@ -58,6 +58,10 @@ class BotMachineMover : public Mover {
   // Number outside Game.chipFactorys (the latter logged once per employee).
   PlaceFactory* IngredientTarget(IngredientType type);
 
+  // Where it stands to serve a machine: the open spot of the machine's zone nearest its intake
+  // point, in front of the body.
+  static engine::Vec3 ServingSpot(const ChipMachine& machine);
+
   // Hands out what it carries to the machines that need it, type by type (Box, Chip, Card),
   // starting over after each delivery; ends when nothing it carries is needed by any machine.
   engine::Routine InventoryHandle();

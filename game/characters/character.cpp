@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/anim/animation_controller.hpp"
+#include "engine/app/app.hpp"
 #include "engine/core/log.hpp"
 #include "engine/reflect/registry.hpp"
 #include "engine/scene/scene.hpp"
@@ -78,6 +79,8 @@ void Character::CreateModel() {
 }
 
 void Character::OnFrame() {
+  // The blends feed the rig's picture only; a drawn frame sets them again.
+  if (!engine::App::Drawing()) return;
   CharacterAnimation* anim = characterAnimation.Get();
   if (!anim) return;
   const int n = sortSlot ? sortSlot->ObjectCount() : 0;

@@ -1,8 +1,10 @@
 #include "game/characters/character_animation.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/anim/animation_controller.hpp"
+#include "engine/app/app.hpp"
 #include "engine/reflect/registry.hpp"
 #include "engine/scene/transform.hpp"
 
@@ -45,12 +47,44 @@ void CharacterAnimation::RotationBody(const engine::Vec3& direction) {
   engine::Transform* b = body.Get();
   if (!b) return;
   if (engine::SqrMagnitude(direction) < 1e-10f) return;
+  if (!engine::App::Drawing()) {
+    pendingDirection_ = direction;
+    turnPending_ = true;
+    return;
+  }
+  turnPending_ = false;
+  TurnBody(b, direction);
+}
+
+void CharacterAnimation::OnLateFrame() {
+  if (!turnPending_ || !engine::App::Drawing()) return;
+  turnPending_ = false;
+  if (engine::Transform* b = body.Get()) TurnBody(b, pendingDirection_);
+}
+
+void CharacterAnimation::TurnBody(engine::Transform* b, const engine::Vec3& direction) {
+  // The turn is worked out from the direction, the speed, the body's local rotation and its
+  // parent's rotation alone; the same inputs that ended where they started change nothing.
+  Turn turn;
+  turn.direction = direction;
+  turn.speed = rotationSpeed;
+  turn.body = b;
+  turn.parentTransform = b->parent();
+  if (turn.parentTransform) turn.parent = turn.parentTransform->rotation();
+  turn.local = b->localRotation();
+  const auto same = [](const auto& x, const auto& y) { return std::memcmp(&x, &y, sizeof x) == 0; };
+  if (same(turn.direction, lastTurn_.direction) && same(turn.speed, lastTurn_.speed) && turn.body == lastTurn_.body &&
+      turn.parentTransform == lastTurn_.parentTransform && same(turn.parent, lastTurn_.parent) &&
+      same(turn.local, lastTurn_.local) && same(lastTurn_.result, turn.local))
+    return;
   const engine::Quat from = b->rotation();
   engine::Quat look = engine::QuatLookRotation(direction, engine::Vec3(0, 1, 0));
   // q and -q are the same turn; blending toward the nearer one takes the short way round.
   if (glm::dot(from, look) < 0) look = -look;
   const float t = std::clamp(rotationSpeed, 0.0f, 1.0f);
   b->SetRotation(glm::normalize(glm::lerp(from, look, t)));
+  turn.result = b->localRotation();
+  lastTurn_ = turn;
 }
 
 void CharacterAnimation::ActiveMove() { SetInt("State", 0); }

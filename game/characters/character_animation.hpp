@@ -34,7 +34,11 @@ class CharacterAnimation : public engine::Component {
   int GetInt(std::string_view name) const;
   void SetTrigger(std::string_view name);
   void SetRotationSpeed(float speed);
+  // Turns the body part of the way toward `direction`. On frames nobody sees only the last
+  // direction asked for is kept, and the body turns to it on the next drawn frame: nothing of
+  // the game reads the body's turn, only the picture does.
   void RotationBody(const engine::Vec3& direction);
+  void OnLateFrame() override;
 
   // "State" 0: walking.
   virtual void ActiveMove();
@@ -42,6 +46,25 @@ class CharacterAnimation : public engine::Component {
   virtual void ActiveIdle();
   void SetBlendIdle(float value);
   void SetBlendMove(float value);
+
+ private:
+  // What the last turn started from and ended at: a character standing or walking straight
+  // asks for the same turn every frame, and one that would write what is already there is
+  // skipped without working it out again.
+  struct Turn {
+    engine::Vec3 direction{0};
+    engine::Quat parent{1, 0, 0, 0};
+    engine::Quat local{1, 0, 0, 0};
+    engine::Quat result{1, 0, 0, 0};
+    float speed = 0;
+    const engine::Transform* body = nullptr;
+    const engine::Transform* parentTransform = nullptr;
+  };
+  Turn lastTurn_;
+  engine::Vec3 pendingDirection_{0};
+  bool turnPending_ = false;
+
+  void TurnBody(engine::Transform* b, const engine::Vec3& direction);
 };
 
 }  // namespace park

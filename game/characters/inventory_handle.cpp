@@ -17,7 +17,7 @@ engine::Routine BotMachineMover::InventoryHandle() {
     if (IngredientCount(type) == 0 || !ChipMachineEmptyWithType(type)) continue;
     engine::Ref<ChipMachine> machine = ChipMachineEmptyWithType(type);
     if (!machine || machine->IngredientDatas().empty()) continue;
-    MoveTo(machine->transform()->position(), 0);
+    MoveTo(ServingSpot(*machine), 0);
     // The machine's list is read anew at every test: a new game replaces it. The condition owns
     // its Ref, so it waits in a named awaiter (see engine::Until).
     engine::Until handedOver([this, machine, type] {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/app/app.hpp"
 #include "engine/platform/screen.hpp"
 #include "engine/reflect/registry.hpp"
 #include "engine/render/camera.hpp"
@@ -49,9 +50,19 @@ bool Guide::ArrowShown() const {
 
 engine::Rect Guide::ArrowScreenRect() const { return arrowRect_; }
 
-bool Guide::PlayerCarries() const {
+void Guide::OnLateFrame() {
+  if (engine::App::Drawing()) Refresh();
+}
+
+engine::SceneObject* Guide::Player() const {
+  if (engine::SceneObject* p = player_.Get(); p && p->activeInHierarchy() && p->name == "Player") return p;
   engine::Scene* s = scene();
-  engine::SceneObject* player = s ? s->Find("Player") : nullptr;
+  player_ = s ? s->Find("Player") : nullptr;
+  return player_.Get();
+}
+
+bool Guide::PlayerCarries() const {
+  engine::SceneObject* player = Player();
   const Character* c = player ? player->GetComponent<Character>() : nullptr;
   const SortSlot* stack = c ? c->sortSlot.Get() : nullptr;
   return stack && stack->ObjectCount() > 0;
@@ -141,12 +152,11 @@ void Guide::PlaceArrow(const std::vector<engine::Rect>& panels, float pad) {
 
   // From where the player stands (the camera keeps the player near the middle).
   engine::Vec2 from(w * 0.5f, h * 0.5f);
-  if (engine::Scene* s = scene())
-    if (engine::SceneObject* player = s->Find("Player"))
-      if (engine::Camera* cam = engine::Camera::Main()) {
-        const engine::Vec3 pp = cam->WorldToScreenPoint(player->transform().position());
-        from = engine::Vec2(pp.x, pp.y);
-      }
+  if (engine::SceneObject* player = Player())
+    if (engine::Camera* cam = engine::Camera::Main()) {
+      const engine::Vec3 pp = cam->WorldToScreenPoint(player->transform().position());
+      from = engine::Vec2(pp.x, pp.y);
+    }
   from = clampIn(from);
   const engine::Vec2 to = goalScreen_;
   // The farthest point of the way from the player to the goal that stays inside the screen.

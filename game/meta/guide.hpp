@@ -28,7 +28,8 @@ class Guide : public engine::Component {
   float margin = 12;
 
   void Describe(engine::Fields& f) override;
-  void OnLateFrame() override { Refresh(); }
+  // Only the picture shows the guide: frames nobody sees skip it, the next drawn one refreshes.
+  void OnLateFrame() override;
   // Chooses the goal, moves the hint and places the arrow for the camera and panels as they
   // stand now.
   void Refresh();
@@ -49,8 +50,11 @@ class Guide : public engine::Component {
  private:
   engine::SceneObject* ChooseGoal() const;
   bool PlayerCarries() const;
+  // The player's object, kept between frames: looking it up by name walks the whole scene.
+  engine::SceneObject* Player() const;
   void PlaceArrow(const std::vector<engine::Rect>& panels, float pad);
   engine::Ref<engine::SceneObject> goal_;
+  mutable engine::Ref<engine::SceneObject> player_;
   engine::Vec2 goalScreen_{0};
   bool goalVisible_ = false;
   engine::Rect arrowRect_;

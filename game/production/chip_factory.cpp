@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/app/app.hpp"
 #include "engine/core/log.hpp"
 #include "engine/reflect/registry.hpp"
 #include "engine/scene/scene.hpp"
@@ -144,6 +145,7 @@ std::string FillText(const engine::Ref<SortSlot>& stack, std::int32_t capacity) 
 }  // namespace
 
 void ChipFactory::UpdateText() {
+  if (!engine::App::Drawing()) return;  // the counts are shown, never read back
   if (engine::Label* label = inIngredient.Get())
     if (GetObjectPlace* intake = getObjectPlace.Get()) label->SetText(FillText(intake->sortSlot, intake->slotMax));
   if (engine::Label* label = outIngredient.Get())

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/anim/animation_controller.hpp"
+#include "engine/app/app.hpp"
 #include "engine/app/time.hpp"
 #include "engine/audio/sound_clip.hpp"
 #include "engine/core/log.hpp"
@@ -164,12 +165,15 @@ std::string ChipMachine::GetIcon(IngredientType type) {
 }
 
 void ChipMachine::UpdateText() {
-  std::string text;
-  for (const std::shared_ptr<IngredientData>& need : ingredientDatas)
-    if (need) text += GetIcon(need->ingredientType) + kSpacing + std::to_string(need->count) + kSpacing;
   engine::Label* label = ingredientInfo.Get();
   if (!label) return;
-  label->SetText(std::move(text));
+  // The text is only read by the picture; frames nobody sees leave it for the next drawn frame.
+  if (engine::App::Drawing()) {
+    std::string text;
+    for (const std::shared_ptr<IngredientData>& need : ingredientDatas)
+      if (need) text += GetIcon(need->ingredientType) + kSpacing + std::to_string(need->count) + kSpacing;
+    label->SetText(std::move(text));
+  }
   const bool show = !ingredientDatas.empty();
   // The label usually has an object of its own (with its backdrop); one placed on the machine
   // itself is only switched, so hiding it never switches the machine off.

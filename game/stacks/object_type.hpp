@@ -5,10 +5,11 @@
 namespace park {
 
 class SortObject;
+class SortSlot;
 
 // The kind mark of a box, chip or card item. An item without one has no kind and never matches
-// a kind filter.
-class ObjectType : public engine::Component {
+// a kind filter. Final: kind checks run many times a frame and look for this exact class.
+class ObjectType final : public engine::Component {
   JP_COMPONENT(ObjectType)
  public:
   IngredientType ingredientType = IngredientType::Box;
@@ -17,6 +18,8 @@ class ObjectType : public engine::Component {
 
   // Whether the item carries the kind mark `type`.
   static bool IsOfType(const SortObject* item, IngredientType type);
+  // How many items of the stack carry `type`; 0 without a stack.
+  static int CountOfType(const SortSlot* stack, IngredientType type);
 };
 
 }  // namespace park

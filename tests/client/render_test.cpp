@@ -14,6 +14,10 @@
 #include "engine/render/post_process_stack.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/rect_layout.hpp"
+#include "engine/ui/ui_sprites.hpp"
+
+// The client carries the PNG writer (screenshots).
+#include <stb_image_write.h>
 
 namespace {
 
@@ -24,7 +28,8 @@ struct Pixel {
   int Brightness() const { return r + g + b; }
 };
 
-std::string Fixture() { return std::string(JP_TEST_SOURCE_DIR) + "/client/fixtures/render.scene.json"; }
+std::string FixtureDir() { return std::string(JP_TEST_SOURCE_DIR) + "/client/fixtures/"; }
+std::string Fixture() { return FixtureDir() + "render.scene.json"; }
 
 class RenderTest : public ::testing::Test {
  protected:
@@ -38,9 +43,10 @@ class RenderTest : public ::testing::Test {
     app_ = std::make_unique<engine::App>();
     renderer_ = std::make_unique<client::Renderer>();
     ASSERT_TRUE(renderer_->Init("", error)) << error;
-    ASSERT_TRUE(app_->LoadScene(Fixture(), &error)) << error;
+    ASSERT_TRUE(app_->LoadScene(ScenePath(), &error)) << error;
     app_->onRender = [this] { renderer_->Draw(app_->scene(), kSize, kSize); };
   }
+  virtual std::string ScenePath() const { return Fixture(); }
   void TearDown() override {
     renderer_.reset();
     app_.reset();
@@ -241,6 +247,52 @@ TEST_F(RenderTest, ResizingFollowsTheDrawableSize) {
   std::size_t mid = (64 * 128 + 64) * 4;
   EXPECT_GT(px[mid], 170);
   EXPECT_LT(px[mid + 1], 90);
+}
+
+}  // namespace
+
+namespace {
+
+// Machines, a bin and items drawn from their models in a perspective view.
+class ModelRenderTest : public RenderTest {
+ protected:
+  std::string ScenePath() const override { return FixtureDir() + "models.scene.json"; }
+};
+
+// The picture matches the reference made when the models last changed, within what drivers and
+// rounding move. JP_UPDATE_REFERENCES=1 writes a new reference instead (look at it first).
+TEST_F(ModelRenderTest, AShotOfModelsMatchesItsReferencePicture) {
+  Render();
+  const std::string reference = FixtureDir() + "models_reference.png";
+  if (std::getenv("JP_UPDATE_REFERENCES")) {
+    ASSERT_TRUE(stbi_write_png(reference.c_str(), kSize, kSize, 4, pixels_.data(), kSize * 4));
+    GTEST_SKIP() << "wrote " << reference;
+  }
+  std::string error;
+  auto expected = engine::LoadPngTexture(reference, error);
+  ASSERT_TRUE(expected) << error;
+  ASSERT_EQ(expected->width, kSize);
+  ASSERT_EQ(expected->height, kSize);
+  long total = 0;
+  int far = 0;
+  for (std::size_t i = 0; i < pixels_.size(); i += 4) {
+    int d = 0;
+    for (std::size_t c = 0; c < 3; ++c) d += std::abs(pixels_[i + c] - expected->pixels[i + c]);
+    total += d;
+    if (d > 60) far++;
+  }
+  const double mean = static_cast<double>(total) / (kSize * kSize * 3);
+  EXPECT_LT(mean, 3.0);
+  EXPECT_LT(far, kSize * kSize / 50) << "pixels far from the reference";
+  // Not a blank picture that happens to match a blank reference: the machines' reds and blues
+  // and the sky's light blue all show.
+  int red = 0, blue = 0;
+  for (std::size_t i = 0; i < pixels_.size(); i += 4) {
+    if (pixels_[i] > 110 && pixels_[i + 1] < 60 && pixels_[i + 2] < 70) red++;
+    if (pixels_[i + 2] > 100 && pixels_[i] < 50 && pixels_[i + 1] < 100) blue++;
+  }
+  EXPECT_GT(red, 300);
+  EXPECT_GT(blue, 300);
 }
 
 }  // namespace

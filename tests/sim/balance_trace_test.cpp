@@ -188,6 +188,8 @@ TEST(SimulationClockTest, StartSetsWhereTheGameClockBegins) {
   sim.Finish();
 }
 
+// A signal test needs a child process, which the browser build has none of.
+#if GTEST_HAS_DEATH_TEST
 // A run that would go on for days, until a SIGTERM comes 1.5 s in; exits with its exit code.
 [[noreturn]] void PlayUntilTerminated(const std::string& dir) {
   engine::InstallQuitSignals();
@@ -217,6 +219,7 @@ TEST(SimulationSignalTest, TerminationRunsTheQuitPath) {
   EXPECT_TRUE(found);
   std::filesystem::remove_all(dir);
 }
+#endif  // GTEST_HAS_DEATH_TEST
 
 }  // namespace
 }  // namespace park

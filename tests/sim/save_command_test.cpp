@@ -9,6 +9,7 @@
 
 #include <sqlite3.h>
 
+#include "engine/core/std_compat.hpp"
 #include "engine/store/preference_store.hpp"
 #include "sim/save_command.hpp"
 #include "support/file_size_limit.hpp"

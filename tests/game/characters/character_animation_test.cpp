@@ -15,12 +15,16 @@ float YawOf(const engine::Transform& t) {
   return std::atan2(f.x, f.z) * engine::kRad2Deg;
 }
 
-TEST(CharacterAnimationTest, RotationBodyTurnsByItsFraction) {
+// A character whose body part turns.
+struct TurningCharacter : ::testing::Test {
   engine::App app;
-  auto* obj = app.scene().CreateObject("Character");
-  auto* body = app.scene().CreateObject("Body", &obj->transform());
-  auto* anim = obj->AddComponent<CharacterAnimation>();
-  anim->body = &body->transform();
+  engine::SceneObject* obj = app.scene().CreateObject("Character");
+  engine::SceneObject* body = app.scene().CreateObject("Body", &obj->transform());
+  CharacterAnimation* anim = obj->AddComponent<CharacterAnimation>();
+  void SetUp() override { anim->body = &body->transform(); }
+};
+
+TEST_F(TurningCharacter, RotationBodyTurnsByItsFraction) {
 
   anim->RotationBody(Vec3(1, 0, 0));  // default 50: at once
   EXPECT_NEAR(YawOf(body->transform()), 90, 1e-3);
@@ -34,6 +38,30 @@ TEST(CharacterAnimationTest, RotationBodyTurnsByItsFraction) {
   anim->SetRotationSpeed(0);
   anim->RotationBody(Vec3(-1, 0, 0));
   EXPECT_NEAR(YawOf(body->transform()), 22.5f, 0.5f);
+}
+
+// The turn asked for last wins, whatever turned the body or its character in between; a
+// frame nobody sees keeps it for the next drawn frame, also for a body asked nothing then.
+TEST_F(TurningCharacter, RotationBodyFollowsChangesAndWaitsForADrawnFrame) {
+  app.Frame();
+
+  anim->RotationBody(Vec3(1, 0, 0));
+  anim->RotationBody(Vec3(1, 0, 0));
+  EXPECT_NEAR(YawOf(body->transform()), 90, 1e-3);
+  body->transform().SetLocalRotation(engine::QuatIdentity());
+  anim->RotationBody(Vec3(1, 0, 0));
+  EXPECT_NEAR(YawOf(body->transform()), 90, 1e-3);
+  obj->transform().SetEulerAngles(Vec3(0, 90, 0));
+  anim->RotationBody(Vec3(1, 0, 0));
+  EXPECT_NEAR(YawOf(body->transform()), 90, 1e-3);
+
+  app.drawing = false;
+  anim->RotationBody(Vec3(0, 0, -1));
+  app.Frame();
+  EXPECT_NEAR(YawOf(body->transform()), 90, 1e-3);
+  app.drawing = true;
+  app.Frame();
+  EXPECT_NEAR(std::fabs(YawOf(body->transform())), 180, 1e-3);
 }
 
 TEST(CharacterAnimationTest, ParametersWithAndWithoutController) {

@@ -1,6 +1,9 @@
 // The default park's player, camera and items, loaded from content and played headless.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/anim/animation_controller.hpp"
 #include "engine/engine.hpp"
 #include "engine/input/scripted_input_source.hpp"
@@ -12,6 +15,7 @@
 #include "game/characters/player_mover.hpp"
 #include "game/core/game_manager.hpp"
 #include "game/core/game_resource.hpp"
+#include "game/core/settings.hpp"
 #include "game/meta/daily_rewards_manager.hpp"
 #include "game/stacks/sort_object.hpp"
 #include "game/stacks/sort_slot.hpp"
@@ -85,6 +89,61 @@ TEST_F(ParkPlayerTest, DragWalksThePlayerAndTheCameraFollows) {
   app.RunFrames(5);
   EXPECT_EQ(player->GetComponent<PlayerMover>()->moveDirection, Vec3(0));
   EXPECT_EQ(player->GetComponent<CharacterAnimation>()->GetInt("State"), 1);
+}
+
+// The walkable mesh is built when the park loads, before the bought stations' bodies are switched
+// on: a body must still stop walkers, on a restart too, so a finger held towards a bought machine
+// walks the player up to its cabinet and no further.
+TEST(ParkBodiesTest, AHeldDragStopsAtABoughtMachine) {
+  GameResource::SetInstance(nullptr);
+  engine::App app;
+  auto catalogue = GameResource::Instance();
+  ASSERT_TRUE(catalogue);
+  GameData saved = catalogue->gameDataBase;
+  ASSERT_GE(saved.slotDatas.size(), 2u);
+  ASSERT_EQ(saved.slotDatas[1].type, SlotData::Type::ChipMachine);
+  saved.slotDatas[1].level = 1;
+  Settings::SetGameData(saved);
+  app.prefs().SetInt("TrainingCompleted", 1);
+  std::string err;
+  ASSERT_TRUE(app.LoadScene("scenes/park.scene.json", &err)) << err;
+  engine::SceneObject* player = app.scene().Find("Player");
+  ASSERT_NE(player, nullptr);
+  app.RunFrames(2);
+  if (DailyRewardsManager* calendar = DailyRewardsManager::Instance()) calendar->ClosePopup();
+
+  engine::SceneObject* machine = app.scene().FindByPath("Pad1/ChipSlotMachine");
+  ASSERT_TRUE(machine && machine->activeInHierarchy()) << "the saved level switches the machine on";
+  engine::SceneObject* cabinet = app.scene().FindByPath("Pad1/ChipSlotMachine/Cabinet");
+  ASSERT_TRUE(cabinet);
+  const engine::Bounds body = cabinet->GetComponent<engine::BoxCollider>()->bounds();
+  const Vec3 centre = body.center();
+  // In front of the machine (it faces -z), held towards its centre.
+  auto* agent = player->GetComponent<engine::NavAgent>();
+  ASSERT_TRUE(agent->Warp(centre + Vec3(0, -centre.y, -3.5f)));
+  engine::Camera* camera = engine::Camera::Main();
+  ASSERT_NE(camera, nullptr);
+  const Vec3 a = camera->WorldToScreenPoint(player->transform().position());
+  const Vec3 b = camera->WorldToScreenPoint(Vec3(centre.x, 0, centre.z));
+  engine::Vec2 dir(b.x - a.x, b.y - a.y);
+  ASSERT_GT(std::hypot(dir.x, dir.y), 1.0f);
+  dir /= std::hypot(dir.x, dir.y);
+
+  auto& input = app.input().UseScripted();
+  const engine::Vec2 press(540, 900);
+  input.Finger(0, app.time().frameCount + 1).Press(press).DragTo(press + dir * 100.0f, 5).Hold(240).Release();
+  float nearest = 1e9f;
+  for (int frame = 0; frame < 250; ++frame) {
+    app.Frame();
+    const Vec3 p = player->transform().position();
+    const bool inside = p.x > body.min.x && p.x < body.max.x && p.z > body.min.z && p.z < body.max.z;
+    ASSERT_FALSE(inside) << "frame " << frame << ": the player stands in the cabinet at (" << p.x << ", " << p.z << ")";
+    nearest = std::min(nearest, std::hypot(p.x - centre.x, p.z - centre.z));
+  }
+  EXPECT_LT(nearest, 1.6f) << "the player walked up to the machine";
+  EXPECT_LT(player->transform().position().z, body.min.z) << "and stayed in front of it";
+  GameManager::SetState(GameState::None);
+  GameResource::SetInstance(nullptr);
 }
 
 TEST_F(ParkPlayerTest, ItemsStackOnThePlayer) {

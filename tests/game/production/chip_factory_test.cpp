@@ -89,6 +89,22 @@ TEST_P(ChipFactoryPace, OneBoxBecomesABatchAtTheStatedPace) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, ChipFactoryPace, ::testing::Values(BatchPace{5, 0.4}, BatchPace{10, 0.2}));
 
+// The counts are for the picture: frames nobody sees leave them, the next drawn frame catches up.
+TEST_F(ChipFactoryTest, LabelsFollowTheStacksOnDrawnFrames) {
+  MakeFactory({{10, 20, 5}, {10, 20, 5}}, 1);
+  app.RunFrames(1);
+  EXPECT_EQ(outLabel->text, "0/20");
+  app.drawing = false;
+  Spawn(chipTemplate, out);
+  app.RunFrames(3);
+  EXPECT_EQ(out->ObjectCount(), 1);
+  EXPECT_EQ(outLabel->text, "0/20");
+  app.drawing = true;
+  app.RunFrames(1);
+  EXPECT_EQ(outLabel->text, "1/20");
+  EXPECT_EQ(inLabel->text, "0/10");
+}
+
 TEST_F(ChipFactoryTest, WaitsOnAFullOutputAndDestroysItemsArrivingAfterItFilled) {
   MakeFactory({{10, 10, 5}, {10, 10, 5}}, 1);
   for (int i = 0; i < 8; ++i) Spawn(chipTemplate, out);

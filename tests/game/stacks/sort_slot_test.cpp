@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/engine.hpp"
+#include "game/stacks/object_type.hpp"
 #include "game/stacks/sort_manager.hpp"
 #include "game/stacks/sort_object.hpp"
 
@@ -196,6 +197,40 @@ TEST_F(SortSlotTest, DestroyedItemsLeaveTheirColumn) {
   EXPECT_EQ(top->Index(), 0);
   EXPECT_EQ(slot->EndObject(), top);
   EXPECT_EQ(slot->SortObjects(), std::vector<SortObject*>{top});
+}
+
+// Kind counts see every column and only marks that are still there: an item without a mark,
+// an item destroyed while listed and a mark taken off count for no kind.
+TEST_F(SortSlotTest, KindCountsSeeLiveMarksInEveryColumn) {
+  SortSlot* slot = MakeStack(2);
+  auto add = [&](bool marked, IngredientType kind) {
+    SortObject* item = MakeItem();
+    if (marked) item->sceneObject()->AddComponent<ObjectType>()->ingredientType = kind;
+    slot->AddObjectNotEffect(item);
+    return item;
+  };
+  add(true, IngredientType::Box);
+  add(true, IngredientType::Chip);
+  add(true, IngredientType::Box);
+  SortObject* bill = add(false, IngredientType::Box);
+  SortObject* gone = add(true, IngredientType::Box);
+  SortObject* unmarked = add(true, IngredientType::Card);
+  scene.Destroy(gone->sceneObject());
+  scene.Destroy(unmarked->GetComponent<ObjectType>());
+
+  EXPECT_EQ(ObjectType::CountOfType(slot, IngredientType::Box), 2);
+  EXPECT_EQ(ObjectType::CountOfType(slot, IngredientType::Chip), 1);
+  EXPECT_EQ(ObjectType::CountOfType(slot, IngredientType::Card), 0);
+  EXPECT_EQ(ObjectType::CountOfType(nullptr, IngredientType::Box), 0);
+  EXPECT_FALSE(ObjectType::IsOfType(bill, IngredientType::Box));
+  EXPECT_FALSE(ObjectType::IsOfType(unmarked, IngredientType::Card));
+  EXPECT_FALSE(ObjectType::IsOfType(nullptr, IngredientType::Box));
+  // Every item is counted once, whichever of the two columns it went to.
+  int all = 0;
+  for (SortObject* item : slot->SortObjects())
+    for (IngredientType kind : {IngredientType::Box, IngredientType::Chip, IngredientType::Card})
+      all += ObjectType::IsOfType(item, kind);
+  EXPECT_EQ(all, 3);
 }
 
 }  // namespace

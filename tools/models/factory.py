@@ -1,0 +1,27 @@
+"""The factory that turns boxes into chips or cards: a bevelled hall ("Body", origin at its
+middle, 2.4 x 2 x 1.8 m) with a hopper on top, a conveyor mouth on each side and a window."""
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(__file__))
+import parts  # noqa: E402
+
+
+def build():
+    body = parts.group("Body", (0, 0, 0.9))
+    parts.box("Hall", (2.4, 2.0, 1.5), (0, 0, -0.15), "#8a939e", body, bevel=0.08)
+    parts.box("Roof", (2.5, 2.1, 0.2), (0, 0, 0.68), "#5a636e", body, bevel=0.05)
+    parts.box("Base", (2.5, 2.1, 0.14), (0, 0, -0.83), "#4a5460", body, bevel=0.03)
+    parts.cone("Hopper", 0.55, 0.22, 0.5, (-0.5, 0.2, 1.0), "#f2b705", body, vertices=12)
+    parts.box("HopperRim", (1.15, 1.15, 0.08), (-0.5, 0.2, 1.27), "#d49b00", body, bevel=0.02)
+    parts.box("Window", (1.0, 0.04, 0.5), (0.3, -1.0, 0.05), "#9fd8f0", body, bevel=0.02, emission=0.3)
+    parts.box("WindowFrame", (1.1, 0.03, 0.6), (0.3, -0.99, 0.05), "#3d454c", body, bevel=0.02)
+    for side, x in (("In", 1.2), ("Out", -1.2)):
+        parts.box("Mouth" + side, (0.12, 0.9, 0.55), (x, 0, -0.35), "#2b3136", body, bevel=0.03)
+        parts.box("Belt" + side, (0.5, 0.8, 0.08), (x * 1.12, 0, -0.62), "#3d454c", body, bevel=0.02)
+    for i in range(3):
+        parts.box("Warn%d" % i, (0.28, 0.02, 0.12), (-0.8 + i * 0.8, -1.0, -0.72), "#f2b705" if i % 2 == 0 else "#2b3136",
+                  body, bevel=0.0)
+
+
+parts.main(build, "factory")
