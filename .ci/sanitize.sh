@@ -29,5 +29,7 @@ cmake --build "$build" -j "$jobs"
 # Leaks count as failures; undefined behaviour stops the program instead of scrolling past.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600
+# The ten hours of autopilot play would take most of the timeout instrumented; the normal suite
+# and the soak play them, and five minutes of play follow here.
+ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600 -E '^ParkLeftAloneRun\.'
 JP_BIN="$build/jackpot-park-headless" .ci/play_check.sh
