@@ -53,9 +53,13 @@ set(JP_NODE_LINK_OPTIONS -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1 
 # Tests the web build leaves out, in gtest's filter syntax: one forks a process, which Node's
 # WebAssembly cannot; one holds a folder with flock, which does nothing there (the page keeps a
 # second tab off the save with the browser's Web Locks instead, and the browser test checks it).
-# The ten hours of autopilot play are the same code as the desktop's and take ten minutes under
-# Node; the desktop suite and the soak play them.
-set(JP_WEB_SKIPPED_TESTS "StoreTest.KilledProcessLosesNoCommittedSave:StoreTest.SecondCopyOnTheSameFolderIsRefused:ParkLeftAloneRun.*")
+# The full-disk cases fill a disk with a per-process file-size limit, which Node's file system
+# does not apply; the small-log and refused-store cases test WAL files (a log, a -shm) that the
+# web store, on a rollback journal, does not have. The ten hours of autopilot play are the same
+# code as the desktop's and take ten minutes under Node; the desktop suite and the soak play them.
+set(JP_WEB_SKIPPED_TESTS "StoreTest.KilledProcessLosesNoCommittedSave:StoreTest.SecondCopyOnTheSameFolderIsRefused:\
+FullDiskTest.*:NotificationsTest.FullDiskLeavesTheFileAsItWas:StoreTest.LogStaysSmallSoANearlyFullDiskKeepsSaving:\
+StoreTest.StoreThatCannotBeWrittenIsRefused:ParkLeftAloneRun.*")
 
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
 add_library(Threads::Threads INTERFACE IMPORTED)
