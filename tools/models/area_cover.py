@@ -1,5 +1,5 @@
-"""What stands over an area that is still closed: a dark tarpaulin on the ground inside a
-fence of striped barriers, with a padlock sign at the middle.
+"""What stands over an area that is still closed: a dark tarpaulin over it inside a fence of
+striped barriers, with a padlock painted on top.
 
 One node per area size the park uses, "Cover<width>x<depth>" (metres, origin at the middle,
 0.6 m up, as the box it replaces): barriers keep their size whatever the area's.
@@ -34,24 +34,26 @@ def barrier_run(name, length, loc, along_x, parent):
 def cover(w, d):
     name = "Cover%gx%g" % (w, d)
     g = parts.group(name.replace(".", "_"), (0, 0, 0.6))
-    parts.box(name + "Tarp", (w - 0.2, d - 0.2, 0.06), (0, 0, -0.56), "#2c3038", g, bevel=0.0)
+    # A tarpaulin over the whole area as high as the box it replaces, so what waits inside stays veiled.
+    parts.box(name + "Tarp", (w - 0.3, d - 0.3, 1.16), (0, 0, -0.02), "#2c3038", g, bevel=0.0)
     for i in range(int(w // 3)):
-        parts.box(name + "Seam%d" % i, (0.05, d - 0.4, 0.02), (-w / 2 + 1.5 + i * 3, 0, -0.52), "#3a3f4a", g,
+        parts.box(name + "Seam%d" % i, (0.05, d - 0.4, 0.02), (-w / 2 + 1.5 + i * 3, 0, 0.57), "#3a3f4a", g,
                   bevel=0.0)
     barrier_run(name + "S", w, (0, -d / 2), True, g)
     barrier_run(name + "N", w, (0, d / 2), True, g)
     barrier_run(name + "W", d, (-w / 2, 0), False, g)
     barrier_run(name + "E", d, (w / 2, 0), False, g)
-    # The padlock: a sign on a post, seen from afar.
-    parts.box(name + "SignPost", (0.14, 0.14, 1.6), (0, 0, 0.2), "#3a3d46", g, bevel=0.02)
-    parts.box(name + "Sign", (1.5, 0.12, 1.1), (0, 0, 1.3), "#f2c230", g, bevel=0.08)
-    parts.box(name + "LockBody", (0.6, 0.2, 0.48), (0, -0.04, 1.18), "#2c3038", g, bevel=0.06)
-    parts.box(name + "LockBodyBack", (0.6, 0.2, 0.48), (0, 0.04, 1.18), "#2c3038", g, bevel=0.06)
+    # A padlock painted large on top: the camera looks down on it from anywhere.
+    lock = min(w, d) / 12.0
+    z = 0.58
+    parts.box(name + "LockBody", (2.4 * lock, 1.9 * lock, 0.04), (0, -0.5 * lock, z), "#f2c230", g, bevel=0.0)
     for side in (-1, 1):
-        parts.box(name + "Shackle%d" % side, (0.08, 0.16, 0.3), (side * 0.19, 0, 1.55), "#c8ccd4", g, bevel=0.03)
-    parts.box(name + "ShackleTop", (0.46, 0.16, 0.08), (0, 0, 1.7), "#c8ccd4", g, bevel=0.03)
-    parts.cylinder(name + "KeyHole", 0.05, 0.26, (0, 0, 1.2), "#f2c230", g, bevel=0.0, rotation=(90, 0, 0),
-                   vertices=10)
+        parts.box(name + "Shackle%d" % side, (0.36 * lock, 1.3 * lock, 0.04), (side * 0.8 * lock, 1.0 * lock, z),
+                  "#f2c230", g, bevel=0.0)
+    parts.box(name + "ShackleTop", (1.96 * lock, 0.36 * lock, 0.04), (0, 1.6 * lock, z), "#f2c230", g, bevel=0.0)
+    parts.cylinder(name + "KeyHole", 0.22 * lock, 0.05, (0, -0.35 * lock, z), "#2c3038", g, bevel=0.0, vertices=12,
+                   smooth=False)
+    parts.box(name + "KeySlot", (0.16 * lock, 0.5 * lock, 0.05), (0, -0.7 * lock, z), "#2c3038", g, bevel=0.0)
 
 
 def build():

@@ -13,7 +13,7 @@ import bpy  # noqa: E402
 import parts  # noqa: E402
 
 WIDTH, DEPTH, TILE = 60, 80, 4
-GREENS = ("#8cc872", "#7dbb63")
+GREENS = ("#86bd6c", "#7db264")
 
 
 def tiles(name, colour, odd, parent):
