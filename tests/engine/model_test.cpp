@@ -97,7 +97,7 @@ TEST(ModelTest, EveryModelInContentLoadsWithThePartsItsObjectsDraw) {
       {"models/gate.glb", {{"Pillar", "Arch"}}},
       {"models/bench.glb", {{"Bench"}}},
       {"models/palm_tree.glb", {{"Palm"}}},
-      {"models/ground.glb", {{"Grass", "RoadX", "RoadZ"}, 81.0f, false}},
+      {"models/ground.glb", {{"Grass", "LawnArea1", "LawnArea2", "RoadX", "RoadZ"}, 81.0f, false}},
       {"models/area_cover.glb", {{"Cover14x12", "Cover20x16_4"}, 21.0f}},
   };
   std::set<std::string> listed;
