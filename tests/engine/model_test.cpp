@@ -82,7 +82,7 @@ TEST(ModelTest, EveryModelInContentLoadsWithThePartsItsObjectsDraw) {
   const std::map<std::string, Expected> expected = {
       {"models/slot_machine.glb", {machineNodes}},
       {"models/card_machine.glb", {machineNodes}},
-      {"models/factory.glb", {{"Body", "Press", "Gear"}}},
+      {"models/factory.glb", {{"Body", "Press", "Gear", "Chimney"}}},
       {"models/box_supply.glb", {{}}},
       {"models/trash_bin.glb", {{"Can", "Lid"}}},
       {"models/lamp_post.glb", {{}}},

@@ -4,7 +4,8 @@ and a window.
 
 The parts that move while it works are nodes of their own, origin at the point they move
 about: the "Press" ram (its middle, 2.25 m up) that stamps down into the die, and the "Gear"
-on the front wall (its hub, 1.1 m up) that turns.
+on the front wall (its hub, 1.1 m up) that turns. The "Chimney" (its middle, 2.2 m up) stands on
+a corner of the roof, clear of the hopper.
 """
 import math
 import os
@@ -40,6 +41,13 @@ def build():
     press = parts.group("Press", (0.55, 0, 2.25))
     parts.cylinder("Ram", 0.06, 0.5, (0, 0, 0.12), "#c8ccd4", press, bevel=0.01, vertices=12)
     parts.box("Stamp", (0.38, 0.38, 0.14), (0, 0, -0.17), "#f2b705", press, bevel=0.03)
+
+    chimney = parts.group("Chimney", (-0.8, -0.6, 2.2))
+    parts.cylinder("Stack", 0.17, 0.8, (0, 0, 0), "#b5523b", chimney, bevel=0.02, vertices=12)
+    for i, z in enumerate((-0.2, 0.15)):
+        parts.cylinder("Band%d" % i, 0.185, 0.05, (0, 0, z), "#8f3d2b", chimney, bevel=0.01, vertices=12)
+    parts.cylinder("Cap", 0.21, 0.08, (0, 0, 0.4), "#3d454c", chimney, bevel=0.02, vertices=12)
+    parts.cylinder("Soot", 0.13, 0.02, (0, 0, 0.445), "#1b1f24", chimney, bevel=0.0, vertices=12)
 
     gear = parts.group("Gear", (-0.75, -1.04, 1.1))
     parts.cylinder("GearDisc", 0.24, 0.06, (0, 0, 0), "#f2b705", gear, bevel=0.015, rotation=(90, 0, 0), vertices=16,
