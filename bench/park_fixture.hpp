@@ -18,7 +18,6 @@
 #include "game/core/game_resource.hpp"
 #include "game/core/settings.hpp"
 #include "game/economy/location.hpp"
-#include "game/economy/park_links.hpp"
 #include "game/economy/slot_view.hpp"
 #include "sim/autopilot.hpp"
 
@@ -300,7 +299,6 @@ class Park {
   static void ResetStatics() {
     park::GameManager::SetState(park::GameState::None);
     park::GameResource::SetInstance(nullptr);
-    park::ParkLinks::Clear();
   }
 
   TempDir dir_;

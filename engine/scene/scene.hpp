@@ -61,6 +61,15 @@ class Scene {
 
   RoutineScheduler& routines() { return routines_; }
 
+  // One T shared by the objects of this scene's content, made on first use. It is dropped when
+  // the scene is cleared (a reload included) or destroyed, after its objects are destroyed, so
+  // nothing of one loaded scene reaches the next.
+  template <class T>
+  T& Service();
+  // Null until something made it.
+  template <class T>
+  T* FindService() const;
+
   // ---- driven by the app's frame -----------------------------------------------------------
   // Suspends waking while a file is being built; EndBuild wakes everything in order.
   void BeginBuild() { building_++; }
@@ -137,6 +146,8 @@ class Scene {
   mutable std::vector<std::vector<signed char>> bucketMatches_;
   RoutineScheduler routines_;
   bool needsCompaction_ = false;
+  // By ServiceSlot.
+  std::vector<std::shared_ptr<void>> services_;
 };
 
 std::uint64_t NextSceneSeq();
@@ -153,6 +164,33 @@ template <class T>
 int SearchSlot() {
   static const int slot = detail::NextSearchSlot();
   return slot;
+}
+
+namespace detail {
+inline int NextServiceSlot() {
+  static std::atomic<int> next{0};
+  return next++;
+}
+}  // namespace detail
+
+template <class T>
+int ServiceSlot() {
+  static const int slot = detail::NextServiceSlot();
+  return slot;
+}
+
+template <class T>
+T& Scene::Service() {
+  const auto slot = static_cast<std::size_t>(ServiceSlot<T>());
+  if (services_.size() <= slot) services_.resize(slot + 1);
+  if (!services_[slot]) services_[slot] = std::make_shared<T>();
+  return *static_cast<T*>(services_[slot].get());
+}
+
+template <class T>
+T* Scene::FindService() const {
+  const auto slot = static_cast<std::size_t>(ServiceSlot<T>());
+  return slot < services_.size() ? static_cast<T*>(services_[slot].get()) : nullptr;
 }
 
 template <class T, class F>

@@ -11,7 +11,7 @@
 #include "game/characters/character_animation.hpp"
 #include "game/characters/customer_manager.hpp"
 #include "game/core/game_resource.hpp"
-#include "game/economy/park_links.hpp"
+#include "game/core/park_context.hpp"
 #include "game/stacks/sort_slot.hpp"
 
 namespace park {
@@ -92,7 +92,7 @@ void Character::OnFrame() {
 bool Character::AddObject(SortObject* item) {
   if (!item || !sortSlot || IsObjectMax()) return false;
   sortSlot->AddObject(item);
-  ParkLinks::PlayGetObject(transform()->position());
+  if (ParkContext* park = ParkContext::Of(*this)) park->PlayGetObject(transform()->position());
   return true;
 }
 

@@ -17,7 +17,6 @@
 #include "game/core/game_resource.hpp"
 #include "game/core/settings.hpp"
 #include "game/economy/bot_slot_view.hpp"
-#include "game/economy/park_links.hpp"
 #include "game/production/chip_factory.hpp"
 #include "game/production/chip_machine.hpp"
 #include "game/production/money_effect.hpp"
@@ -33,11 +32,8 @@ struct DefaultParkStaffTest : ::testing::Test {
   DefaultParkStaffTest() {
     park::GameManager::SetState(park::GameState::None);
     park::GameResource::SetInstance(nullptr);
-    park::SlotData::levelRaised = [](std::int32_t) {};
-    park::ParkLinks::Clear();
   }
   ~DefaultParkStaffTest() override {
-    park::SlotData::levelRaised = nullptr;
     park::GameResource::SetInstance(nullptr);
     park::GameManager::SetState(park::GameState::None);
   }
