@@ -12,11 +12,9 @@
 #include "engine/ui/button.hpp"
 #include "engine/ui/rect_layout.hpp"
 #include "engine/ui/ui_system.hpp"
-#include "game/characters/agent_path.hpp"
-#include "game/characters/character.hpp"
+#include "game/characters/bot_slot_view.hpp"
 #include "game/characters/player_mover.hpp"
 #include "game/core/game.hpp"
-#include "game/economy/bot_slot_view.hpp"
 #include "game/core/park_context.hpp"
 #include "game/economy/slot_view.hpp"
 #include "game/meta/daily_quest.hpp"
@@ -24,8 +22,9 @@
 #include "game/production/box_factory.hpp"
 #include "game/production/chip_factory.hpp"
 #include "game/production/chip_machine.hpp"
+#include "game/stacks/agent_path.hpp"
+#include "game/stacks/character.hpp"
 #include "game/stacks/destroy_sort_object.hpp"
-#include "game/ui/ripple_button.hpp"
 #include "game/stacks/get_object_place.hpp"
 #include "game/stacks/money_place.hpp"
 #include "game/stacks/money_value.hpp"
@@ -33,6 +32,7 @@
 #include "game/stacks/place_factory.hpp"
 #include "game/stacks/sort_object.hpp"
 #include "game/stacks/sort_slot.hpp"
+#include "game/ui/ripple_button.hpp"
 
 namespace park {
 namespace {

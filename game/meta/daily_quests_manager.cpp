@@ -4,16 +4,16 @@
 #include <cmath>
 #include <string>
 
-#include "engine/core/saturate.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/saturate.hpp"
 #include "engine/reflect/registry.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/label.hpp"
-#include "game/core/park_context.hpp"
 #include "game/core/game.hpp"
 #include "game/core/number_format.hpp"
 #include "game/core/pref_store.hpp"
+#include "game/core/park_context.hpp"
 #include "game/meta/daily_quest.hpp"
 #include "game/meta/daily_quests_data.hpp"
 

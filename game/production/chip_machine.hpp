@@ -52,6 +52,7 @@ class ChipMachine : public SlotBase, public ZoneTimer {
   std::vector<engine::Ref<Character>> collisionCharacters;  // characters inside the zone
 
   void Describe(engine::Fields& f) override;
+  bool JoinMachineList() override;
   void OnZoneEnter(engine::Collider& other) override;
   void OnZoneExit(engine::Collider& other) override;
   void OnFrame() override;

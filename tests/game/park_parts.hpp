@@ -4,7 +4,7 @@
 
 #include "engine/engine.hpp"
 #include "engine/physics/collider.hpp"
-#include "game/characters/character.hpp"
+#include "game/stacks/character.hpp"
 #include "game/stacks/sort_manager.hpp"
 #include "game/stacks/sort_slot.hpp"
 

@@ -12,7 +12,6 @@
 #include "engine/physics/collider.hpp"
 #include "engine/ui/label.hpp"
 #include "engine/ui/world_label.hpp"
-#include "game/characters/character.hpp"
 #include "game/core/factory_resource.hpp"
 #include "game/core/game.hpp"
 #include "game/core/game_manager.hpp"
@@ -20,12 +19,13 @@
 #include "game/core/machine_resource.hpp"
 #include "game/economy/slot_factory_view.hpp"
 #include "game/economy/slot_machine_view.hpp"
-#include "game/production/text_effect.hpp"
+#include "game/stacks/character.hpp"
 #include "game/stacks/money_value.hpp"
 #include "game/stacks/object_type.hpp"
 #include "game/stacks/sort_manager.hpp"
 #include "game/stacks/sort_object.hpp"
 #include "game/stacks/sort_slot.hpp"
+#include "game/stacks/text_effect.hpp"
 #include "tests/game/park_parts.hpp"
 
 namespace production_test {
