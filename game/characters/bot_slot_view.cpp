@@ -13,8 +13,8 @@
 #include "game/core/bot_resource.hpp"
 #include "game/core/game.hpp"
 #include "game/core/game_resource.hpp"
-#include "game/economy/money_effect.hpp"
 #include "game/core/park_context.hpp"
+#include "game/economy/money_effect.hpp"
 
 namespace park {
 

@@ -8,9 +8,9 @@
 #include "engine/scene/scene.hpp"
 #include "engine/tween/tween.hpp"
 #include "game/core/game.hpp"
+#include "game/core/park_context.hpp"
 #include "game/stacks/character.hpp"
 #include "game/stacks/mover.hpp"
-#include "game/core/park_context.hpp"
 #include "game/stacks/zone_timer.hpp"
 
 namespace park {

@@ -8,9 +8,9 @@
 #include "engine/ui/world_label.hpp"
 #include "game/core/game.hpp"
 #include "game/core/game_resource.hpp"
+#include "game/core/park_context.hpp"
 #include "game/core/slot_resource.hpp"
 #include "game/economy/money_effect.hpp"
-#include "game/core/park_context.hpp"
 #include "game/economy/slot_base.hpp"
 
 namespace park {

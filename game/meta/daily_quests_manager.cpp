@@ -12,8 +12,8 @@
 #include "engine/ui/label.hpp"
 #include "game/core/game.hpp"
 #include "game/core/number_format.hpp"
-#include "game/core/pref_store.hpp"
 #include "game/core/park_context.hpp"
+#include "game/core/pref_store.hpp"
 #include "game/meta/daily_quest.hpp"
 #include "game/meta/daily_quests_data.hpp"
 

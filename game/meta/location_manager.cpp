@@ -1,9 +1,9 @@
 #include "game/meta/location_manager.hpp"
 
 #include "engine/reflect/registry.hpp"
-#include "game/core/park_context.hpp"
 #include "engine/render/material.hpp"
 #include "engine/scene/scene_object.hpp"
+#include "game/core/park_context.hpp"
 #include "game/meta/location.hpp"
 
 namespace park {

@@ -6,8 +6,8 @@
 #include "engine/reflect/registry.hpp"
 #include "engine/ui/label.hpp"
 #include "game/core/number_format.hpp"
-#include "game/core/pref_store.hpp"
 #include "game/core/park_context.hpp"
+#include "game/core/pref_store.hpp"
 
 namespace park {
 

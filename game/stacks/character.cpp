@@ -9,9 +9,9 @@
 #include "engine/scene/scene.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "game/core/game_resource.hpp"
+#include "game/core/park_context.hpp"
 #include "game/stacks/character_animation.hpp"
 #include "game/stacks/customer_manager.hpp"
-#include "game/core/park_context.hpp"
 #include "game/stacks/sort_slot.hpp"
 
 namespace park {

@@ -6,8 +6,8 @@
 #include "engine/reflect/registry.hpp"
 #include "engine/scene/scene.hpp"
 #include "game/core/event_dispatcher.hpp"
-#include "game/core/pref_store.hpp"
 #include "game/core/park_context.hpp"
+#include "game/core/pref_store.hpp"
 #include "game/ui/sound_manager.hpp"
 
 namespace park {

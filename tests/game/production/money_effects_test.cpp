@@ -4,8 +4,8 @@
 
 #include "engine/render/sprite_renderer.hpp"
 #include "engine/ui/world_label.hpp"
-#include "game/economy/money_effect.hpp"
 #include "game/core/park_context.hpp"
+#include "game/economy/money_effect.hpp"
 #include "game/production/gen_money.hpp"
 #include "game/stacks/station_fixture.hpp"
 #include "game/stacks/text_effect.hpp"
