@@ -153,30 +153,32 @@ class Scene {
 std::uint64_t NextSceneSeq();
 
 namespace detail {
-inline int NextSearchSlot() {
+// Small numbers handed out in order, one series per `Series`.
+template <class Series>
+int NextSlot() {
   static std::atomic<int> next{0};
   return next++;
 }
+// One number per `T` in the series `Series`.
+template <class Series, class T>
+int SlotOf() {
+  static const int slot = NextSlot<Series>();
+  return slot;
+}
+struct SearchSlots;
+struct ServiceSlots;
 }  // namespace detail
 
 // A small number of its own for every type searched by FindObjectsOfType.
 template <class T>
 int SearchSlot() {
-  static const int slot = detail::NextSearchSlot();
-  return slot;
+  return detail::SlotOf<detail::SearchSlots, T>();
 }
 
-namespace detail {
-inline int NextServiceSlot() {
-  static std::atomic<int> next{0};
-  return next++;
-}
-}  // namespace detail
-
+// A small number of its own for every type of scene service.
 template <class T>
 int ServiceSlot() {
-  static const int slot = detail::NextServiceSlot();
-  return slot;
+  return detail::SlotOf<detail::ServiceSlots, T>();
 }
 
 template <class T>
