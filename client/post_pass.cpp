@@ -70,8 +70,6 @@ enum Effect : std::uint32_t {
   kGrainColored = 1u << 9,
   kDither = 1u << 10,
 };
-const char* const kEffectNames[] = {"FX_FXAA", "FX_ABERRATION", "FX_BLOOM", "FX_VIGNETTE", "FX_GRADING", "FX_CONTRAST",
-                                    "FX_ACES", "FX_NEUTRAL", "FX_GRAIN", "FX_GRAIN_COLORED", "FX_DITHER"};
 }  // namespace
 
 bool PostPass::Init(std::string& error) {
@@ -84,10 +82,7 @@ bool PostPass::Init(std::string& error) {
 Shader* PostPass::Composite(std::uint32_t effects, std::string& error) {
   auto it = composites_.find(effects);
   if (it != composites_.end()) return it->second.get();
-  std::string source = "#version 330 core\n";
-  for (std::size_t i = 0; i < std::size(kEffectNames); ++i)
-    if (effects & (1u << i)) source += std::string("#define ") + kEffectNames[i] + " 1\n";
-  source += shaders::kCompositeFragment;
+  const std::string source = shaders::CompositeFragment(effects);
   auto shader = std::make_unique<Shader>();
   if (!shader->Build(shaders::kFullscreenVertex, source.c_str(), error)) return nullptr;
   Shader* s = shader.get();

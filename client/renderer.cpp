@@ -247,6 +247,7 @@ void Renderer::Draw(engine::Scene& scene, int width, int height) {
   m.stats.meshDraws = sp.meshDraws;
   m.stats.culled = sp.culled;
   m.stats.shadows = sp.shadows;
+  m.stats.shadowDraws = sp.shadowDraws;
   m.stats.rigs = sp.rigs;
   m.stats.worldLabels = sp.worldLabels;
 

@@ -13,7 +13,8 @@ struct RenderStats {
   int meshes = 0;       // mesh instances drawn, rig parts included
   int meshDraws = 0;    // instanced draw calls for them
   int culled = 0;       // renderers outside every view
-  int shadows = 0;
+  int shadows = 0;      // instances drawn into the shadow map
+  int shadowDraws = 0;  // draw calls for them
   int rigs = 0;
   int worldLabels = 0;
   int uiDraws = 0;      // draw calls of text, pictures and canvases
@@ -21,7 +22,7 @@ struct RenderStats {
   int glyphs = 0;       // glyphs in the font atlas so far
 };
 
-// Draws the engine's scene data: meshes, character rigs, blob shadows, sprites, world labels,
+// Draws the engine's scene data: meshes, character rigs and their shadows, sprites, world labels,
 // the UI canvases and the camera's post-processing look, plus short messages (toasts).
 class Renderer {
  public:
