@@ -13,8 +13,8 @@ struct RenderStats {
   int meshes = 0;       // mesh instances drawn, rig parts included
   int meshDraws = 0;    // instanced draw calls for them
   int culled = 0;       // renderers outside every view
-  int shadows = 0;      // instances drawn into the shadow map
-  int shadowDraws = 0;  // draw calls for them
+  int shadows = 0;      // instances in the shadow map
+  int shadowDraws = 0;  // draw calls made for it this frame (none while it is still up to date)
   int rigs = 0;
   int worldLabels = 0;
   int uiDraws = 0;      // draw calls of text, pictures and canvases

@@ -235,10 +235,8 @@ ScenePass::Lighting ScenePass::ReadLight(engine::Scene& scene) const {
   l.rimColor = Linear(light->rimColor);
   l.rimStrength = std::clamp(finite(light->rimStrength, 0), 0.0f, 2.0f);
   l.shadowStrength = std::clamp(finite(light->shadowStrength, 0.7f), 0.0f, 1.0f);
-  l.shadowSoftness = std::clamp(finite(light->shadowSoftness, 0.06f), 0.0f, 1.0f);
-  int size = 256;
-  while (size < 2048 && size < light->shadowResolution) size *= 2;
-  l.shadowResolution = size;
+  l.shadowSoftness = std::clamp(finite(light->shadowSoftness, 0.03f), 0.005f, 1.0f);
+  l.shadowResolution = std::clamp(light->shadowResolution, 256, 2048);
   return l;
 }
 
@@ -582,12 +580,14 @@ void ScenePass::FitShadow(const View& view, const Lighting& light) {
       }
     }
   if (!any) return;
-  // Whole texels in steps of a fixed size, so that as the view slides the map's texels stay
-  // where they were on the ground and shadow edges do not crawl.
-  const float size = static_cast<float>(light.shadowResolution);
+  // Texels as wide as the soft edge (the filtered look-up blends over one), as many as the
+  // light allows; whole texels in steps of a fixed size, so that as the view slides the map's
+  // texels stay where they were on the ground and shadow edges do not crawl.
   const float margin = light.shadowSoftness + 0.25f;
   const Vec2 extent = glm::ceil((Vec2(hi - lo) + 2 * margin) / 0.5f) * 0.5f;
-  const Vec2 texel = extent / size;
+  const float wanted = std::max(extent.x, extent.y) / std::max(light.shadowSoftness, 1e-3f);
+  shadow_.size = std::clamp(static_cast<int>(std::ceil(wanted / 64.0f)) * 64, 256, light.shadowResolution);
+  const Vec2 texel = extent / static_cast<float>(shadow_.size);
   const Vec2 start = glm::floor((Vec2(lo) - margin) / texel) * texel;
   shadow_.lo = Vec3(start, lo.z - margin);
   shadow_.hi = Vec3(start + extent, hi.z + margin);
@@ -596,7 +596,7 @@ void ScenePass::FitShadow(const View& view, const Lighting& light) {
   shadow_.on = true;
 }
 
-void ScenePass::DrawShadowMap(const View& view, const Lighting& light) {
+void ScenePass::DrawShadowMap(const View& view) {
   if (!shadow_.on) return;
   if (casters_.empty()) {
     shadow_.on = false;  // nothing to darken: the plain shader is cheaper
@@ -611,17 +611,26 @@ void ScenePass::DrawShadowMap(const View& view, const Lighting& light) {
   shadow_.viewProjection = projection * shadow_.view;
   shadow_.texture = glm::translate(Mat4(1), Vec3(0.5f)) * glm::scale(Mat4(1), Vec3(0.5f)) * shadow_.viewProjection;
 
-  std::sort(casters_.begin(), casters_.end(), [](const Item& a, const Item& b) {
+  std::stable_sort(casters_.begin(), casters_.end(), [](const Item& a, const Item& b) {
     if (a.mesh != b.mesh) return a.mesh < b.mesh;
     return DoubleSided(a) < DoubleSided(b);
   });
+  // A map drawn from the same light box with the same casters in the same places would come out
+  // the same: a still park keeps the one it has.
+  drawnCasters_.swap(casterKeys_);
+  casterKeys_.clear();
+  for (const Item& i : casters_) casterKeys_.push_back({i.mesh, DoubleSided(i), i.instance.model});
+  const bool same = shadowMap_.width == shadow_.size && shadow_.viewProjection == drawnViewProjection_ && casterKeys_ == drawnCasters_;
+  stats_.shadows += static_cast<int>(casters_.size());
+  if (same) return;
+  drawnViewProjection_ = shadow_.viewProjection;
   instances_.clear();
   for (const Item& i : casters_) instances_.push_back(i.instance);
   casterBuffer_.Fill(instances_.data(), instances_.size() * sizeof(MeshInstance));
 
   GLint target = 0;
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
-  shadowMap_.Resize(light.shadowResolution, light.shadowResolution);
+  shadowMap_.Resize(shadow_.size, shadow_.size);
   shadowMap_.Bind();
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
@@ -631,9 +640,9 @@ void ScenePass::DrawShadowMap(const View& view, const Lighting& light) {
   // Back faces only: what the light sees of a closed shape is its far side, so the lit side
   // never meets its own depth (no speckles) and a foot on the floor still touches its shadow.
   // The light's picture may be mirrored against the camera's; the winding then flips.
-  const bool same = (glm::determinant(shadow_.viewProjection) > 0) == (glm::determinant(view.viewProjection) > 0);
+  const bool unmirrored = (glm::determinant(shadow_.viewProjection) > 0) == (glm::determinant(view.viewProjection) > 0);
   glFrontFace(GL_CW);
-  glCullFace(same ? GL_FRONT : GL_BACK);
+  glCullFace(unmirrored ? GL_FRONT : GL_BACK);
   casterShader_.Use();
   casterShader_.Set("uLightViewProj", shadow_.viewProjection);
   std::size_t start = 0;
@@ -649,7 +658,6 @@ void ScenePass::DrawShadowMap(const View& view, const Lighting& light) {
     stats_.shadowDraws++;
     start = end;
   }
-  stats_.shadows += static_cast<int>(casters_.size());
   glCullFace(GL_BACK);
   glEnable(GL_CULL_FACE);
   glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
@@ -745,8 +753,6 @@ void ScenePass::DrawItems(std::vector<Item>& items, const View& view, const Ligh
     if (variant & shaders::kMeshShadow) {
       shader->Set("uShadowMatrix", shadow_.texture);
       shader->Set("uShadowMap", 1);
-      const Vec2 extent = Vec2(shadow_.hi - shadow_.lo);
-      shader->Set("uShadowSpread", Vec2(light.shadowSoftness * 0.5f) / extent);
       shader->Set("uShadowStrength", light.shadowStrength);
     }
   };
@@ -911,7 +917,7 @@ void ScenePass::Draw(engine::Scene& scene, const View& view, float dt, const std
   FitShadow(view, light);
   Gather(scene, view, dt, light);
   timer_.Begin(Pass::Shadows);
-  DrawShadowMap(view, light);
+  DrawShadowMap(view);
   glViewport(x, y, w, h);
   timer_.Begin(Pass::Meshes);
   glEnable(GL_DEPTH_TEST);

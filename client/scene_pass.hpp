@@ -40,8 +40,8 @@ struct ScenePassStats {
   int meshes = 0;       // mesh instances drawn (rig parts included)
   int meshDraws = 0;    // instanced draw calls
   int culled = 0;
-  int shadows = 0;      // instances drawn into the shadow map
-  int shadowDraws = 0;  // draw calls for them
+  int shadows = 0;      // instances in the shadow map
+  int shadowDraws = 0;  // draw calls made for it this frame (none while it is still up to date)
   int rigs = 0;
   int worldLabels = 0;
 };
@@ -106,13 +106,14 @@ class ScenePass {
     engine::Vec3 rimColor{0};
     float rimStrength = 0;
     float shadowStrength = 0;  // no light in the scene: no shadows
-    float shadowSoftness = 0.06f;
+    float shadowSoftness = 0.03f;
     int shadowResolution = 1024;
   };
   // Where the shadow map lies this frame: the light's box around what the view shows, open
   // toward the light so that what stands outside the view still casts into it.
   struct ShadowVolume {
     bool on = false;
+    int size = 0;                        // texels along each side of the map
     engine::Mat4 view{1};                // world to light space: x, y across the beam, z along it
     engine::Vec3 lo{0}, hi{0};           // the box in light space; lo.z moves toward the light for casters
     std::array<engine::Vec4, 5> planes{};  // world planes of the box but its near side
@@ -128,7 +129,7 @@ class ScenePass {
   // Whether a sphere can throw a shadow into the view; widens the light's depth range to hold it.
   bool CastsIntoView(const engine::Vec3& centre, float radius);
   void FitShadow(const View& view, const Lighting& light);
-  void DrawShadowMap(const View& view, const Lighting& light);
+  void DrawShadowMap(const View& view);
   void DrawSky(const View& view);
   static bool DoubleSided(const Item& item);
   void DrawItems(std::vector<Item>& items, const View& view, const Lighting& light, bool transparent);
@@ -151,6 +152,15 @@ class ScenePass {
   StreamBuffer instanceBuffer_, casterBuffer_;
   DepthTarget shadowMap_;
   ShadowVolume shadow_;
+  // What the shadow map holds now, to know when it must be drawn again.
+  struct CasterKey {
+    int mesh = 0;
+    bool doubleSided = false;
+    engine::Mat4 model{1};
+    bool operator==(const CasterKey&) const = default;
+  };
+  std::vector<CasterKey> casterKeys_, drawnCasters_;
+  engine::Mat4 drawnViewProjection_{0};
   std::array<engine::Vec4, 6> frustum_{};
 
   std::map<std::pair<const engine::Model*, std::string>, GpuModel> models_;

@@ -112,7 +112,6 @@ uniform sampler2D uTexture;
 #ifdef MESH_SHADOW
 in vec3 vShadow;
 uniform sampler2DShadow uShadowMap;
-uniform vec2 uShadowSpread;     // half the soft edge, in shadow-map coordinates
 uniform float uShadowStrength;
 #endif
 #ifdef MESH_FOG
@@ -125,17 +124,14 @@ out vec4 oColor;
 vec3 Encode(vec3 c) { return sqrt(clamp(c, 0.0, 4.0) * 0.25); }
 vec3 ToLinear(vec3 c) { return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(0.04045, c)); }
 #ifdef MESH_SHADOW
-// Four filtered comparisons around the point: each blends its four texels, so the edge fades
-// over the spread instead of stepping. Outside the map nothing is shadowed.
+// One filtered comparison: it blends the answers of the four nearest texels, and the map's
+// texels are as wide as the soft edge should be, so the edge fades instead of stepping. More
+// taps would cost a software rasteriser dearly on every pixel of the floor. Outside the map
+// nothing is shadowed.
 float Lit() {
-  vec2 o = uShadowSpread;
-  float s = texture(uShadowMap, vec3(vShadow.xy + vec2(-o.x, -o.y), vShadow.z));
-  s += texture(uShadowMap, vec3(vShadow.xy + vec2(o.x, -o.y), vShadow.z));
-  s += texture(uShadowMap, vec3(vShadow.xy + vec2(-o.x, o.y), vShadow.z));
-  s += texture(uShadowMap, vec3(vShadow.xy + vec2(o.x, o.y), vShadow.z));
+  float s = texture(uShadowMap, vShadow);
   vec3 a = step(vec3(0.0), vShadow) * step(vShadow, vec3(1.0));
-  float inside = a.x * a.y * a.z;
-  return 1.0 - uShadowStrength * inside * (1.0 - s * 0.25);
+  return 1.0 - uShadowStrength * a.x * a.y * a.z * (1.0 - s);
 }
 #endif
 void main() {
@@ -341,7 +337,7 @@ uniform float uBloomIntensity;
 uniform mat3 uColorMatrix;
 uniform float uContrast;
 uniform float uSaturation;
-uniform float uWhiteLevel;
+uniform float uWhiteScale;  // 1 / Hable(white level)
 uniform vec3 uVignetteColor;
 uniform vec2 uVignetteCenter;
 uniform float uVignetteIntensity;
@@ -366,9 +362,12 @@ vec3 Hable(vec3 x) {
   const float A = 0.2, B = 0.29, C = 0.24, D = 0.272, E = 0.02, F = 0.3;
   return ((x * (A * x + C * B) + D * E) / (x * (A * x + B) + D * F)) - E / F;
 }
+// The screen's curve from square roots, within a tenth of a level of the exact one: a software
+// rasteriser pays for pow() per channel and pixel several times over.
 vec3 ToSrgb(vec3 c) {
   c = clamp(c, 0.0, 1.0);
-  return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(0.0031308, c));
+  vec3 s1 = sqrt(c), s2 = sqrt(s1), s3 = sqrt(s2);
+  return clamp(0.662002687 * s1 + 0.684122060 * s2 - 0.323583601 * s3 - 0.0225411470 * c, 0.0, 1.0);
 }
 
 #ifdef FX_FXAA
@@ -404,7 +403,8 @@ void main() {
   vec3 c = Decode(SmoothEdges(vUv, centre));
   centre = Decode(centre);
 #else
-  vec3 c = Decode(texture(uScene, vUv).rgb);
+  // The picture is the scene's size: each pixel reads its own texel, unfiltered.
+  vec3 c = Decode(texelFetch(uScene, ivec2(gl_FragCoord.xy), 0).rgb);
   centre = c;
 #endif
 #ifdef FX_ABERRATION
@@ -441,7 +441,7 @@ void main() {
   c = clamp((c * (2.51 * c + 0.03)) / (c * (2.43 * c + 0.59) + 0.14), 0.0, 1.0);
 #endif
 #ifdef FX_NEUTRAL
-  c = Hable(c * 2.0) / Hable(vec3(uWhiteLevel));
+  c = Hable(c * 2.0) * uWhiteScale;
 #endif
   vec3 s = ToSrgb(c);
 #ifdef FX_CONTRAST

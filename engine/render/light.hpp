@@ -16,9 +16,10 @@ class Light : public Component {
   Color groundColor{0.34f, 0.31f, 0.29f, 1.0f};
   // How much of the light a shadow takes away, 0..1.
   float shadowStrength = 0.7f;
-  // Width of a shadow's soft edge, in world units.
-  float shadowSoftness = 0.06f;
-  // Texels along each side of the shadow map (rounded to a power of two, 256..2048).
+  // Width of a shadow's soft edge, in world units: the shadow map's texels are this wide.
+  float shadowSoftness = 0.03f;
+  // The most texels along each side of the shadow map (256..2048): past it the edges grow softer
+  // than asked.
   int shadowResolution = 1024;
   // A light around the outlines of characters, so they read against the ground; 0 turns it off.
   Color rimColor{1.0f, 0.97f, 0.9f, 1.0f};

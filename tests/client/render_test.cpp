@@ -359,6 +359,18 @@ TEST_F(ShadowRenderTest, ShadowsFallAwayFromTheLightTouchTheirCastersAndLeaveLit
   }
 }
 
+// The map is kept while nothing in it moves; a caster that moves takes its shadow along.
+TEST_F(ShadowRenderTest, AShadowFollowsItsCasterFromFrameToFrame) {
+  Render();
+  const engine::Vec3 before = OnFloorBehind({1.7f, 1.1f, -0.6f});
+  const int lit = BrightnessAt({-0.5f, 0, 2.0f});
+  ASSERT_LT(BrightnessAt(before), lit * 85 / 100);
+  Find("Floating Ball")->transform().SetPosition(engine::Vec3(1.7f, 1.1f, -2.0f));
+  Render();
+  EXPECT_GT(BrightnessAt(before), lit * 95 / 100) << "the old shadow is gone";
+  EXPECT_LT(BrightnessAt(OnFloorBehind({1.7f, 1.1f, -2.0f})), lit * 85 / 100) << "and shows under the ball's new place";
+}
+
 TEST_F(ShadowRenderTest, AShotWithShadowsMatchesItsReferencePicture) {
   Render();
   ExpectMatchesReference("shadows_reference.png");
