@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,6 +9,8 @@ class Scene;
 }
 
 namespace client {
+
+struct View;
 
 struct RenderStats {
   int meshes = 0;       // mesh instances drawn, rig parts included
@@ -49,6 +52,9 @@ class Renderer {
   // A message shown over the game for a few seconds (due notifications).
   void ShowToast(const std::string& title, const std::string& text);
   const RenderStats& stats() const;
+  // Billboards and other see-through effects, drawn into the 3D scene after its transparent
+  // meshes (see ScenePass::SetTransparentDraw). Empty: none.
+  void SetTransparentDraw(std::function<void(const View& view)> draw);
   // Times each pass on the GPU (timer queries; each frame then waits for its picture).
   void SetPassTiming(bool on);
   // Average GPU milliseconds per pass since timing was switched on; "" when off.

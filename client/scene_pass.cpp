@@ -927,6 +927,14 @@ void ScenePass::Draw(engine::Scene& scene, const View& view, float dt, const std
   glCullFace(GL_BACK);
   DrawItems(opaque_, view, light, false);
   DrawItems(transparent_, view, light, true);
+  if (transparentDraw_) {
+    glDepthMask(GL_FALSE);
+    transparentDraw_(view);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_DEPTH_TEST);
+  }
   timer_.Begin(Pass::WorldText);
   DrawOverlays(scene, view, ui);
   glDisable(GL_CULL_FACE);

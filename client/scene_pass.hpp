@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -58,6 +59,11 @@ class ScenePass {
   // `dt` moves the characters' poses on: the first view of a frame gets the frame's time, the
   // others none, so a second camera does not speed them up.
   void Draw(engine::Scene& scene, const View& view, float dt, const std::vector<engine::UiDrawItem>& ui);
+  // Drawn after the transparent meshes, into the scene target in its encoded linear light, with
+  // the depth test on, depth writes off and blending left to the drawer: where billboards such
+  // as particles go. Empty: nothing is drawn there.
+  using TransparentDraw = std::function<void(const View& view)>;
+  void SetTransparentDraw(TransparentDraw draw) { transparentDraw_ = std::move(draw); }
   const ScenePassStats& stats() const { return stats_; }
   void ResetStats() { stats_ = ScenePassStats{}; }
 
@@ -177,6 +183,7 @@ class ScenePass {
   std::unordered_map<std::uint64_t, LooseRig> looseRigs_;
   std::uint64_t frame_ = 0;
   ScenePassStats stats_;
+  TransparentDraw transparentDraw_;
 };
 
 }  // namespace client
