@@ -147,6 +147,7 @@ class DepthTarget {
   void Resize(int width, int height);
   void Bind() const;
   GLuint texture() const { return texture_; }
+  GLuint fbo() const { return fbo_; }
   int width = 0, height = 0;
 
  private:

@@ -383,10 +383,12 @@ void ScenePass::Gather(engine::Scene& scene, const View& view, float dt, const L
     const bool floor = mesh == static_cast<int>(P::Plane) || mesh == static_cast<int>(P::Quad) ||
                        (mesh == static_cast<int>(P::Box) && ext.y < 0.35f * std::min(ext.x, ext.z));
     const bool casts = !transparent && (mr->castShadow || body || !floor);
-    const float rim = obj.GetComponentInParent<engine::AnimationController>() ? light.rimStrength : 0.0f;
+    const bool character = obj.GetComponentInParent<engine::AnimationController>() != nullptr;
+    const float rim = character ? light.rimStrength : 0.0f;
+    const bool scenery = !character && !body;
     const float radius = meshRadius_[static_cast<std::size_t>(mesh)] * MaxScale(model);
     if (const GpuModel* gm = mr->model ? ModelFor(mr->model, mr->modelNode) : nullptr) {
-      AddModel(*gm, ModelMatrix(obj.transform(), mr->modelScale), material.get(), casts, rim);
+      AddModel(*gm, ModelMatrix(obj.transform(), mr->modelScale), material.get(), casts, rim, scenery);
       continue;
     }
     const bool inView = Visible(centre, radius);
@@ -397,6 +399,7 @@ void ScenePass::Gather(engine::Scene& scene, const View& view, float dt, const L
     }
     Item item;
     item.kind = mesh;
+    item.scenery = scenery;
     item.mesh = MeshIndex(mesh, view, centre, radius);
     item.transparent = transparent;
     item.depth = glm::dot(centre - view.position, view.forward);
@@ -503,7 +506,8 @@ void ScenePass::CollectModels() {
   }
 }
 
-void ScenePass::AddModel(const GpuModel& gm, const Mat4& world, const engine::Material* material, bool casts, float rim) {
+void ScenePass::AddModel(const GpuModel& gm, const Mat4& world, const engine::Material* material, bool casts, float rim,
+                         bool scenery) {
   const Vec3 centre = Vec3(world * Vec4(gm.centre, 1));
   const float radius = gm.radius * MaxScale(world);
   const bool inView = Visible(centre, radius);
@@ -522,6 +526,7 @@ void ScenePass::AddModel(const GpuModel& gm, const Mat4& world, const engine::Ma
     item.kind = static_cast<int>(engine::PrimitiveMesh::Box);
     item.mesh = kMeshCount * kLods + part.id;
     item.gpu = part.mesh.get();
+    item.scenery = scenery;
     item.doubleSided = part.doubleSided;
     item.instance.model = world * part.local;
     item.instance.normal = NormalMatrix(item.instance.model);
@@ -611,7 +616,10 @@ void ScenePass::DrawShadowMap(const View& view) {
   shadow_.viewProjection = projection * shadow_.view;
   shadow_.texture = glm::translate(Mat4(1), Vec3(0.5f)) * glm::scale(Mat4(1), Vec3(0.5f)) * shadow_.viewProjection;
 
+  // Scenery first: it is drawn into a map of its own that lasts while none of it moves, and the
+  // characters and what they carry are drawn over a copy of that each frame.
   std::stable_sort(casters_.begin(), casters_.end(), [](const Item& a, const Item& b) {
+    if (a.scenery != b.scenery) return a.scenery;
     if (a.mesh != b.mesh) return a.mesh < b.mesh;
     return DoubleSided(a) < DoubleSided(b);
   });
@@ -619,10 +627,16 @@ void ScenePass::DrawShadowMap(const View& view) {
   // the same: a still park keeps the one it has.
   drawnCasters_.swap(casterKeys_);
   casterKeys_.clear();
-  for (const Item& i : casters_) casterKeys_.push_back({i.mesh, DoubleSided(i), i.instance.model});
-  const bool same = shadowMap_.width == shadow_.size && shadow_.viewProjection == drawnViewProjection_ && casterKeys_ == drawnCasters_;
+  std::size_t scenery = 0;
+  for (const Item& i : casters_) {
+    casterKeys_.push_back({i.mesh, DoubleSided(i), i.instance.model});
+    if (i.scenery) scenery++;
+  }
   stats_.shadows += static_cast<int>(casters_.size());
-  if (same) return;
+  const bool sameBox = shadow_.viewProjection == drawnViewProjection_;
+  if (sameBox && shadowed_ && shadowed_->width == shadow_.size && casterKeys_ == drawnCasters_) return;
+  const bool sceneryKept = sameBox && sceneryMap_.width == shadow_.size && sceneryKeys_.size() == scenery &&
+                           std::equal(sceneryKeys_.begin(), sceneryKeys_.end(), casterKeys_.begin());
   drawnViewProjection_ = shadow_.viewProjection;
   instances_.clear();
   for (const Item& i : casters_) instances_.push_back(i.instance);
@@ -630,13 +644,10 @@ void ScenePass::DrawShadowMap(const View& view) {
 
   GLint target = 0;
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
-  shadowMap_.Resize(shadow_.size, shadow_.size);
-  shadowMap_.Bind();
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
-  glClear(GL_DEPTH_BUFFER_BIT);
   // Back faces only: what the light sees of a closed shape is its far side, so the lit side
   // never meets its own depth (no speckles) and a foot on the floor still touches its shadow.
   // The light's picture may be mirrored against the camera's; the winding then flips.
@@ -645,18 +656,37 @@ void ScenePass::DrawShadowMap(const View& view) {
   glCullFace(unmirrored ? GL_FRONT : GL_BACK);
   casterShader_.Use();
   casterShader_.Set("uLightViewProj", shadow_.viewProjection);
-  std::size_t start = 0;
-  while (start < casters_.size()) {
-    std::size_t end = start + 1;
-    const Item& first = casters_[start];
-    const bool ds = DoubleSided(first);
-    while (end < casters_.size() && casters_[end].mesh == first.mesh && DoubleSided(casters_[end]) == ds) ++end;
-    if (ds) glDisable(GL_CULL_FACE);
-    else glEnable(GL_CULL_FACE);
-    const Mesh& drawn = first.gpu ? *first.gpu : meshes_[static_cast<std::size_t>(first.mesh)];
-    drawn.DrawInstanced(casterBuffer_.id(), start * sizeof(MeshInstance), static_cast<int>(end - start));
-    stats_.shadowDraws++;
-    start = end;
+  auto draw = [&](std::size_t from, std::size_t to) {
+    std::size_t start = from;
+    while (start < to) {
+      std::size_t end = start + 1;
+      const Item& first = casters_[start];
+      const bool ds = DoubleSided(first);
+      while (end < to && casters_[end].mesh == first.mesh && DoubleSided(casters_[end]) == ds) ++end;
+      if (ds) glDisable(GL_CULL_FACE);
+      else glEnable(GL_CULL_FACE);
+      const Mesh& drawn = first.gpu ? *first.gpu : meshes_[static_cast<std::size_t>(first.mesh)];
+      drawn.DrawInstanced(casterBuffer_.id(), start * sizeof(MeshInstance), static_cast<int>(end - start));
+      stats_.shadowDraws++;
+      start = end;
+    }
+  };
+  if (!sceneryKept) {
+    sceneryMap_.Resize(shadow_.size, shadow_.size);
+    sceneryMap_.Bind();
+    glClear(GL_DEPTH_BUFFER_BIT);
+    draw(0, scenery);
+    sceneryKeys_.assign(casterKeys_.begin(), casterKeys_.begin() + static_cast<std::ptrdiff_t>(scenery));
+  }
+  shadowed_ = &sceneryMap_;
+  if (scenery < casters_.size()) {
+    shadowMap_.Resize(shadow_.size, shadow_.size);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneryMap_.fbo());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowMap_.fbo());
+    glBlitFramebuffer(0, 0, shadow_.size, shadow_.size, 0, 0, shadow_.size, shadow_.size, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    shadowMap_.Bind();
+    draw(scenery, casters_.size());
+    shadowed_ = &shadowMap_;
   }
   glCullFace(GL_BACK);
   glEnable(GL_CULL_FACE);
@@ -756,9 +786,9 @@ void ScenePass::DrawItems(std::vector<Item>& items, const View& view, const Ligh
       shader->Set("uShadowStrength", light.shadowStrength);
     }
   };
-  if (shadow_.on) {
+  if (shadow_.on && shadowed_) {
     glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, shadowMap_.texture());
+    glBindTexture(GL_TEXTURE_2D, shadowed_->texture());
   }
   if (transparent) {
     glEnable(GL_BLEND);
@@ -774,7 +804,7 @@ void ScenePass::DrawItems(std::vector<Item>& items, const View& view, const Ligh
       ++end;
     if (ds) glDisable(GL_CULL_FACE);
     else glEnable(GL_CULL_FACE);
-    use((items[start].texture ? shaders::kMeshTextured : 0) | (fog ? shaders::kMeshFog : 0) | (shadow_.on ? shaders::kMeshShadow : 0));
+    use((items[start].texture ? shaders::kMeshTextured : 0) | (fog ? shaders::kMeshFog : 0) | (shadow_.on && shadowed_ ? shaders::kMeshShadow : 0));
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, items[start].texture);
     const Mesh& drawn = items[start].gpu ? *items[start].gpu : meshes_[static_cast<std::size_t>(items[start].mesh)];

@@ -76,7 +76,7 @@ class ScenePass {
     bool transparent = false;
     bool doubleSided = false;
     bool inView = true;
-    bool caster = false;
+    bool scenery = false;  // not a character nor anything bodies move
     float depth = 0;
     const Mesh* gpu = nullptr;  // a model's part; null for the primitive `mesh` names
     MeshInstance instance;
@@ -102,8 +102,10 @@ class ScenePass {
   // Null while the model cannot be drawn (its primitive stands in).
   const GpuModel* ModelFor(const std::shared_ptr<engine::Model>& model, const std::string& node);
   void CollectModels();
-  // `casts`: whether the model's opaque parts throw shadows; `rim`: the rim light it gets.
-  void AddModel(const GpuModel& model, const engine::Mat4& world, const engine::Material* material, bool casts, float rim);
+  // `casts`: whether the model's opaque parts throw shadows; `rim`: the rim light it gets;
+  // `scenery`: it belongs to no character nor body.
+  void AddModel(const GpuModel& model, const engine::Mat4& world, const engine::Material* material, bool casts, float rim,
+                bool scenery);
   struct Lighting {
     engine::Vec3 direction{-0.35f, -0.85f, 0.4f};
     engine::Vec3 color{1, 0.92f, 0.82f};
@@ -156,7 +158,10 @@ class ScenePass {
   Shader skyShader_, casterShader_;
   FullscreenTriangle fullscreen_;
   StreamBuffer instanceBuffer_, casterBuffer_;
-  DepthTarget shadowMap_;
+  // The scenery's shadows, and those with the moving casters over them; `shadowed_` is the one
+  // this frame samples.
+  DepthTarget sceneryMap_, shadowMap_;
+  const DepthTarget* shadowed_ = nullptr;
   ShadowVolume shadow_;
   // What the shadow map holds now, to know when it must be drawn again.
   struct CasterKey {
@@ -165,7 +170,7 @@ class ScenePass {
     engine::Mat4 model{1};
     bool operator==(const CasterKey&) const = default;
   };
-  std::vector<CasterKey> casterKeys_, drawnCasters_;
+  std::vector<CasterKey> casterKeys_, drawnCasters_, sceneryKeys_;
   engine::Mat4 drawnViewProjection_{0};
   std::array<engine::Vec4, 6> frustum_{};
 

@@ -359,16 +359,27 @@ TEST_F(ShadowRenderTest, ShadowsFallAwayFromTheLightTouchTheirCastersAndLeaveLit
   }
 }
 
-// The map is kept while nothing in it moves; a caster that moves takes its shadow along.
+// The map is kept while nothing in it moves; a caster that moves takes its shadow along, be it
+// something a body moves or a piece of scenery.
 TEST_F(ShadowRenderTest, AShadowFollowsItsCasterFromFrameToFrame) {
-  Render();
-  const engine::Vec3 before = OnFloorBehind({1.7f, 1.1f, -0.6f});
-  const int lit = BrightnessAt({-0.5f, 0, 2.0f});
-  ASSERT_LT(BrightnessAt(before), lit * 85 / 100);
-  Find("Floating Ball")->transform().SetPosition(engine::Vec3(1.7f, 1.1f, -2.0f));
-  Render();
-  EXPECT_GT(BrightnessAt(before), lit * 95 / 100) << "the old shadow is gone";
-  EXPECT_LT(BrightnessAt(OnFloorBehind({1.7f, 1.1f, -2.0f})), lit * 85 / 100) << "and shows under the ball's new place";
+  struct Case {
+    const char* object;
+    engine::Vec3 from, to, top;  // `top`: a point of the caster above its place
+  };
+  const int lit = [&] {
+    Render();
+    return BrightnessAt({-0.5f, 0, 2.0f});
+  }();
+  for (const Case& c : {Case{"Floating Ball", {1.7f, 1.1f, -0.6f}, {1.7f, 1.1f, -2.0f}, {0, 0, 0}},
+                        Case{"Post", {-1.6f, 1, 0.8f}, {-1.6f, 1, -1.2f}, {0, 0.8f, 0}}}) {
+    Render();
+    const engine::Vec3 before = OnFloorBehind(c.from + c.top);
+    ASSERT_LT(BrightnessAt(before), lit * 85 / 100) << c.object;
+    Find(c.object)->transform().SetPosition(c.to);
+    Render();
+    EXPECT_GT(BrightnessAt(before), lit * 95 / 100) << c.object << ": the old shadow is gone";
+    EXPECT_LT(BrightnessAt(OnFloorBehind(c.to + c.top)), lit * 85 / 100) << c.object << ": the shadow shows from its new place";
+  }
 }
 
 TEST_F(ShadowRenderTest, AShotWithShadowsMatchesItsReferencePicture) {
