@@ -607,6 +607,9 @@ void ScenePass::DrawShadowMap(const View& view) {
     shadow_.on = false;  // nothing to darken: the plain shader is cheaper
     return;
   }
+  // The depth range in whole metres, so a view that drifts a little keeps the same map.
+  shadow_.lo.z = std::floor(shadow_.lo.z);
+  shadow_.hi.z = std::ceil(shadow_.hi.z);
   const Vec3 lo = shadow_.lo, hi = shadow_.hi;
   Mat4 projection(1);
   projection[0][0] = 2 / (hi.x - lo.x);
