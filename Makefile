@@ -5,7 +5,8 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 DEB_PACKAGES := cmake ninja-build g++ pkg-config libsdl2-dev libsdl2-mixer-dev libgl-dev libegl-dev \
 	libgl1-mesa-dri libegl-mesa0 librecast-dev libsqlite3-dev sqlite3 nlohmann-json3-dev libglm-dev \
-	libstb-dev libtinygltf-dev fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev python3
+	libstb-dev libtinygltf-dev fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev python3 \
+	glslang-tools
 
 # What `make package` needs besides the build's packages, and what its check needs.
 PACKAGE_DEB_PACKAGES := dpkg-dev file help2man gzip

@@ -2,26 +2,15 @@
 
 #include <cstdint>
 
+#include "client/shaders.hpp"
+
 namespace client {
 
 namespace {
-#ifdef __EMSCRIPTEN__
-// The shaders are written for OpenGL 3.3 core; WebGL 2 reads the same text as GLSL ES 3.00 once
-// the version line says so and the precisions ES wants are given.
-std::string ForWebGl(const char* src) {
-  static const std::string kDesktop = "#version 330 core\n";
-  std::string text = src;
-  if (text.compare(0, kDesktop.size(), kDesktop) == 0)
-    text = "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2D;\n"
-           "precision highp sampler2DShadow;\n" + text.substr(kDesktop.size());
-  return text;
-}
-#endif
-
 GLuint Compile(GLenum kind, const char* src, std::string& error) {
   GLuint s = glCreateShader(kind);
 #ifdef __EMSCRIPTEN__
-  const std::string web = ForWebGl(src);
+  const std::string web = shaders::ForGlslEs(src);
   src = web.c_str();
 #endif
   glShaderSource(s, 1, &src, nullptr);
@@ -272,6 +261,44 @@ void Framebuffer::Resize(int w, int h, bool depth, GLenum internalFormat) {
 }
 
 void Framebuffer::Bind() const {
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  glViewport(0, 0, width, height);
+}
+
+DepthTarget::~DepthTarget() { Release(); }
+
+void DepthTarget::Release() {
+  if (fbo_) glDeleteFramebuffers(1, &fbo_);
+  if (texture_) glDeleteTextures(1, &texture_);
+  fbo_ = texture_ = 0;
+}
+
+void DepthTarget::Resize(int w, int h) {
+  if (w == width && h == height && fbo_) return;
+  Release();
+  width = w;
+  height = h;
+  glGenTextures(1, &texture_);
+  glBindTexture(GL_TEXTURE_2D, texture_);
+  // Sixteen bits: a software rasteriser moves half the bytes, and over the few tens of metres
+  // a shadow map spans they still part surfaces a millimetre apart.
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, w, h, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glGenFramebuffers(1, &fbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, texture_, 0);
+  const GLenum none = GL_NONE;
+  glDrawBuffers(1, &none);
+  glReadBuffer(GL_NONE);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void DepthTarget::Bind() const {
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
   glViewport(0, 0, width, height);
 }

@@ -136,6 +136,25 @@ class Framebuffer {
   bool hasDepth_ = false;
 };
 
+// A depth-only target read back as a shadow map: sampled with comparison, filtered, so each
+// look-up blends four texels' answers.
+class DepthTarget {
+ public:
+  DepthTarget() = default;
+  ~DepthTarget();
+  DepthTarget(const DepthTarget&) = delete;
+  DepthTarget& operator=(const DepthTarget&) = delete;
+  void Resize(int width, int height);
+  void Bind() const;
+  GLuint texture() const { return texture_; }
+  GLuint fbo() const { return fbo_; }
+  int width = 0, height = 0;
+
+ private:
+  void Release();
+  GLuint fbo_ = 0, texture_ = 0;
+};
+
 // A vertex array for full-screen passes (the vertex shader makes the triangle from gl_VertexID).
 class FullscreenTriangle {
  public:

@@ -26,6 +26,12 @@ Vec3 LmsOfWhite(float x, float y) {
 }
 
 float Finite(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
+
+// The neutral tone curve of the composite shader, for its white point.
+float HableCurve(float x) {
+  const float A = 0.2f, B = 0.29f, C = 0.24f, D = 0.272f, E = 0.02f, F = 0.3f;
+  return ((x * (A * x + C * B) + D * E) / (x * (A * x + B) + D * F)) - E / F;
+}
 }  // namespace
 
 Vec3 WhiteBalanceGains(float temperature, float tint) {
@@ -70,8 +76,6 @@ enum Effect : std::uint32_t {
   kGrainColored = 1u << 9,
   kDither = 1u << 10,
 };
-const char* const kEffectNames[] = {"FX_FXAA", "FX_ABERRATION", "FX_BLOOM", "FX_VIGNETTE", "FX_GRADING", "FX_CONTRAST",
-                                    "FX_ACES", "FX_NEUTRAL", "FX_GRAIN", "FX_GRAIN_COLORED", "FX_DITHER"};
 }  // namespace
 
 bool PostPass::Init(std::string& error) {
@@ -84,10 +88,7 @@ bool PostPass::Init(std::string& error) {
 Shader* PostPass::Composite(std::uint32_t effects, std::string& error) {
   auto it = composites_.find(effects);
   if (it != composites_.end()) return it->second.get();
-  std::string source = "#version 330 core\n";
-  for (std::size_t i = 0; i < std::size(kEffectNames); ++i)
-    if (effects & (1u << i)) source += std::string("#define ") + kEffectNames[i] + " 1\n";
-  source += shaders::kCompositeFragment;
+  const std::string source = shaders::CompositeFragment(effects);
   auto shader = std::make_unique<Shader>();
   if (!shader->Build(shaders::kFullscreenVertex, source.c_str(), error)) return nullptr;
   Shader* s = shader.get();
@@ -215,7 +216,7 @@ void PostPass::Draw(const Framebuffer& scene, int width, int height, const engin
     c.Set("uColorMatrix", GradingMatrix(g.basic, g.channelMixer));
     c.Set("uContrast", std::clamp(Finite(g.basic.contrast, 1), 0.0f, 4.0f));
     c.Set("uSaturation", std::clamp(Finite(g.basic.saturation, 1), 0.0f, 4.0f));
-    c.Set("uWhiteLevel", std::max(Finite(g.tonemapping.neutralWhiteLevel, 5.3f), 0.1f));
+    c.Set("uWhiteScale", 1.0f / HableCurve(std::max(Finite(g.tonemapping.neutralWhiteLevel, 5.3f), 0.1f)));
   }
   if (fx & kVignette) {
     const auto& v = p->vignette.settings;

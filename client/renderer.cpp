@@ -120,6 +120,8 @@ bool Renderer::Init(const std::string& contentDir, std::string& error) {
 
 const RenderStats& Renderer::stats() const { return impl_->stats; }
 
+void Renderer::SetTransparentDraw(std::function<void(const View& view)> draw) { impl_->scenePass.SetTransparentDraw(std::move(draw)); }
+
 void Renderer::SetPassTiming(bool on) {
   impl_->timer.SetEnabled(on);
   impl_->timer.Reset();
@@ -247,6 +249,7 @@ void Renderer::Draw(engine::Scene& scene, int width, int height) {
   m.stats.meshDraws = sp.meshDraws;
   m.stats.culled = sp.culled;
   m.stats.shadows = sp.shadows;
+  m.stats.shadowDraws = sp.shadowDraws;
   m.stats.rigs = sp.rigs;
   m.stats.worldLabels = sp.worldLabels;
 

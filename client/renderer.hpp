@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,11 +10,14 @@ class Scene;
 
 namespace client {
 
+struct View;
+
 struct RenderStats {
   int meshes = 0;       // mesh instances drawn, rig parts included
   int meshDraws = 0;    // instanced draw calls for them
   int culled = 0;       // renderers outside every view
-  int shadows = 0;
+  int shadows = 0;      // instances in the shadow map
+  int shadowDraws = 0;  // draw calls made for it this frame (none while it is still up to date)
   int rigs = 0;
   int worldLabels = 0;
   int uiDraws = 0;      // draw calls of text, pictures and canvases
@@ -21,7 +25,7 @@ struct RenderStats {
   int glyphs = 0;       // glyphs in the font atlas so far
 };
 
-// Draws the engine's scene data: meshes, character rigs, blob shadows, sprites, world labels,
+// Draws the engine's scene data: meshes, character rigs and their shadows, sprites, world labels,
 // the UI canvases and the camera's post-processing look, plus short messages (toasts).
 class Renderer {
  public:
@@ -48,6 +52,9 @@ class Renderer {
   // A message shown over the game for a few seconds (due notifications).
   void ShowToast(const std::string& title, const std::string& text);
   const RenderStats& stats() const;
+  // Billboards and other see-through effects, drawn into the 3D scene after its transparent
+  // meshes (see ScenePass::SetTransparentDraw). Empty: none.
+  void SetTransparentDraw(std::function<void(const View& view)> draw);
   // Times each pass on the GPU (timer queries; each frame then waits for its picture).
   void SetPassTiming(bool on);
   // Average GPU milliseconds per pass since timing was switched on; "" when off.

@@ -99,9 +99,9 @@ void PrintMemory(const ProcessMemory& m) {
 void PrintRenderStats(const Renderer& r) {
   if (std::string t = r.PassTimings(); !t.empty()) std::printf("%s\n", t.c_str());
   const RenderStats& s = r.stats();
-  std::printf("last frame: %d meshes in %d draw calls (%d culled), %d rigs, %d shadows, %d world labels, %d UI draw calls, "
-              "%d post passes, %d glyphs\n",
-              s.meshes, s.meshDraws, s.culled, s.rigs, s.shadows, s.worldLabels, s.uiDraws, s.postPasses, s.glyphs);
+  std::printf("last frame: %d meshes in %d draw calls (%d culled), %d rigs, %d shadow casters in %d draw calls, %d world labels, "
+              "%d UI draw calls, %d post passes, %d glyphs\n",
+              s.meshes, s.meshDraws, s.culled, s.rigs, s.shadows, s.shadowDraws, s.worldLabels, s.uiDraws, s.postPasses, s.glyphs);
 }
 
 std::string ScreenshotPath(const std::string& dataDir) {

@@ -29,6 +29,11 @@ constexpr int kMeshCount = 6;
 constexpr float kSeeThroughHeight = 0.9f;  // where on the followed target the camera keeps its sight
 constexpr float kSeeThroughRadius = 0.35f;  // the girth of that line of sight
 constexpr float kSeeThroughAlpha = 0.3f;    // how much of a see-through thing still shows
+// The heights between which the park's surfaces take shadows; what stands above them is lit.
+constexpr float kShadowFloor = -0.5f;
+constexpr float kShadowCeiling = 4.0f;
+// How far a perspective view's shadows reach.
+constexpr float kShadowDistance = 40.0f;
 
 bool HasLods(int kind) {
   using P = engine::PrimitiveMesh;
@@ -69,12 +74,6 @@ Mat4 ModelMatrix(const engine::Transform& t, const Vec3& modelScale) {
   auto inv = [](float v) { return std::fabs(v) > 1e-6f ? 1.0f / v : 0.0f; };
   return t.localToWorld() * glm::scale(Mat4(1), Vec3(inv(s.x), inv(s.y), inv(s.z)) * modelScale);
 }
-
-struct ShadowVertex {
-  Vec3 position;
-  Vec2 local;
-  float strength;
-};
 
 // Light text gets a dark outline and dark text a light one, so either reads over the park.
 TextStyle LabelStyle(const engine::WorldLabel& l) {
@@ -206,31 +205,18 @@ bool ScenePass::Init(std::string& error) {
       meshExtent_[static_cast<std::size_t>(kind)] = e;
       meshRadius_[static_cast<std::size_t>(kind)] = glm::length(e);
     }
-  if (!MeshShader(0, error)) return false;
+  if (!MeshShader(0, error) || !MeshShader(shaders::kMeshShadow, error)) return false;
   if (!skyShader_.Build(shaders::kSkyVertex, shaders::kSkyFragment, error)) return false;
-  if (!shadowShader_.Build(shaders::kShadowVertex, shaders::kShadowFragment, error)) return false;
-  shadowBuffer_.Fill(nullptr, 0);
-  glGenVertexArrays(1, &shadowVao_);
-  glBindVertexArray(shadowVao_);
-  glBindBuffer(GL_ARRAY_BUFFER, shadowBuffer_.id());
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ShadowVertex), reinterpret_cast<void*>(offsetof(ShadowVertex, position)));
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(ShadowVertex), reinterpret_cast<void*>(offsetof(ShadowVertex, local)));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(ShadowVertex), reinterpret_cast<void*>(offsetof(ShadowVertex, strength)));
-  glBindVertexArray(0);
+  if (!casterShader_.Build(shaders::ShadowCasterVertex().c_str(), shaders::ShadowCasterFragment().c_str(), error)) return false;
   return true;
 }
 
 Shader* ScenePass::MeshShader(int variant, std::string& error) {
-  auto& slot = meshShaders_[static_cast<std::size_t>(variant & 3)];
+  variant &= shaders::kMeshVariants - 1;
+  auto& slot = meshShaders_[static_cast<std::size_t>(variant)];
   if (slot) return slot.get();
-  std::string defines = "#version 330 core\n";
-  if (variant & 1) defines += "#define MESH_TEXTURED 1\n";
-  if (variant & 2) defines += "#define MESH_FOG 1\n";
   auto shader = std::make_unique<Shader>();
-  if (!shader->Build((defines + shaders::kMeshVertex).c_str(), (defines + shaders::kMeshFragment).c_str(), error)) return nullptr;
+  if (!shader->Build(shaders::MeshVertex(variant).c_str(), shaders::MeshFragment(variant).c_str(), error)) return nullptr;
   slot = std::move(shader);
   return slot.get();
 }
@@ -243,11 +229,14 @@ ScenePass::Lighting ScenePass::ReadLight(engine::Scene& scene) const {
   if (glm::dot(d, d) > 1e-8f) l.direction = glm::normalize(d);
   float intensity = std::isfinite(light->intensity) ? std::max(light->intensity, 0.0f) : 1.0f;
   l.color = Linear(light->color) * intensity;
-  Vec3 ambient = Linear(light->ambientColor);
-  // The sky half of the ambient is a little cooler and brighter than what bounces off the ground.
-  l.ambientSky = ambient * Vec3(1.0f, 1.03f, 1.1f);
-  l.ambientGround = ambient * Vec3(0.72f, 0.66f, 0.6f);
-  l.shadowStrength = std::clamp(std::isfinite(light->shadowStrength) ? light->shadowStrength : 0.35f, 0.0f, 1.0f);
+  auto finite = [](float v, float fallback) { return std::isfinite(v) ? v : fallback; };
+  l.ambientSky = Linear(light->ambientColor);
+  l.ambientGround = Linear(light->groundColor);
+  l.rimColor = Linear(light->rimColor);
+  l.rimStrength = std::clamp(finite(light->rimStrength, 0), 0.0f, 2.0f);
+  l.shadowStrength = std::clamp(finite(light->shadowStrength, 0.7f), 0.0f, 1.0f);
+  l.shadowSoftness = std::clamp(finite(light->shadowSoftness, 0.03f), 0.005f, 1.0f);
+  l.shadowResolution = std::clamp(light->shadowResolution, 256, 2048);
   return l;
 }
 
@@ -266,23 +255,21 @@ bool ScenePass::Visible(const Vec3& c, float r) const {
   return true;
 }
 
-void ScenePass::AddCaster(const engine::SceneObject& obj, const Vec3& min, const Vec3& max) {
-  // Everything under one body casts one shadow: a character and what it carries, an item.
-  const engine::SceneObject* key = &obj;
-  if (engine::Body* body = obj.GetComponentInParent<engine::Body>()) key = body->sceneObject();
-  auto it = casterIndex_.find(key);
-  if (it == casterIndex_.end()) {
-    casterIndex_.emplace(key, casters_.size());
-    casters_.push_back({min, max});
-  } else {
-    Caster& c = casters_[it->second];
-    c.min = glm::min(c.min, min);
-    c.max = glm::max(c.max, max);
-  }
+bool ScenePass::CastsIntoView(const Vec3& c, float r) {
+  if (!shadow_.on) return false;
+  for (const Vec4& p : shadow_.planes)
+    if (glm::dot(Vec3(p), c) + p.w < -r) return false;
+  shadow_.lo.z = std::min(shadow_.lo.z, (shadow_.view * Vec4(c, 1)).z - r);
+  return true;
+}
+
+void ScenePass::Place(const Item& item, bool inView, bool caster) {
+  if (caster) casters_.push_back(item);
+  if (inView) (item.transparent ? transparent_ : opaque_).push_back(item);
 }
 
 void ScenePass::AddRig(const engine::SceneObject& obj, const engine::CharacterRig* rig, engine::RigState& state,
-                       const engine::AnimationController* ctrl, float dt, const View& view) {
+                       const engine::AnimationController* ctrl, float dt, const View& view, float rim) {
   float scale = rig ? rig->DrawScale() : 1.0f;
   float strideRate = rig ? rig->strideRate : 1.6f;
   engine::AdvanceRig(state, engine::ReadRigInputs(ctrl), dt, strideRate);
@@ -291,15 +278,13 @@ void ScenePass::AddRig(const engine::SceneObject& obj, const engine::CharacterRi
   Mat4 world = obj.transform().localToWorld() * glm::scale(Mat4(1), Vec3(scale));
   Vec3 feet = Vec3(world[3]);
   float height = 1.75f * MaxScale(world);
-  if (!rig || rig->castShadow) {
-    float r = height * 0.2f;
-    AddCaster(obj, feet - Vec3(r, 0, r), feet + Vec3(r, height, r));
-  }
-  if (!Visible(feet + Vec3(world[1]) * 0.9f, height)) {
+  const Vec3 middle = feet + Vec3(world[1]) * 0.9f;
+  const bool inView = Visible(middle, height);
+  const bool caster = (!rig || rig->castShadow) && CastsIntoView(middle, height);
+  if (!inView && !caster) {
     stats_.culled++;
     return;
   }
-  stats_.rigs++;
   // One level of detail for the whole character, from its height on screen.
   const int rigLod = MeshIndex(static_cast<int>(engine::PrimitiveMesh::Sphere), view, feet, height * 0.25f) % kLods;
   static const engine::CharacterRig kDefaultLook;  // detached: only its colours are read
@@ -314,18 +299,17 @@ void ScenePass::AddRig(const engine::SceneObject& obj, const engine::CharacterRi
     item.instance.normal = NormalMatrix(item.instance.model);
     item.instance.color = colors[static_cast<int>(part.slot)];
     item.instance.uvTransform = Vec4(1, 1, 0, 0);
-    item.instance.emission = Vec4(0);
+    item.instance.emission = Vec4(0, 0, 0, rim);
     item.transparent = item.instance.color.a < 0.999f;
-    (item.transparent ? transparent_ : opaque_).push_back(item);
+    Place(item, inView, caster && !item.transparent);
   }
+  if (inView) stats_.rigs++;
 }
 
-void ScenePass::Gather(engine::Scene& scene, const View& view, float dt) {
+void ScenePass::Gather(engine::Scene& scene, const View& view, float dt, const Lighting& light) {
   opaque_.clear();
   transparent_.clear();
   casters_.clear();
-  casterIndex_.clear();
-  receivers_.clear();
   CollectModels();
   // Frustum planes from the view-projection matrix (rows combined), normalised.
   const Mat4 m = glm::transpose(view.viewProjection);
@@ -336,7 +320,8 @@ void ScenePass::Gather(engine::Scene& scene, const View& view, float dt) {
   // posing a rig moves the anchors its hats hang on.
   for (engine::CharacterRig* rig : scene.FindObjectsOfType<engine::CharacterRig>()) {
     if (!rig->isActiveAndEnabled()) continue;
-    AddRig(*rig->sceneObject(), rig, rig->rigState, rig->sceneObject()->GetComponentInParent<engine::AnimationController>(), dt, view);
+    AddRig(*rig->sceneObject(), rig, rig->rigState, rig->sceneObject()->GetComponentInParent<engine::AnimationController>(), dt, view,
+           light.rimStrength);
   }
   for (engine::AnimationController* c : scene.FindObjectsOfType<engine::AnimationController>()) {
     if (!c->isActiveAndEnabled()) continue;
@@ -347,7 +332,7 @@ void ScenePass::Gather(engine::Scene& scene, const View& view, float dt) {
     LooseRig& loose = looseRigs_[c->SceneOrder()];
     if (loose.controller.Get() != c) loose = LooseRig{engine::Ref<engine::Component>(c), engine::RigState{}, 0};
     loose.seenFrame = frame_;
-    AddRig(obj, nullptr, loose.state, c, dt, view);
+    AddRig(obj, nullptr, loose.state, c, dt, view, light.rimStrength);
   }
   for (auto it = looseRigs_.begin(); it != looseRigs_.end();) {
     if (!it->second.controller || it->second.seenFrame + 2 < frame_) it = looseRigs_.erase(it);
@@ -392,23 +377,29 @@ void ScenePass::Gather(engine::Scene& scene, const View& view, float dt) {
     const bool body = obj.GetComponentInParent<engine::Body>() != nullptr;
     const auto material = mr->sharedMaterial();
     const bool transparent = material && (material->transparent || material->color.a < 0.999f);
-    if (mr->castShadow || body) {
-      AddCaster(obj, centre - ext, centre + ext);
-    } else if (!transparent && (mesh == static_cast<int>(engine::PrimitiveMesh::Plane) ||
-                                (mesh == static_cast<int>(engine::PrimitiveMesh::Box) && ext.y < 0.35f * std::min(ext.x, ext.z)))) {
-      receivers_.push_back({centre.x - ext.x, centre.z - ext.z, centre.x + ext.x, centre.z + ext.z, centre.y + ext.y});
-    }
+    // Floor pieces (planes, quads, flat slabs) only take shadows: in the shadow map they would
+    // cost fill and throw nothing anyone sees.
+    using P = engine::PrimitiveMesh;
+    const bool floor = mesh == static_cast<int>(P::Plane) || mesh == static_cast<int>(P::Quad) ||
+                       (mesh == static_cast<int>(P::Box) && ext.y < 0.35f * std::min(ext.x, ext.z));
+    const bool casts = !transparent && (mr->castShadow || body || !floor);
+    const bool character = obj.GetComponentInParent<engine::AnimationController>() != nullptr;
+    const float rim = character ? light.rimStrength : 0.0f;
+    const bool scenery = !character && !body;
     const float radius = meshRadius_[static_cast<std::size_t>(mesh)] * MaxScale(model);
     if (const GpuModel* gm = mr->model ? ModelFor(mr->model, mr->modelNode) : nullptr) {
-      AddModel(*gm, ModelMatrix(obj.transform(), mr->modelScale), material.get());
+      AddModel(*gm, ModelMatrix(obj.transform(), mr->modelScale), material.get(), casts, rim, scenery);
       continue;
     }
-    if (!Visible(centre, radius)) {
+    const bool inView = Visible(centre, radius);
+    const bool caster = casts && CastsIntoView(centre, radius);
+    if (!inView && !caster) {
       stats_.culled++;
       continue;
     }
     Item item;
     item.kind = mesh;
+    item.scenery = scenery;
     item.mesh = MeshIndex(mesh, view, centre, radius);
     item.transparent = transparent;
     item.depth = glm::dot(centre - view.position, view.forward);
@@ -421,15 +412,15 @@ void ScenePass::Gather(engine::Scene& scene, const View& view, float dt) {
     }
     item.instance.color = Vec4(Linear(c), c.a);
     item.instance.uvTransform = Vec4(1, 1, 0, 0);
-    item.instance.emission = Vec4(0);
+    item.instance.emission = Vec4(0, 0, 0, rim);
     if (material) {
       if (material->mainTexture)
         if (const GlTexture* t = textures_.Get(material->mainTexture, true)) item.texture = t->id();
       Vec2 s = material->mainTextureScale(), o = material->mainTextureOffset();
       item.instance.uvTransform = Vec4(s, o);
-      if (material->emission) item.instance.emission = Vec4(Linear(material->emissionColor), 1);
+      if (material->emission) item.instance.emission = Vec4(Linear(material->emissionColor), rim);
     }
-    (item.transparent ? transparent_ : opaque_).push_back(item);
+    Place(item, inView, caster);
   }
 
   for (Item& i : opaque_) i.depth = glm::dot(Vec3(i.instance.model[3]) - view.position, view.forward);
@@ -515,40 +506,194 @@ void ScenePass::CollectModels() {
   }
 }
 
-void ScenePass::AddModel(const GpuModel& gm, const Mat4& world, const engine::Material* material) {
+void ScenePass::AddModel(const GpuModel& gm, const Mat4& world, const engine::Material* material, bool casts, float rim,
+                         bool scenery) {
   const Vec3 centre = Vec3(world * Vec4(gm.centre, 1));
-  if (!Visible(centre, gm.radius * MaxScale(world))) {
+  const float radius = gm.radius * MaxScale(world);
+  const bool inView = Visible(centre, radius);
+  const bool caster = casts && CastsIntoView(centre, radius);
+  if (!inView && !caster) {
     stats_.culled++;
     return;
   }
   // The renderer's own material fades the model (its alpha) and makes it glow; the colours are
   // the model's.
   const float alpha = material ? material->color.a : 1.0f;
-  const Vec4 glow = material && material->emission ? Vec4(Linear(material->emissionColor), 1) : Vec4(0);
+  const Vec3 glow = material && material->emission ? Linear(material->emissionColor) : Vec3(0);
+  const bool glows = material && material->emission;
   for (const GpuPart& part : gm.parts) {
     Item item;
     item.kind = static_cast<int>(engine::PrimitiveMesh::Box);
     item.mesh = kMeshCount * kLods + part.id;
     item.gpu = part.mesh.get();
+    item.scenery = scenery;
     item.doubleSided = part.doubleSided;
     item.instance.model = world * part.local;
     item.instance.normal = NormalMatrix(item.instance.model);
     item.instance.color = Vec4(Vec3(part.color), part.color.a * alpha);
     item.instance.uvTransform = Vec4(1, 1, 0, 0);
-    item.instance.emission = glow.w > 0 ? glow : part.emission;
+    item.instance.emission = Vec4(glows ? glow : Vec3(part.emission) * part.emission.w, rim);
     if (part.texture)
       if (const GlTexture* t = textures_.Get(part.texture, true)) item.texture = t->id();
     item.transparent = part.transparent || alpha < 0.999f;
-    (item.transparent ? transparent_ : opaque_).push_back(item);
+    Place(item, inView, caster && !item.transparent);
   }
 }
 
-float ScenePass::GroundUnder(float x, float z, float bottom) const {
-  float best = -1e30f;
-  for (const Receiver& r : receivers_)
-    if (x >= r.x0 && x <= r.x1 && z >= r.z0 && z <= r.z1 && r.top <= bottom + 0.05f) best = std::max(best, r.top);
-  if (best > -1e29f) return best;
-  return bottom >= -0.05f ? 0.0f : -1e30f;
+void ScenePass::FitShadow(const View& view, const Lighting& light) {
+  shadow_.on = false;
+  if (!(light.shadowStrength > 0)) return;
+  const Vec3 f = light.direction;
+  const Vec3 up = std::fabs(f.y) < 0.99f ? Vec3(0, 1, 0) : Vec3(0, 0, 1);
+  const Vec3 r = glm::normalize(glm::cross(up, f)), u = glm::cross(f, r);
+  Mat4 lv(1);
+  for (int i = 0; i < 3; ++i) {
+    lv[i][0] = r[i];
+    lv[i][1] = u[i];
+    lv[i][2] = f[i];
+  }
+  // What the view shows between the floor and the ceiling heights: where each corner's line of
+  // sight runs through that slab.
+  const Mat4 inverse = glm::inverse(view.viewProjection);
+  auto unproject = [&](float x, float y, float z) {
+    const Vec4 w = inverse * Vec4(x, y, z, 1);
+    return Vec3(w) / w.w;
+  };
+  Vec3 lo(1e30f), hi(-1e30f);
+  bool any = false;
+  for (float x : {-1.0f, 1.0f})
+    for (float y : {-1.0f, 1.0f}) {
+      const Vec3 a = unproject(x, y, -1);
+      Vec3 b = unproject(x, y, 1);
+      if (!view.orthographic && glm::length(b - a) > kShadowDistance) b = a + glm::normalize(b - a) * kShadowDistance;
+      float t0 = 0, t1 = 1;
+      const float dy = b.y - a.y;
+      if (std::fabs(dy) < 1e-6f) {
+        if (a.y < kShadowFloor || a.y > kShadowCeiling) continue;
+      } else {
+        float ta = (kShadowFloor - a.y) / dy, tb = (kShadowCeiling - a.y) / dy;
+        if (ta > tb) std::swap(ta, tb);
+        t0 = std::max(t0, ta);
+        t1 = std::min(t1, tb);
+        if (t0 > t1) continue;
+      }
+      for (float t : {t0, t1}) {
+        const Vec3 p = Vec3(lv * Vec4(a + (b - a) * t, 1));
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+        any = true;
+      }
+    }
+  if (!any) return;
+  // Texels as wide as the soft edge (the filtered look-up blends over one), as many as the
+  // light allows; whole texels in steps of a fixed size, so that as the view slides the map's
+  // texels stay where they were on the ground and shadow edges do not crawl.
+  const float margin = light.shadowSoftness + 0.25f;
+  const Vec2 extent = glm::ceil((Vec2(hi - lo) + 2 * margin) / 0.5f) * 0.5f;
+  const float wanted = std::max(extent.x, extent.y) / std::max(light.shadowSoftness, 1e-3f);
+  shadow_.size = std::clamp(static_cast<int>(std::ceil(wanted / 64.0f)) * 64, 256, light.shadowResolution);
+  const Vec2 texel = extent / static_cast<float>(shadow_.size);
+  const Vec2 start = glm::floor((Vec2(lo) - margin) / texel) * texel;
+  shadow_.lo = Vec3(start, lo.z - margin);
+  shadow_.hi = Vec3(start + extent, hi.z + margin);
+  shadow_.view = lv;
+  shadow_.planes = {Vec4(r, -shadow_.lo.x), Vec4(-r, shadow_.hi.x), Vec4(u, -shadow_.lo.y), Vec4(-u, shadow_.hi.y), Vec4(-f, shadow_.hi.z)};
+  shadow_.on = true;
+}
+
+void ScenePass::DrawShadowMap(const View& view) {
+  if (!shadow_.on) return;
+  if (casters_.empty()) {
+    shadow_.on = false;  // nothing to darken: the plain shader is cheaper
+    return;
+  }
+  // The depth range in whole metres, so a view that drifts a little keeps the same map.
+  shadow_.lo.z = std::floor(shadow_.lo.z);
+  shadow_.hi.z = std::ceil(shadow_.hi.z);
+  const Vec3 lo = shadow_.lo, hi = shadow_.hi;
+  Mat4 projection(1);
+  projection[0][0] = 2 / (hi.x - lo.x);
+  projection[1][1] = 2 / (hi.y - lo.y);
+  projection[2][2] = 2 / (hi.z - lo.z);
+  projection[3] = Vec4(-(hi.x + lo.x) / (hi.x - lo.x), -(hi.y + lo.y) / (hi.y - lo.y), -(hi.z + lo.z) / (hi.z - lo.z), 1);
+  shadow_.viewProjection = projection * shadow_.view;
+  shadow_.texture = glm::translate(Mat4(1), Vec3(0.5f)) * glm::scale(Mat4(1), Vec3(0.5f)) * shadow_.viewProjection;
+
+  // Scenery first: it is drawn into a map of its own that lasts while none of it moves, and the
+  // characters and what they carry are drawn over a copy of that each frame.
+  std::stable_sort(casters_.begin(), casters_.end(), [](const Item& a, const Item& b) {
+    if (a.scenery != b.scenery) return a.scenery;
+    if (a.mesh != b.mesh) return a.mesh < b.mesh;
+    return DoubleSided(a) < DoubleSided(b);
+  });
+  // A map drawn from the same light box with the same casters in the same places would come out
+  // the same: a still park keeps the one it has.
+  drawnCasters_.swap(casterKeys_);
+  casterKeys_.clear();
+  std::size_t scenery = 0;
+  for (const Item& i : casters_) {
+    casterKeys_.push_back({i.mesh, DoubleSided(i), i.instance.model});
+    if (i.scenery) scenery++;
+  }
+  stats_.shadows += static_cast<int>(casters_.size());
+  const bool sameBox = shadow_.viewProjection == drawnViewProjection_;
+  if (sameBox && shadowed_ && shadowed_->width == shadow_.size && casterKeys_ == drawnCasters_) return;
+  const bool sceneryKept = sameBox && sceneryMap_.width == shadow_.size && sceneryKeys_.size() == scenery &&
+                           std::equal(sceneryKeys_.begin(), sceneryKeys_.end(), casterKeys_.begin());
+  drawnViewProjection_ = shadow_.viewProjection;
+  instances_.clear();
+  for (const Item& i : casters_) instances_.push_back(i.instance);
+  casterBuffer_.Fill(instances_.data(), instances_.size() * sizeof(MeshInstance));
+
+  GLint target = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  // Back faces only: what the light sees of a closed shape is its far side, so the lit side
+  // never meets its own depth (no speckles) and a foot on the floor still touches its shadow.
+  // The light's picture may be mirrored against the camera's; the winding then flips.
+  const bool unmirrored = (glm::determinant(shadow_.viewProjection) > 0) == (glm::determinant(view.viewProjection) > 0);
+  glFrontFace(GL_CW);
+  glCullFace(unmirrored ? GL_FRONT : GL_BACK);
+  casterShader_.Use();
+  casterShader_.Set("uLightViewProj", shadow_.viewProjection);
+  auto draw = [&](std::size_t from, std::size_t to) {
+    std::size_t start = from;
+    while (start < to) {
+      std::size_t end = start + 1;
+      const Item& first = casters_[start];
+      const bool ds = DoubleSided(first);
+      while (end < to && casters_[end].mesh == first.mesh && DoubleSided(casters_[end]) == ds) ++end;
+      if (ds) glDisable(GL_CULL_FACE);
+      else glEnable(GL_CULL_FACE);
+      const Mesh& drawn = first.gpu ? *first.gpu : meshes_[static_cast<std::size_t>(first.mesh)];
+      drawn.DrawInstanced(casterBuffer_.id(), start * sizeof(MeshInstance), static_cast<int>(end - start));
+      stats_.shadowDraws++;
+      start = end;
+    }
+  };
+  if (!sceneryKept) {
+    sceneryMap_.Resize(shadow_.size, shadow_.size);
+    sceneryMap_.Bind();
+    glClear(GL_DEPTH_BUFFER_BIT);
+    draw(0, scenery);
+    sceneryKeys_.assign(casterKeys_.begin(), casterKeys_.begin() + static_cast<std::ptrdiff_t>(scenery));
+  }
+  shadowed_ = &sceneryMap_;
+  if (scenery < casters_.size()) {
+    shadowMap_.Resize(shadow_.size, shadow_.size);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneryMap_.fbo());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowMap_.fbo());
+    glBlitFramebuffer(0, 0, shadow_.size, shadow_.size, 0, 0, shadow_.size, shadow_.size, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    shadowMap_.Bind();
+    draw(scenery, casters_.size());
+    shadowed_ = &shadowMap_;
+  }
+  glCullFace(GL_BACK);
+  glEnable(GL_CULL_FACE);
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
 }
 
 void ScenePass::DrawSky(const View& view) {
@@ -585,11 +730,13 @@ void ScenePass::DrawSky(const View& view) {
   fullscreen_.Draw();
 }
 
+bool ScenePass::DoubleSided(const Item& i) {
+  return i.doubleSided || i.kind == static_cast<int>(engine::PrimitiveMesh::Quad) || Mirrored(i.instance.model);
+}
+
 void ScenePass::DrawItems(std::vector<Item>& items, const View& view, const Lighting& light, bool transparent) {
   if (items.empty()) return;
-  auto doubleSided = [](const Item& i) {
-    return i.doubleSided || i.kind == static_cast<int>(engine::PrimitiveMesh::Quad) || Mirrored(i.instance.model);
-  };
+  auto doubleSided = [](const Item& i) { return DoubleSided(i); };
   if (transparent) {
     std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });
   } else {
@@ -608,7 +755,7 @@ void ScenePass::DrawItems(std::vector<Item>& items, const View& view, const Ligh
 
   const bool fog = !view.orthographic;
   int current = -1;
-  std::array<bool, 4> prepared{};
+  std::array<bool, shaders::kMeshVariants> prepared{};
   auto use = [&](int variant) {
     if (variant == current) return;
     std::string error;
@@ -628,14 +775,24 @@ void ScenePass::DrawItems(std::vector<Item>& items, const View& view, const Ligh
     shader->Set("uLightColor", light.color);
     shader->Set("uAmbientSky", light.ambientSky);
     shader->Set("uAmbientGround", light.ambientGround);
+    shader->Set("uRimColor", light.rimColor);
     shader->Set("uCameraPos", view.position);
     shader->Set("uViewDir", view.forward);
     shader->Set("uOrthographic", view.orthographic ? 1.0f : 0.0f);
-    if (variant & 2) shader->Set("uFogColor", glm::mix(Linear(view.background), Vec3(1.0f, 0.98f, 0.95f), 0.45f));
+    if (variant & shaders::kMeshFog) shader->Set("uFogColor", glm::mix(Linear(view.background), Vec3(1.0f, 0.98f, 0.95f), 0.45f));
     shader->Set("uFogStart", 22.0f);
     shader->Set("uFogDensity", 0.03f);
-    if (variant & 1) shader->Set("uTexture", 0);
+    if (variant & shaders::kMeshTextured) shader->Set("uTexture", 0);
+    if (variant & shaders::kMeshShadow) {
+      shader->Set("uShadowMatrix", shadow_.texture);
+      shader->Set("uShadowMap", 1);
+      shader->Set("uShadowStrength", light.shadowStrength);
+    }
   };
+  if (shadow_.on && shadowed_) {
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowed_->texture());
+  }
   if (transparent) {
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -650,7 +807,7 @@ void ScenePass::DrawItems(std::vector<Item>& items, const View& view, const Ligh
       ++end;
     if (ds) glDisable(GL_CULL_FACE);
     else glEnable(GL_CULL_FACE);
-    use((items[start].texture ? 1 : 0) | (fog ? 2 : 0));
+    use((items[start].texture ? shaders::kMeshTextured : 0) | (fog ? shaders::kMeshFog : 0) | (shadow_.on && shadowed_ ? shaders::kMeshShadow : 0));
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, items[start].texture);
     const Mesh& drawn = items[start].gpu ? *items[start].gpu : meshes_[static_cast<std::size_t>(items[start].mesh)];
@@ -665,51 +822,6 @@ void ScenePass::DrawItems(std::vector<Item>& items, const View& view, const Ligh
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
   }
-}
-
-void ScenePass::DrawShadows(const View& view, const Lighting& light) {
-  if (casters_.empty() || light.shadowStrength <= 0) return;
-  std::vector<ShadowVertex> verts;
-  verts.reserve(casters_.size() * 6);
-  Vec2 lean(light.direction.x, light.direction.z);
-  float down = std::max(-light.direction.y, 0.35f);
-  for (const Caster& c : casters_) {
-    Vec3 centre = (c.min + c.max) * 0.5f;
-    float bottom = c.min.y;
-    float ground = GroundUnder(centre.x, centre.z, bottom);
-    if (ground < -1e29f) continue;
-    float height = std::max(bottom - ground, 0.0f);
-    float strength = light.shadowStrength * std::clamp(1.0f - height / 6.0f, 0.25f, 1.0f);
-    float radius = (std::max(c.max.x - c.min.x, c.max.z - c.min.z) * 0.8f + 0.08f) * (1.0f + height * 0.08f);
-    // The blob slides a little away from the light, more the taller its caster stands or the
-    // higher it floats.
-    float tall = std::min(height + (c.max.y - c.min.y) * 0.5f, 4.0f);
-    Vec2 shift = lean / down * tall * 0.3f;
-    float y = ground + 0.015f;
-    Vec3 o(centre.x + shift.x, y, centre.z + shift.y);
-    ShadowVertex q[4] = {{o + Vec3(-radius, 0, -radius), {-1, -1}, strength},
-                         {o + Vec3(radius, 0, -radius), {1, -1}, strength},
-                         {o + Vec3(radius, 0, radius), {1, 1}, strength},
-                         {o + Vec3(-radius, 0, radius), {-1, 1}, strength}};
-    for (int i : {0, 1, 2, 0, 2, 3}) verts.push_back(q[i]);
-  }
-  if (verts.empty()) return;
-  stats_.shadows += static_cast<int>(verts.size() / 6);
-  shadowBuffer_.Fill(verts.data(), verts.size() * sizeof(ShadowVertex));
-  shadowShader_.Use();
-  shadowShader_.Set("uViewProj", view.viewProjection);
-  glEnable(GL_BLEND);
-  glBlendFuncSeparate(GL_ZERO, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
-  glDepthMask(GL_FALSE);
-  glDisable(GL_CULL_FACE);
-  glEnable(GL_POLYGON_OFFSET_FILL);
-  glPolygonOffset(-1.0f, -2.0f);
-  glBindVertexArray(shadowVao_);
-  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(verts.size()));
-  glDisable(GL_POLYGON_OFFSET_FILL);
-  glEnable(GL_CULL_FACE);
-  glDepthMask(GL_TRUE);
-  glDisable(GL_BLEND);
 }
 
 void ScenePass::DrawOverlays(engine::Scene& scene, const View& view, const std::vector<engine::UiDrawItem>& ui) {
@@ -835,7 +947,11 @@ void ScenePass::Draw(engine::Scene& scene, const View& view, float dt, const std
   // than the sky's own few instructions.
   timer_.Begin(Pass::Sky);
   DrawSky(view);
-  Gather(scene, view, dt);
+  FitShadow(view, light);
+  Gather(scene, view, dt, light);
+  timer_.Begin(Pass::Shadows);
+  DrawShadowMap(view);
+  glViewport(x, y, w, h);
   timer_.Begin(Pass::Meshes);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
@@ -843,10 +959,15 @@ void ScenePass::Draw(engine::Scene& scene, const View& view, float dt, const std
   glFrontFace(GL_CW);  // scene space is left-handed: x right, y up, z forward
   glCullFace(GL_BACK);
   DrawItems(opaque_, view, light, false);
-  timer_.Begin(Pass::Shadows);
-  DrawShadows(view, light);
-  timer_.Begin(Pass::Meshes);
   DrawItems(transparent_, view, light, true);
+  if (transparentDraw_) {
+    glDepthMask(GL_FALSE);
+    transparentDraw_(view);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_DEPTH_TEST);
+  }
   timer_.Begin(Pass::WorldText);
   DrawOverlays(scene, view, ui);
   glDisable(GL_CULL_FACE);

@@ -1,11 +1,12 @@
 #include "client/shaders.hpp"
 
+#include <initializer_list>
+#include <iterator>
+
 namespace client::shaders {
 
-// Lit per vertex: the primitives are low-poly flat-coloured shapes whose faces light exactly
-// this way, and a software rasteriser then spends almost nothing per pixel.
-// Variants: MESH_TEXTURED (a main texture), MESH_FOG (perspective views fade into the sky).
-const char* const kMeshVertex = R"(
+// What every mesh program reads: the vertex, and the instance that places it.
+const char* const kMeshInputs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -20,34 +21,50 @@ layout(location = 10) in vec3 iNormal0;
 layout(location = 11) in vec3 iNormal1;
 layout(location = 12) in vec3 iNormal2;
 layout(location = 13) in vec4 aColor;
+// The vertex in its object's own space: the one place that would bend it by a skeleton.
+void ObjectSpace(out vec3 position, out vec3 normal) {
+  position = aPos;
+  normal = aNormal;
+}
+vec4 WorldPosition(vec3 position) { return mat4(iModel0, iModel1, iModel2, iModel3) * vec4(position, 1.0); }
+)";
+
+// Lit per vertex: the shapes are low-poly and flat-coloured, their faces light exactly this
+// way, and a software rasteriser then spends little per pixel. Only the shadow is looked up per
+// pixel, and only where the light reaches.
+// Variants: MESH_TEXTURED (a main texture), MESH_FOG (perspective views fade into the sky),
+// MESH_SHADOW (the shadow map darkens the direct light).
+const char* const kMeshVertex = R"(
 uniform mat4 uViewProj;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
+uniform vec3 uRimColor;
 uniform vec3 uCameraPos;
 uniform vec3 uViewDir;
 uniform float uOrthographic;
 uniform float uFogStart;
 uniform float uFogDensity;
+#ifdef MESH_SHADOW
+uniform mat4 uShadowMatrix;  // world to the shadow map's texture space
+out vec3 vShadow;
+#endif
 #ifdef MESH_TEXTURED
 out vec2 vUv;
-out vec3 vLight;     // multiplies the surface colour
-out vec3 vAdd;       // highlight and glow, added on top
-out vec4 vColor;
-#else
-out vec4 vLit;       // the finished colour
+out vec3 vAdd;      // highlight-free extras (glow, rim), not tinted by the texture
 #endif
-#ifdef MESH_FOG
-out float vFog;
-#endif
+out vec4 vAmbient;  // rgb: the surface under ambient light (plus the extras when untextured); a: alpha
+out vec4 vDirect;   // rgb: what the light adds where no shadow falls; a: fog
 void main() {
-  vec4 world = mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPos, 1.0);
+  vec3 position, normal;
+  ObjectSpace(position, normal);
+  vec4 world = WorldPosition(position);
   // The normal matrix comes with the instance, so scaled boxes keep square normals. Both sides
   // of a surface are lit as its front; closed shapes only ever show that one.
-  vec3 n = normalize(mat3(iNormal0, iNormal1, iNormal2) * aNormal);
+  vec3 n = normalize(mat3(iNormal0, iNormal1, iNormal2) * normal);
   vec3 l = -uLightDir;
-  float ndl = dot(n, l);
+  float ndl = max(dot(n, l), 0.0);
   vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
   // Orthographic views look the same way from every point.
   vec3 v = normalize(mix(uCameraPos - world.xyz, -uViewDir, uOrthographic));
@@ -57,36 +74,47 @@ void main() {
   s *= s; s *= s; s *= s; s *= s; s *= s;
   // Clamped: a dot product a hair above 1 must not turn the rim negative.
   float edge = clamp(1.0 - dot(n, v), 0.0, 1.0);
-  vec3 light = ambient + uLightColor * max(ndl, 0.0) + uAmbientSky * (edge * edge * edge * 0.10);
-  vec3 add = uLightColor * (s * 0.04 * step(0.0, ndl)) + iEmission.rgb * iEmission.w;
+  // A faint sky rim on everything, the instance's own (iEmission.w) on characters.
+  vec3 rim = uAmbientSky * (edge * edge * edge * 0.10) + uRimColor * (edge * edge * edge * iEmission.w);
+  vec4 albedo = iColor * aColor;
+  vec3 direct = uLightColor * (ndl + s * 0.04 * step(0.0001, ndl));
+  vec3 extra = iEmission.rgb + rim * albedo.rgb;
 #ifdef MESH_TEXTURED
   vUv = aUv * iUv.xy + iUv.zw;
-  vLight = light;
-  vAdd = add;
-  vColor = iColor * aColor;
+  vAmbient = vec4(albedo.rgb * ambient, albedo.a);
+  vDirect.rgb = albedo.rgb * direct;
+  vAdd = extra;
 #else
-  vLit = vec4(iColor.rgb * aColor.rgb * light + add, iColor.a * aColor.a);
+  vAmbient = vec4(albedo.rgb * ambient + extra, albedo.a);
+  vDirect.rgb = albedo.rgb * direct;
+#endif
+#ifdef MESH_SHADOW
+  vShadow = (uShadowMatrix * world).xyz;
 #endif
 #ifdef MESH_FOG
   float d = length(world.xyz - uCameraPos);
-  vFog = clamp(1.0 - exp(-max(d - uFogStart, 0.0) * uFogDensity), 0.0, 1.0);
+  vDirect.a = clamp(1.0 - exp(-max(d - uFogStart, 0.0) * uFogDensity), 0.0, 1.0);
+#else
+  vDirect.a = 0.0;
 #endif
   gl_Position = uViewProj * world;
 }
 )";
 
 const char* const kMeshFragment = R"(
+in vec4 vAmbient;
+in vec4 vDirect;
 #ifdef MESH_TEXTURED
 in vec2 vUv;
-in vec3 vLight;
 in vec3 vAdd;
-in vec4 vColor;
 uniform sampler2D uTexture;
-#else
-in vec4 vLit;
+#endif
+#ifdef MESH_SHADOW
+in vec3 vShadow;
+uniform sampler2DShadow uShadowMap;
+uniform float uShadowStrength;
 #endif
 #ifdef MESH_FOG
-in float vFog;
 uniform vec3 uFogColor;
 #endif
 out vec4 oColor;
@@ -95,19 +123,49 @@ out vec4 oColor;
 // bytes of a float target for a software rasteriser to move.
 vec3 Encode(vec3 c) { return sqrt(clamp(c, 0.0, 4.0) * 0.25); }
 vec3 ToLinear(vec3 c) { return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(0.04045, c)); }
+#ifdef MESH_SHADOW
+// One filtered comparison: it blends the answers of the four nearest texels, and the map's
+// texels are as wide as the soft edge should be, so the edge fades instead of stepping. More
+// taps would cost a software rasteriser dearly on every pixel of the floor. Outside the map
+// nothing is shadowed.
+float Lit() {
+  float s = texture(uShadowMap, vShadow);
+  vec3 a = step(vec3(0.0), vShadow) * step(vShadow, vec3(1.0));
+  return 1.0 - uShadowStrength * a.x * a.y * a.z * (1.0 - s);
+}
+#endif
 void main() {
+  vec3 direct = vDirect.rgb;
+#ifdef MESH_SHADOW
+  // Faces the light misses are dark already: they need no look-up.
+  if (dot(direct, vec3(1.0)) > 0.0) direct *= Lit();
+#endif
 #ifdef MESH_TEXTURED
   // Pictures are stored with their top row first.
   vec4 t = texture(uTexture, vec2(vUv.x, 1.0 - vUv.y));
-  vec4 c = vec4(vColor.rgb * ToLinear(t.rgb) * vLight + vAdd, vColor.a * t.a);
+  vec4 c = vec4(ToLinear(t.rgb) * (vAmbient.rgb + direct) + vAdd, vAmbient.a * t.a);
 #else
-  vec4 c = vLit;
+  vec4 c = vec4(vAmbient.rgb + direct, vAmbient.a);
 #endif
 #ifdef MESH_FOG
-  c.rgb = mix(c.rgb, uFogColor, vFog);
+  c.rgb = mix(c.rgb, uFogColor, vDirect.a);
 #endif
   oColor = vec4(Encode(c.rgb), c.a);
 }
+)";
+
+// Depth from the light: only where things are matters.
+const char* const kShadowCasterVertex = R"(
+uniform mat4 uLightViewProj;
+void main() {
+  vec3 position, normal;
+  ObjectSpace(position, normal);
+  gl_Position = uLightViewProj * WorldPosition(position);
+}
+)";
+
+const char* const kShadowCasterFragment = R"(
+void main() {}
 )";
 
 const char* const kFullscreenVertex = R"(#version 330 core
@@ -147,32 +205,6 @@ vec3 Encode(vec3 c) { return sqrt(clamp(c, 0.0, 4.0) * 0.25); }
 void main() {
   float up = normalize(vDir).y;
   oColor = vec4(Encode(mix(uHorizon, uTop, smoothstep(0.0, 0.55, up))), 1.0);
-}
-)";
-
-const char* const kShadowVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec2 aLocal;
-layout(location = 2) in float aStrength;
-uniform mat4 uViewProj;
-out vec2 vLocal;
-out float vStrength;
-void main() {
-  vLocal = aLocal;
-  vStrength = aStrength;
-  gl_Position = uViewProj * vec4(aPos, 1.0);
-}
-)";
-
-const char* const kShadowFragment = R"(#version 330 core
-in vec2 vLocal;
-in float vStrength;
-out vec4 oColor;
-void main() {
-  float r = length(vLocal);
-  float a = vStrength * (1.0 - smoothstep(0.45, 1.0, r));
-  // The scene stores square roots of light: darkening it by (1 - a) takes sqrt(1 - a) there.
-  oColor = vec4(0.0, 0.0, 0.0, 1.0 - sqrt(1.0 - a));
 }
 )";
 
@@ -305,7 +337,7 @@ uniform float uBloomIntensity;
 uniform mat3 uColorMatrix;
 uniform float uContrast;
 uniform float uSaturation;
-uniform float uWhiteLevel;
+uniform float uWhiteScale;  // 1 / Hable(white level)
 uniform vec3 uVignetteColor;
 uniform vec2 uVignetteCenter;
 uniform float uVignetteIntensity;
@@ -330,9 +362,12 @@ vec3 Hable(vec3 x) {
   const float A = 0.2, B = 0.29, C = 0.24, D = 0.272, E = 0.02, F = 0.3;
   return ((x * (A * x + C * B) + D * E) / (x * (A * x + B) + D * F)) - E / F;
 }
+// The screen's curve from square roots, within a tenth of a level of the exact one: a software
+// rasteriser pays for pow() per channel and pixel several times over.
 vec3 ToSrgb(vec3 c) {
   c = clamp(c, 0.0, 1.0);
-  return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(0.0031308, c));
+  vec3 s1 = sqrt(c), s2 = sqrt(s1), s3 = sqrt(s2);
+  return clamp(0.662002687 * s1 + 0.684122060 * s2 - 0.323583601 * s3 - 0.0225411470 * c, 0.0, 1.0);
 }
 
 #ifdef FX_FXAA
@@ -368,7 +403,8 @@ void main() {
   vec3 c = Decode(SmoothEdges(vUv, centre));
   centre = Decode(centre);
 #else
-  vec3 c = Decode(texture(uScene, vUv).rgb);
+  // The picture is the scene's size: each pixel reads its own texel, unfiltered.
+  vec3 c = Decode(texelFetch(uScene, ivec2(gl_FragCoord.xy), 0).rgb);
   centre = c;
 #endif
 #ifdef FX_ABERRATION
@@ -405,7 +441,7 @@ void main() {
   c = clamp((c * (2.51 * c + 0.03)) / (c * (2.43 * c + 0.59) + 0.14), 0.0, 1.0);
 #endif
 #ifdef FX_NEUTRAL
-  c = Hable(c * 2.0) / Hable(vec3(uWhiteLevel));
+  c = Hable(c * 2.0) * uWhiteScale;
 #endif
   vec3 s = ToSrgb(c);
 #ifdef FX_CONTRAST
@@ -430,5 +466,56 @@ void main() {
   oColor = vec4(clamp(s, 0.0, 1.0), 1.0);
 }
 )";
+
+namespace {
+// Appended piece by piece: GCC 12 misreads `std::string + const char*` chains here.
+std::string Join(std::initializer_list<const char*> parts) {
+  std::string out;
+  for (const char* p : parts) out.append(p);
+  return out;
+}
+
+std::string MeshDefines(int variant) {
+  std::string d = kDesktopVersion;
+  if (variant & kMeshTextured) d.append("#define MESH_TEXTURED 1\n");
+  if (variant & kMeshFog) d.append("#define MESH_FOG 1\n");
+  if (variant & kMeshShadow) d.append("#define MESH_SHADOW 1\n");
+  return d;
+}
+}  // namespace
+
+std::string MeshVertex(int variant) { return MeshDefines(variant).append(kMeshInputs).append(kMeshVertex); }
+std::string MeshFragment(int variant) { return MeshDefines(variant).append(kMeshFragment); }
+std::string ShadowCasterVertex() { return Join({kDesktopVersion, kMeshInputs, kShadowCasterVertex}); }
+std::string ShadowCasterFragment() { return Join({kDesktopVersion, kShadowCasterFragment}); }
+
+std::string CompositeFragment(std::uint32_t effects) {
+  std::string source = kDesktopVersion;
+  for (std::size_t i = 0; i < std::size(kCompositeEffects); ++i)
+    if (effects & (1u << i)) source.append("#define ").append(kCompositeEffects[i]).append(" 1\n");
+  return source.append(kCompositeFragment);
+}
+
+std::string ForGlslEs(const std::string& desktop) {
+  const std::string version = kDesktopVersion;
+  if (desktop.compare(0, version.size(), version) != 0) return desktop;
+  return "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2D;\n"
+         "precision highp sampler2DShadow;\n" +
+         desktop.substr(version.size());
+}
+
+std::vector<Program> AllPrograms() {
+  std::vector<Program> all;
+  for (int v = 0; v < kMeshVariants; ++v) all.push_back({"mesh variant " + std::to_string(v), MeshVertex(v), MeshFragment(v)});
+  all.push_back({"shadow caster", ShadowCasterVertex(), ShadowCasterFragment()});
+  all.push_back({"sky", kSkyVertex, kSkyFragment});
+  all.push_back({"quads", kQuadVertex, kQuadFragment});
+  all.push_back({"bloom prefilter", kFullscreenVertex, kBloomPrefilterFragment});
+  all.push_back({"bloom down", kFullscreenVertex, kBloomDownFragment});
+  all.push_back({"bloom up", kFullscreenVertex, kBloomUpFragment});
+  all.push_back({"composite", kFullscreenVertex, CompositeFragment(0)});
+  all.push_back({"composite, every effect", kFullscreenVertex, CompositeFragment((1u << std::size(kCompositeEffects)) - 1)});
+  return all;
+}
 
 }  // namespace client::shaders

@@ -10,6 +10,8 @@
 #include "client/window.hpp"
 #include "engine/engine.hpp"
 #include "engine/platform/screen.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/light.hpp"
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/render/post_process_stack.hpp"
 #include "engine/ui/image.hpp"
@@ -87,7 +89,7 @@ class RenderTest : public ::testing::Test {
 // The camera looks straight down on a 10 x 10 view: column = (x + 5) * 25.6, row = (5 - z) * 25.6.
 TEST_F(RenderTest, FloorBoxShadowAndLabelsLandWhereTheyStand) {
   Render();
-  // Floor, lit from straight above: its own colour (#4caf50) give or take the highlight.
+  // Floor, lit from nearly above: its own colour (#4caf50) give or take the highlight.
   Pixel floor = At(230, 40);
   EXPECT_NEAR(floor.r, 0x4c, 24);
   EXPECT_NEAR(floor.g, 0xaf, 24);
@@ -99,16 +101,15 @@ TEST_F(RenderTest, FloorBoxShadowAndLabelsLandWhereTheyStand) {
   EXPECT_LT(box.b, 90);
   // Just outside the box the floor shows again.
   EXPECT_GT(At(128, 170).g, At(128, 170).r);
-  // The floating ball (a body, 15 pixels wide at column 205, row 205) darkens the floor in a
-  // ring around it: its blob shadow.
+  // The sun leans 20 degrees toward +z (up the picture): the floating ball (15 pixels wide at
+  // column 205, row 205, 1.5 above the floor) throws its shadow 14 rows up, and the box its
+  // own past its far edge (rows 84 to 102); the near side stays lit.
   int darkest = 1000;
-  for (int dx = -12; dx <= 12; ++dx)
-    for (int dy = -12; dy <= 12; ++dy) {
-      int d2 = dx * dx + dy * dy;
-      if (d2 >= 9 * 9 && d2 <= 11 * 11) darkest = std::min(darkest, At(205 + dx, 205 + dy).Brightness());
-    }
-  EXPECT_LT(darkest, floor.Brightness() * 85 / 100);
+  for (int dy = -4; dy <= 4; ++dy) darkest = std::min(darkest, At(205, 189 + dy).Brightness());
+  EXPECT_LT(darkest, floor.Brightness() * 85 / 100) << "the ball's shadow";
   EXPECT_EQ(At(205 + 40, 205).Brightness(), floor.Brightness()) << "the shadow stays under the ball";
+  EXPECT_LT(At(128, 93).Brightness(), floor.Brightness() * 85 / 100) << "the box's shadow";
+  EXPECT_EQ(At(128, 170).Brightness(), floor.Brightness()) << "in front of the box";
   // The sky never shows: the floor fills the view.
   Pixel corner = At(2, 253);
   EXPECT_GT(corner.g, corner.b);
@@ -253,37 +254,45 @@ TEST_F(RenderTest, ResizingFollowsTheDrawableSize) {
 
 namespace {
 
+// A picture compared with the reference made when what it shows last changed, within what
+// drivers and rounding move. JP_UPDATE_REFERENCES=1 writes a new reference instead (look at it
+// first).
+class ReferenceRenderTest : public RenderTest {
+ protected:
+  void ExpectMatchesReference(const std::string& name) {
+    const std::string reference = FixtureDir() + name;
+    if (std::getenv("JP_UPDATE_REFERENCES")) {
+      ASSERT_TRUE(stbi_write_png(reference.c_str(), kSize, kSize, 4, pixels_.data(), kSize * 4));
+      GTEST_SKIP() << "wrote " << reference;
+    }
+    std::string error;
+    auto expected = engine::LoadPngTexture(reference, error);
+    ASSERT_TRUE(expected) << error;
+    ASSERT_EQ(expected->width, kSize);
+    ASSERT_EQ(expected->height, kSize);
+    long total = 0;
+    int far = 0;
+    for (std::size_t i = 0; i < pixels_.size(); i += 4) {
+      int d = 0;
+      for (std::size_t c = 0; c < 3; ++c) d += std::abs(pixels_[i + c] - expected->pixels[i + c]);
+      total += d;
+      if (d > 60) far++;
+    }
+    const double mean = static_cast<double>(total) / (kSize * kSize * 3);
+    EXPECT_LT(mean, 3.0);
+    EXPECT_LT(far, kSize * kSize / 50) << "pixels far from the reference";
+  }
+};
+
 // Machines, a bin and items drawn from their models in a perspective view.
-class ModelRenderTest : public RenderTest {
+class ModelRenderTest : public ReferenceRenderTest {
  protected:
   std::string ScenePath() const override { return FixtureDir() + "models.scene.json"; }
 };
 
-// The picture matches the reference made when the models last changed, within what drivers and
-// rounding move. JP_UPDATE_REFERENCES=1 writes a new reference instead (look at it first).
 TEST_F(ModelRenderTest, AShotOfModelsMatchesItsReferencePicture) {
   Render();
-  const std::string reference = FixtureDir() + "models_reference.png";
-  if (std::getenv("JP_UPDATE_REFERENCES")) {
-    ASSERT_TRUE(stbi_write_png(reference.c_str(), kSize, kSize, 4, pixels_.data(), kSize * 4));
-    GTEST_SKIP() << "wrote " << reference;
-  }
-  std::string error;
-  auto expected = engine::LoadPngTexture(reference, error);
-  ASSERT_TRUE(expected) << error;
-  ASSERT_EQ(expected->width, kSize);
-  ASSERT_EQ(expected->height, kSize);
-  long total = 0;
-  int far = 0;
-  for (std::size_t i = 0; i < pixels_.size(); i += 4) {
-    int d = 0;
-    for (std::size_t c = 0; c < 3; ++c) d += std::abs(pixels_[i + c] - expected->pixels[i + c]);
-    total += d;
-    if (d > 60) far++;
-  }
-  const double mean = static_cast<double>(total) / (kSize * kSize * 3);
-  EXPECT_LT(mean, 3.0);
-  EXPECT_LT(far, kSize * kSize / 50) << "pixels far from the reference";
+  ExpectMatchesReference("models_reference.png");
   // Not a blank picture that happens to match a blank reference: the machines' reds and blues
   // and the sky's light blue all show.
   int red = 0, blue = 0;
@@ -293,6 +302,89 @@ TEST_F(ModelRenderTest, AShotOfModelsMatchesItsReferencePicture) {
   }
   EXPECT_GT(red, 300);
   EXPECT_GT(blue, 300);
+}
+
+// A crate, a post, a floating ball, a flat mat and a walking figure on a floor, seen with the
+// park's camera under the park's light.
+class ShadowRenderTest : public ReferenceRenderTest {
+ protected:
+  std::string ScenePath() const override { return FixtureDir() + "shadows.scene.json"; }
+  // Where a world point shows, as column and row from the top.
+  std::pair<int, int> Pixel(const engine::Vec3& p) {
+    const engine::Camera* cam = Find("Camera")->GetComponent<engine::Camera>();
+    const engine::Vec4 clip = cam->projectionMatrix() * cam->viewMatrix() * engine::Vec4(p, 1);
+    const engine::Vec3 ndc = engine::Vec3(clip) / clip.w;
+    return {static_cast<int>((ndc.x * 0.5f + 0.5f) * kSize), static_cast<int>((0.5f - ndc.y * 0.5f) * kSize)};
+  }
+  // Where the light's ray through `p` meets the floor.
+  engine::Vec3 OnFloorBehind(const engine::Vec3& p) {
+    const engine::Vec3 d = Find("Sun")->GetComponent<engine::Light>()->direction();
+    return p - d * (p.y / d.y);
+  }
+  int BrightnessAt(const engine::Vec3& world) {
+    auto [x, y] = Pixel(world);
+    return At(std::clamp(x, 0, kSize - 1), std::clamp(y, 0, kSize - 1)).Brightness();
+  }
+};
+
+TEST_F(ShadowRenderTest, ShadowsFallAwayFromTheLightTouchTheirCastersAndLeaveLitSurfacesClean) {
+  Render();
+  const int lit = BrightnessAt({-0.5f, 0, 2.0f});
+  // Each caster darkens the floor where the light's ray past it lands: the crate's top far
+  // corner, the post's top and the floating ball's middle.
+  struct Case {
+    const char* what;
+    engine::Vec3 point;
+  };
+  for (const Case& c : {Case{"crate", {-0.2f, 0.95f, 0.3f}}, Case{"post", {-1.6f, 1.8f, 0.8f}}, Case{"ball", {1.7f, 1.1f, -0.6f}}})
+    EXPECT_LT(BrightnessAt(OnFloorBehind(c.point)), lit * 85 / 100) << c.what << "'s shadow";
+  // Toward the light from each caster the floor stays lit.
+  EXPECT_GT(BrightnessAt({0.2f, 0, -0.45f}), lit * 95 / 100) << "in front of the crate";
+  // The shadow starts at the crate's foot: no lit gap between them on the shadow side.
+  EXPECT_LT(BrightnessAt({-0.36f, 0, 0.3f}), lit * 85 / 100) << "right beside the crate's foot";
+  // A lit face is one even colour: no speckles from a surface shadowing itself. The floor in the
+  // open, the crate's top and the flat mat each stay within a few levels.
+  auto spread = [&](int x0, int y0, int x1, int y1) {
+    int lo = 1000, hi = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        lo = std::min(lo, At(x, y).Brightness());
+        hi = std::max(hi, At(x, y).Brightness());
+      }
+    return hi - lo;
+  };
+  for (const engine::Vec3& centre : {engine::Vec3(-0.5f, 0, 2.0f), engine::Vec3(0.2f, 1, 0.3f), engine::Vec3(-0.6f, 0.02f, -1.3f)}) {
+    auto [x, y] = Pixel(centre);
+    EXPECT_LE(spread(x - 6, y - 4, x + 6, y + 4), 9) << "around " << centre.x << ", " << centre.y << ", " << centre.z;
+  }
+}
+
+// The map is kept while nothing in it moves; a caster that moves takes its shadow along, be it
+// something a body moves or a piece of scenery.
+TEST_F(ShadowRenderTest, AShadowFollowsItsCasterFromFrameToFrame) {
+  struct Case {
+    const char* object;
+    engine::Vec3 from, to, top;  // `top`: a point of the caster above its place
+  };
+  const int lit = [&] {
+    Render();
+    return BrightnessAt({-0.5f, 0, 2.0f});
+  }();
+  for (const Case& c : {Case{"Floating Ball", {1.7f, 1.1f, -0.6f}, {1.7f, 1.1f, -2.0f}, {0, 0, 0}},
+                        Case{"Post", {-1.6f, 1, 0.8f}, {-1.6f, 1, -1.2f}, {0, 0.8f, 0}}}) {
+    Render();
+    const engine::Vec3 before = OnFloorBehind(c.from + c.top);
+    ASSERT_LT(BrightnessAt(before), lit * 85 / 100) << c.object;
+    Find(c.object)->transform().SetPosition(c.to);
+    Render();
+    EXPECT_GT(BrightnessAt(before), lit * 95 / 100) << c.object << ": the old shadow is gone";
+    EXPECT_LT(BrightnessAt(OnFloorBehind(c.to + c.top)), lit * 85 / 100) << c.object << ": the shadow shows from its new place";
+  }
+}
+
+TEST_F(ShadowRenderTest, AShotWithShadowsMatchesItsReferencePicture) {
+  Render();
+  ExpectMatchesReference("shadows_reference.png");
 }
 
 }  // namespace
