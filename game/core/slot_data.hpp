@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/reflect/fields.hpp"
+#include "engine/reflect/json_fwd.hpp"
 #include "game/core/secured_double.hpp"
 
 namespace park {
@@ -37,7 +37,9 @@ class SlotData {
   // before the record is saved.
   inline static std::function<void(std::int32_t newLevel)> levelRaised;
 
-  void Describe(engine::Fields& f) {
+  // Content's level tables and the store both read this; the store writes the members in this order.
+  template <class F>
+  void Describe(F& f) {
     f("type", type);
     f("level", level);
     f("cost", cost);
