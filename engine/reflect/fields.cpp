@@ -90,6 +90,13 @@ void SaveInteger(std::int64_t v, Json& out) { out = v; }
 void SaveUnsigned(std::uint64_t v, Json& out) { out = v; }
 void SaveNumber(double v, Json& out) { out = v; }
 
+// Integer fields accept a floating-point token that holds a whole number in range ("3.0").
+static bool WholeNumberWithin(const Json& in, double min, double max, double& out) {
+  if (!in.is_number_float()) return false;
+  out = in.get<double>();
+  return std::isfinite(out) && out == std::floor(out) && out >= min && out <= max;
+}
+
 bool LoadInteger(const Json& in, std::int64_t min, std::int64_t max, std::int64_t& out, std::string& err) {
   if (in.is_number_integer()) {
     const auto x = in.get<std::int64_t>();
@@ -100,12 +107,9 @@ bool LoadInteger(const Json& in, std::int64_t min, std::int64_t max, std::int64_
     out = x;
     return true;
   }
-  if (in.is_number_float()) {
-    const double d = in.get<double>();
-    if (std::isfinite(d) && d == std::floor(d) && d >= static_cast<double>(min) && d <= static_cast<double>(max)) {
-      out = static_cast<std::int64_t>(d);
-      return true;
-    }
+  if (double d = 0; WholeNumberWithin(in, static_cast<double>(min), static_cast<double>(max), d)) {
+    out = static_cast<std::int64_t>(d);
+    return true;
   }
   return WrongType(err, "an integer", in);
 }
@@ -124,12 +128,9 @@ bool LoadUnsigned(const Json& in, std::uint64_t max, std::uint64_t& out, std::st
     out = x;
     return true;
   }
-  if (in.is_number_float()) {
-    const double d = in.get<double>();
-    if (std::isfinite(d) && d == std::floor(d) && d >= 0 && d <= static_cast<double>(max)) {
-      out = static_cast<std::uint64_t>(d);
-      return true;
-    }
+  if (double d = 0; WholeNumberWithin(in, 0, static_cast<double>(max), d)) {
+    out = static_cast<std::uint64_t>(d);
+    return true;
   }
   return WrongType(err, "an integer", in);
 }
