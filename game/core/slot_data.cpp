@@ -1,8 +1,8 @@
 #include "game/core/slot_data.hpp"
 
-#include "engine/core/log.hpp"
 #include "game/core/event_dispatcher.hpp"
 #include "game/core/game.hpp"
+#include "game/core/park_context.hpp"
 #include "game/core/stored_form.hpp"
 
 namespace park {
@@ -25,15 +25,7 @@ void SlotData::SpendCost(SecuredDouble value) {
 
 void SlotData::Upgrade() {
   level++;
-  if (levelRaised) {
-    levelRaised(level);
-  } else {
-    static bool reported = false;
-    if (!reported) {
-      reported = true;
-      engine::Log::Warning("[SlotData] No daily quest board watches station levels");
-    }
-  }
+  if (ParkContext* park = ParkContext::Current()) park->LevelRaised(level);
   Game::SaveLiveRecord();
   EventDispatcher::Instance().Dispatch(EventKey::UPGRADE);
 }
