@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/engine.hpp"
+#include "engine/reflect/json.hpp"
 #include "engine/reflect/json_text.hpp"
 #include "game/core/event_dispatcher.hpp"
 #include "game/core/game.hpp"

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/engine.hpp"
+#include "engine/reflect/json.hpp"
 #include "game/characters/game_loader.hpp"
 #include "game/core/game.hpp"
 #include "game/core/game_manager.hpp"

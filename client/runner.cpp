@@ -9,19 +9,21 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <time.h>
 #include <filesystem>
 #include <future>
+#include <iostream>
 #include <thread>
+// clock_gettime and the processor-time clocks are POSIX: <ctime> need not declare them.
+#include <time.h>
 
 #include "client/gl.hpp"
-#include "engine/core/jobs.hpp"
 #include "client/process_memory.hpp"
 #include "client/renderer.hpp"
 #include "client/sdl_audio_backend.hpp"
 #include "client/sdl_input_source.hpp"
 #include "client/window.hpp"
 #include "engine/audio/audio.hpp"
+#include "engine/core/jobs.hpp"
 #include "engine/engine.hpp"
 #include "engine/platform/notifications.hpp"
 #include "engine/platform/platform.hpp"
@@ -40,7 +42,6 @@
 #include "sim/away_run.hpp"
 #include "sim/headless_command.hpp"
 #include "sim/simulation.hpp"
-#include <iostream>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/nav/nav_agent.hpp"
+#include "engine/reflect/json.hpp"
 #include "engine/scene/scene.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "game/stacks/agent_path.hpp"

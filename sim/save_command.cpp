@@ -8,6 +8,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/platform/file_write.hpp"
+#include "engine/reflect/json.hpp"
 #include "engine/reflect/json_text.hpp"
 #include "engine/store/preference_store.hpp"
 #include "game/core/game_data.hpp"

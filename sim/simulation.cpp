@@ -11,6 +11,7 @@
 
 #include "engine/engine.hpp"
 #include "engine/platform/quit_signal.hpp"
+#include "engine/reflect/json.hpp"
 #include "game/characters/player_presence.hpp"
 #include "game/core/game.hpp"
 #include "game/core/game_data.hpp"

@@ -7,6 +7,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/reflect/asset.hpp"
+#include "engine/reflect/json.hpp"
 #include "engine/reflect/json_text.hpp"
 #include "engine/reflect/registry.hpp"
 #include "engine/scene/scene.hpp"

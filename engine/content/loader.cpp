@@ -2,6 +2,7 @@
 
 #include "engine/content/content_builder.hpp"
 #include "engine/content/resources.hpp"
+#include "engine/reflect/json.hpp"
 #include "engine/reflect/registry.hpp"
 #include "engine/scene/scene.hpp"
 

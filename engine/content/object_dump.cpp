@@ -1,6 +1,7 @@
 #include "engine/content/loader.hpp"
 #include "engine/content/resources.hpp"
 #include "engine/reflect/asset.hpp"
+#include "engine/reflect/json.hpp"
 #include "engine/scene/scene.hpp"
 
 namespace engine {

@@ -8,6 +8,7 @@
 
 #include "engine/content/content_builder.hpp"
 #include "engine/core/log.hpp"
+#include "engine/reflect/json.hpp"
 #include "engine/reflect/registry.hpp"
 #include "engine/scene/scene.hpp"
 

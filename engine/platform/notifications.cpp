@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
-#include <nlohmann/json.hpp>
 
 #include "engine/core/log.hpp"
 #include "engine/platform/file_write.hpp"
+#include "engine/reflect/json.hpp"
 
 namespace engine {
 namespace {

@@ -1,6 +1,7 @@
 #include "engine/reflect/event.hpp"
 
 #include "engine/core/log.hpp"
+#include "engine/reflect/json.hpp"
 #include "engine/scene/scene_object.hpp"
 
 namespace engine {
@@ -12,7 +13,7 @@ void Event::Invoke() const {
       if (call.target.IsAssigned()) Log::Warning("Event: the target of '" + call.action + "' was destroyed; skipped");
       continue;
     }
-    InvokeAction(target, call.component, call.action, call.arg.is_null() ? nullptr : &call.arg);
+    InvokeAction(target, call.component, call.action, call.arg.get());
   }
   // A listener may add or remove listeners: walk a copy.
   auto copy = listeners_;
@@ -90,7 +91,7 @@ void FieldTraits<Event>::Save(const Event& v, Json& out, SaveContext& ctx) {
     j["target"] = ctx.RefToJson(call.target.Get());
     if (!call.component.empty()) j["component"] = call.component;
     j["action"] = call.action;
-    if (!call.arg.is_null()) j["arg"] = call.arg;
+    if (call.arg) j["arg"] = *call.arg;
     out.push_back(std::move(j));
   }
 }
@@ -128,7 +129,7 @@ bool FieldTraits<Event>::Load(Event& v, const Json& in, LoadContext& ctx, std::s
         err = where + "\"arg\" must be a number, a string or a boolean, got " + arg.type_name();
         return false;
       }
-      call.arg = arg;
+      if (!arg.is_null()) call.arg = std::make_shared<const Json>(arg);
     }
     std::string path, ignored;
     if (!detail::ParseRefJson(j["target"], path, ignored, err)) {

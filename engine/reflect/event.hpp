@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,8 @@ struct EventCall {
   Ref<SceneObject> target;
   std::string component;  // optional: the component type that holds the action
   std::string action;
-  Json arg;               // null when the action takes none
+  // Shared by copies of the call, never changed; null when the action takes none.
+  std::shared_ptr<const Json> arg;
 };
 
 // An event list: the calls wired in content, plus listeners code adds at run time.

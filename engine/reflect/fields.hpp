@@ -2,24 +2,21 @@
 // Reflection: every component, asset and plain record describes its fields once in
 // `Describe(Fields&)`. That one description drives loading from JSON, Instantiate's deep copy,
 // event wiring and debug dumps.
-#include <cmath>
 #include <concepts>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <limits>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <type_traits>
 #include <vector>
 
 #include "engine/core/math.hpp"
 #include "engine/core/object.hpp"
+#include "engine/reflect/json_fwd.hpp"
 
 namespace engine {
-
-using Json = nlohmann::ordered_json;
 
 class SceneObject;
 class Component;
@@ -92,25 +89,32 @@ const FieldOps& OpsOf();
 
 // ---- value kinds ---------------------------------------------------------------------------
 
+// The traits below only name Json; what reads or builds a value lives in fields.cpp, so that a
+// component's header does not pull the JSON library into every file that includes it.
 namespace detail {
 // Asset is only declared here.
 std::shared_ptr<Asset> WrappedAsset(const Asset& a);
 const char* AssetTypeName(const Asset& a);
-inline bool WrongType(std::string& err, const char* want, const Json& got) {
-  err = std::string("expected ") + want + ", got " + got.type_name();
-  return false;
-}
+bool WrongType(std::string& err, const char* want, const Json& got);
+bool IsNull(const Json& in);
+void SaveNull(Json& out);
+void SaveInteger(std::int64_t v, Json& out);
+void SaveUnsigned(std::uint64_t v, Json& out);
+// An integer token, or a whole finite floating-point number, within [min, max].
+bool LoadInteger(const Json& in, std::int64_t min, std::int64_t max, std::int64_t& out, std::string& err);
+bool LoadUnsigned(const Json& in, std::uint64_t max, std::uint64_t& out, std::string& err);
+void SaveNumber(double v, Json& out);
+bool LoadNumber(const Json& in, float& out, std::string& err);
+bool LoadNumber(const Json& in, double& out, std::string& err);
+void SaveFloats(const float* v, int n, Json& out);
+bool LoadFloats(float* out, int n, const Json& in, std::string& err);
 }  // namespace detail
 
 template <>
 struct FieldTraits<bool> {
   static constexpr const char* kind = "bool";
-  static void Save(const bool& v, Json& out, SaveContext&) { out = v; }
-  static bool Load(bool& v, const Json& in, LoadContext&, std::string& err) {
-    if (!in.is_boolean()) return detail::WrongType(err, "a boolean", in);
-    v = in.get<bool>();
-    return true;
-  }
+  static void Save(const bool& v, Json& out, SaveContext&);
+  static bool Load(bool& v, const Json& in, LoadContext&, std::string& err);
   static void Copy(bool& d, const bool& s, CopyContext&) { d = s; }
 };
 
@@ -118,44 +122,21 @@ template <class T>
   requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
 struct FieldTraits<T> {
   static constexpr const char* kind = "integer";
-  static void Save(const T& v, Json& out, SaveContext&) { out = v; }
+  static void Save(const T& v, Json& out, SaveContext&) {
+    if constexpr (std::is_signed_v<T>) detail::SaveInteger(v, out);
+    else detail::SaveUnsigned(v, out);
+  }
   static bool Load(T& v, const Json& in, LoadContext&, std::string& err) {
-    if (in.is_number_integer()) {
-      if constexpr (std::is_signed_v<T>) {
-        auto x = in.get<std::int64_t>();
-        if (in.is_number_unsigned() && in.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<T>::max())) {
-          err = "integer out of range";
-          return false;
-        }
-        if (x < static_cast<std::int64_t>(std::numeric_limits<T>::min()) ||
-            x > static_cast<std::int64_t>(std::numeric_limits<T>::max())) {
-          err = "integer out of range";
-          return false;
-        }
-        v = static_cast<T>(x);
-      } else {
-        if (!in.is_number_unsigned()) {
-          err = "expected a non-negative integer";
-          return false;
-        }
-        auto x = in.get<std::uint64_t>();
-        if (x > static_cast<std::uint64_t>(std::numeric_limits<T>::max())) {
-          err = "integer out of range";
-          return false;
-        }
-        v = static_cast<T>(x);
-      }
-      return true;
+    if constexpr (std::is_signed_v<T>) {
+      std::int64_t x = 0;
+      if (!detail::LoadInteger(in, std::numeric_limits<T>::min(), std::numeric_limits<T>::max(), x, err)) return false;
+      v = static_cast<T>(x);
+    } else {
+      std::uint64_t x = 0;
+      if (!detail::LoadUnsigned(in, std::numeric_limits<T>::max(), x, err)) return false;
+      v = static_cast<T>(x);
     }
-    if (in.is_number_float()) {
-      double d = in.get<double>();
-      if (std::isfinite(d) && d == std::floor(d) && d >= static_cast<double>(std::numeric_limits<T>::min()) &&
-          d <= static_cast<double>(std::numeric_limits<T>::max())) {
-        v = static_cast<T>(d);
-        return true;
-      }
-    }
-    return detail::WrongType(err, "an integer", in);
+    return true;
   }
   static void Copy(T& d, const T& s, CopyContext&) { d = s; }
 };
@@ -164,12 +145,8 @@ template <class T>
   requires std::is_floating_point_v<T>
 struct FieldTraits<T> {
   static constexpr const char* kind = "number";
-  static void Save(const T& v, Json& out, SaveContext&) { out = v; }
-  static bool Load(T& v, const Json& in, LoadContext&, std::string& err) {
-    if (!in.is_number()) return detail::WrongType(err, "a number", in);
-    v = in.get<T>();
-    return true;
-  }
+  static void Save(const T& v, Json& out, SaveContext&) { detail::SaveNumber(v, out); }
+  static bool Load(T& v, const Json& in, LoadContext&, std::string& err) { return detail::LoadNumber(in, v, err); }
   static void Copy(T& d, const T& s, CopyContext&) { d = s; }
 };
 
@@ -178,7 +155,7 @@ template <class T>
 struct FieldTraits<T> {
   static constexpr const char* kind = "enum";
   using U = std::underlying_type_t<T>;
-  static void Save(const T& v, Json& out, SaveContext&) { out = static_cast<std::int64_t>(v); }
+  static void Save(const T& v, Json& out, SaveContext&) { detail::SaveInteger(static_cast<std::int64_t>(v), out); }
   static bool Load(T& v, const Json& in, LoadContext& ctx, std::string& err) {
     U u{};
     if (!FieldTraits<U>::Load(u, in, ctx, err)) return false;
@@ -191,45 +168,24 @@ struct FieldTraits<T> {
 template <>
 struct FieldTraits<std::string> {
   static constexpr const char* kind = "string";
-  static void Save(const std::string& v, Json& out, SaveContext&) { out = v; }
-  static bool Load(std::string& v, const Json& in, LoadContext&, std::string& err) {
-    if (!in.is_string()) return detail::WrongType(err, "a string", in);
-    v = in.get<std::string>();
-    return true;
-  }
+  static void Save(const std::string& v, Json& out, SaveContext&);
+  static bool Load(std::string& v, const Json& in, LoadContext&, std::string& err);
   static void Copy(std::string& d, const std::string& s, CopyContext&) { d = s; }
 };
-
-namespace detail {
-template <int N>
-bool LoadFloats(float* out, const Json& in, std::string& err) {
-  if (!in.is_array() || in.size() != static_cast<std::size_t>(N)) {
-    err = "expected an array of " + std::to_string(N) + " numbers";
-    return false;
-  }
-  for (int i = 0; i < N; ++i) {
-    if (!in[i].is_number()) {
-      err = "expected an array of " + std::to_string(N) + " numbers";
-      return false;
-    }
-    out[i] = in[i].get<float>();
-  }
-  return true;
-}
-}  // namespace detail
 
 template <int N>
 struct VecTraitsBase {
   static constexpr const char* kind = "vector";
   template <class V>
   static void Save(const V& v, Json& out, SaveContext&) {
-    out = Json::array();
-    for (int i = 0; i < N; ++i) out.push_back(v[i]);
+    float f[N];
+    for (int i = 0; i < N; ++i) f[i] = v[i];
+    detail::SaveFloats(f, N, out);
   }
   template <class V>
   static bool Load(V& v, const Json& in, LoadContext&, std::string& err) {
     float f[N];
-    if (!detail::LoadFloats<N>(f, in, err)) return false;
+    if (!detail::LoadFloats(f, N, in, err)) return false;
     for (int i = 0; i < N; ++i) v[i] = f[i];
     return true;
   }
@@ -244,22 +200,8 @@ template <> struct FieldTraits<Vec4> : VecTraitsBase<4> {};
 template <>
 struct FieldTraits<Quat> {
   static constexpr const char* kind = "rotation";
-  static void Save(const Quat& q, Json& out, SaveContext&) { out = Json::array({q.x, q.y, q.z, q.w}); }
-  static bool Load(Quat& q, const Json& in, LoadContext&, std::string& err) {
-    if (in.is_array() && in.size() == 3) {
-      float e[3];
-      if (!detail::LoadFloats<3>(e, in, err)) return false;
-      q = QuatFromEuler(Vec3(e[0], e[1], e[2]));
-      return true;
-    }
-    float f[4];
-    if (!detail::LoadFloats<4>(f, in, err)) {
-      err = "expected Euler degrees [x, y, z] or a quaternion [x, y, z, w]";
-      return false;
-    }
-    q = glm::normalize(Quat(f[3], f[0], f[1], f[2]));
-    return true;
-  }
+  static void Save(const Quat& q, Json& out, SaveContext&);
+  static bool Load(Quat& q, const Json& in, LoadContext&, std::string& err);
   static void Copy(Quat& d, const Quat& s, CopyContext&) { d = s; }
 };
 
@@ -267,7 +209,7 @@ struct FieldTraits<Quat> {
 template <>
 struct FieldTraits<Color> {
   static constexpr const char* kind = "colour";
-  static void Save(const Color& c, Json& out, SaveContext&) { out = Json::array({c.r, c.g, c.b, c.a}); }
+  static void Save(const Color& c, Json& out, SaveContext&);
   static bool Load(Color& c, const Json& in, LoadContext&, std::string& err);
   static void Copy(Color& d, const Color& s, CopyContext&) { d = s; }
 };
@@ -299,33 +241,41 @@ struct FieldTraits<T> {
 
 // ---- lists ---------------------------------------------------------------------------------
 
+namespace detail {
+// A list seen through its element kind: `at` gives the address of element i, `reset` empties
+// the list and makes n default elements.
+struct ListAccess {
+  std::size_t (*size)(const void* list);
+  const void* (*at)(const void* list, std::size_t i);
+  void* (*mutableAt)(void* list, std::size_t i);
+  void (*reset)(void* list, std::size_t n);
+  const FieldOps& element;
+};
+void SaveList(const void* list, const ListAccess& access, Json& out, SaveContext& ctx);
+bool LoadList(void* list, const ListAccess& access, const Json& in, LoadContext& ctx, std::string& err);
+}  // namespace detail
+
 // Any indexable list: vectors, and deques where elements must keep their address on append.
 template <class List, class T>
 struct ListFieldTraits {
   static constexpr const char* kind = "list";
-  static void Save(const List& v, Json& out, SaveContext& ctx) {
-    out = Json::array();
-    for (const T& e : v) {
-      Json j;
-      OpsOf<T>().save(&e, j, ctx);
-      out.push_back(std::move(j));
-    }
+  static const detail::ListAccess& Access() {
+    static const detail::ListAccess access{
+        [](const void* l) { return static_cast<const List*>(l)->size(); },
+        [](const void* l, std::size_t i) -> const void* { return &(*static_cast<const List*>(l))[i]; },
+        [](void* l, std::size_t i) -> void* { return &(*static_cast<List*>(l))[i]; },
+        [](void* l, std::size_t n) {
+          auto& v = *static_cast<List*>(l);
+          v.clear();
+          v.resize(n);
+        },
+        OpsOf<T>(),
+    };
+    return access;
   }
+  static void Save(const List& v, Json& out, SaveContext& ctx) { detail::SaveList(&v, Access(), out, ctx); }
   static bool Load(List& v, const Json& in, LoadContext& ctx, std::string& err) {
-    if (!in.is_array()) return detail::WrongType(err, "an array", in);
-    v.clear();
-    v.resize(in.size());
-    for (std::size_t i = 0; i < in.size(); ++i) {
-      std::string e;
-      if (!OpsOf<T>().load(&v[i], in[i], ctx, e)) {
-        err = "[";
-        err += std::to_string(i);
-        err += "]: ";
-        err += e;
-        return false;
-      }
-    }
-    return true;
+    return detail::LoadList(&v, Access(), in, ctx, err);
   }
   static void Copy(List& d, const List& s, CopyContext& ctx) {
     d.resize(s.size());
@@ -346,15 +296,24 @@ namespace detail {
 Object* PickRefTarget(SceneObject* obj, const std::string& componentName,
                       const std::function<bool(Object*)>& accepts, std::string& err);
 bool ParseRefJson(const Json& in, std::string& path, std::string& component, std::string& err);
+void SaveRef(const Object* target, Json& out, SaveContext& ctx);
+void SaveAsset(const Asset* asset, Json& out, SaveContext& ctx);
+// A path or an inline asset; true with `out` null when `in` is null.
+bool LoadAsset(const Json& in, LoadContext& ctx, std::shared_ptr<Asset>& out, std::string& err);
+// The constant argument content gave an action, as the action's parameter type; `v` keeps its
+// value when the argument is not of that kind. Defined for bool, the integer types, float,
+// double and std::string.
+template <class V>
+void ReadActionArg(const Json& arg, V& v);
 }  // namespace detail
 
 template <class T>
 struct FieldTraits<Ref<T>> {
   static constexpr const char* kind = "reference";
-  static void Save(const Ref<T>& v, Json& out, SaveContext& ctx) { out = ctx.RefToJson(v.Get()); }
+  static void Save(const Ref<T>& v, Json& out, SaveContext& ctx) { detail::SaveRef(v.Get(), out, ctx); }
   static bool Load(Ref<T>& v, const Json& in, LoadContext& ctx, std::string& err) {
     v.Reset();
-    if (in.is_null()) return true;
+    if (detail::IsNull(in)) return true;
     std::string path, component;
     if (!detail::ParseRefJson(in, path, component, err)) return false;
     Ref<T>* slot = &v;
@@ -384,19 +343,12 @@ template <class T>
   requires std::is_base_of_v<Asset, T>
 struct FieldTraits<std::shared_ptr<T>> {
   static constexpr const char* kind = "asset";
-  static void Save(const std::shared_ptr<T>& v, Json& out, SaveContext& ctx) { out = ctx.AssetToJson(v.get()); }
+  static void Save(const std::shared_ptr<T>& v, Json& out, SaveContext& ctx) { detail::SaveAsset(v.get(), out, ctx); }
   static bool Load(std::shared_ptr<T>& v, const Json& in, LoadContext& ctx, std::string& err) {
     v.reset();
-    if (in.is_null()) return true;
     std::shared_ptr<Asset> a;
-    if (in.is_string()) {
-      a = ctx.LoadAsset(in.get<std::string>(), err);
-    } else if (in.is_object()) {
-      a = ctx.MakeInlineAsset(in, err);
-    } else {
-      return detail::WrongType(err, "an asset path or an inline asset", in);
-    }
-    if (!a) return false;
+    if (!detail::LoadAsset(in, ctx, a, err)) return false;
+    if (!a) return true;
     v = std::dynamic_pointer_cast<T>(a);
     if (!v) v = std::dynamic_pointer_cast<T>(detail::WrappedAsset(*a));
     if (!v) {
@@ -446,12 +398,7 @@ void Fields::Action(const char* name, void (C::*fn)(A)) {
         auto* c = dynamic_cast<C*>(self);
         if (!c) return;
         V v{};
-        if (arg && !arg->is_null()) {
-          try {
-            v = arg->get<V>();
-          } catch (const std::exception&) {
-          }
-        }
+        if (arg && !detail::IsNull(*arg)) detail::ReadActionArg(*arg, v);
         (c->*fn)(v);
       },
       true);

@@ -4,6 +4,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/reflect/json.hpp"
+
 namespace engine {
 namespace {
 

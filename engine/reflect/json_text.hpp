@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/reflect/fields.hpp"
+#include "engine/reflect/json_fwd.hpp"
 
 namespace engine {
 

@@ -10,6 +10,7 @@
 
 #include "engine/content/resources.hpp"
 #include "engine/core/log.hpp"
+#include "engine/reflect/json.hpp"
 #include "engine/reflect/registry.hpp"
 #include "engine/ui/ui_sprites.hpp"
 

@@ -100,7 +100,7 @@ class Model : public Asset {
 template <>
 struct FieldTraits<std::shared_ptr<Model>> {
   static constexpr const char* kind = "asset";
-  static void Save(const std::shared_ptr<Model>& v, Json& out, SaveContext& ctx) { out = ctx.AssetToJson(v.get()); }
+  static void Save(const std::shared_ptr<Model>& v, Json& out, SaveContext& ctx) { detail::SaveAsset(v.get(), out, ctx); }
   static bool Load(std::shared_ptr<Model>& v, const Json& in, LoadContext& ctx, std::string& err);
   static void Copy(std::shared_ptr<Model>& d, const std::shared_ptr<Model>& s, CopyContext&) { d = s; }
 };

@@ -2,9 +2,7 @@
 
 #include "game/core/event_dispatcher.hpp"
 #include "game/core/game.hpp"
-#include "game/core/json_read.hpp"
-#include "game/core/level_record_json.hpp"
-#include "game/core/json_writer.hpp"
+#include "game/core/stored_form.hpp"
 
 namespace park {
 
@@ -30,10 +28,10 @@ void BotData::Upgrade() {
   EventDispatcher::Instance().Dispatch(EventKey::UPGRADE);
 }
 
-void BotData::WriteJson(JsonWriter& out) const { WriteLevelRecordJson(*this, out); }
+void BotData::WriteJson(JsonWriter& out) const { WriteStored(*this, out); }
 
 bool BotData::ReadJson(const engine::Json& in, const std::string& path, std::vector<std::string>& problems) {
-  return ReadLevelRecordJson(*this, in, path, problems);
+  return ReadStored(*this, in, path, problems);
 }
 
 }  // namespace park

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/reflect/fields.hpp"
+#include "engine/reflect/json_fwd.hpp"
 #include "game/core/bot_type.hpp"
 #include "game/core/secured_double.hpp"
 
@@ -30,7 +30,9 @@ class BotData {
   // One level up: saves, then announces UPGRADE.
   void Upgrade();
 
-  void Describe(engine::Fields& f) {
+  // Content's level tables and the store both read this; the store writes the members in this order.
+  template <class F>
+  void Describe(F& f) {
     f("type", type);
     f("level", level);
     f("cost", cost);

@@ -3,9 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/reflect/fields.hpp"
+#include "engine/reflect/json_fwd.hpp"
 #include "game/core/bot_data.hpp"
-#include <deque>
 #include "game/core/secured_double.hpp"
 #include "game/core/slot_data.hpp"
 
@@ -32,7 +31,10 @@ class GameData {
   bool SpentCoin(SecuredDouble value);
   void AddPerson(const BotData& botData);
 
-  void Describe(engine::Fields& f) {
+  // The catalogue's default record and the store both read this; the store writes the members in
+  // this order.
+  template <class F>
+  void Describe(F& f) {
     f("money", money);
     f("botDatas", botDatas);
     f("slotDatas", slotDatas);

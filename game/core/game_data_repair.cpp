@@ -1,5 +1,8 @@
 #include "game/core/game_data_repair.hpp"
 
+#include <string_view>
+#include <utility>
+
 #include "game/core/game_resource.hpp"
 #include "game/core/number_format.hpp"
 
@@ -51,42 +54,88 @@ void RepairList(std::deque<R>& list, const std::deque<R>& base, const char* reco
   }
 }
 
+// What the change lines call a list's records and their types.
+struct RecordWords {
+  const char* record;
+  const char* kind;
+};
+RecordWords WordsFor(const SlotData*) { return {"station record", "station"}; }
+RecordWords WordsFor(const BotData*) { return {"employee record", "employee"}; }
+
+void RepairLevel(SlotData& slot, const std::string& name, const GameResource& catalogue, std::vector<std::string>& changes) {
+  if (slot.level < 0) {
+    changes.push_back(name + " has the level " + std::to_string(slot.level) + "; it is set to 0");
+    slot.level = 0;
+  }
+  if (auto resource = catalogue.SlotResourceWithType(slot.type)) {
+    const std::int32_t top = resource->LevelCount() > 0 ? resource->LevelCount() - 1 : 0;
+    if (slot.level > top) {
+      changes.push_back(name + " has the level " + std::to_string(slot.level) + ", past its table; it is set to the top level " +
+                        std::to_string(top));
+      slot.level = top;
+    }
+  }
+}
+
+void RepairLevel(BotData& bot, const std::string& name, const GameResource&, std::vector<std::string>& changes) {
+  if (bot.level < 0) {
+    changes.push_back(name + " has the level " + std::to_string(bot.level) + "; it is set to 0");
+    bot.level = 0;
+  }
+}
+
+// The members of the default record, in its description's order.
+struct MemberAddresses {
+  std::vector<std::pair<const char*, const void*>> members;
+  template <class T>
+  void operator()(const char* name, T& value) {
+    members.emplace_back(name, &value);
+  }
+};
+
+// Walks the stored record's description beside the default record's: each member is repaired
+// by what its type is (the balance, a list of station or employee records).
+class Repairer {
+ public:
+  Repairer(const GameData& base, const GameResource& catalogue, std::vector<std::string>& changes)
+      : catalogue_(catalogue), changes_(changes) {
+    const_cast<GameData&>(base).Describe(base_);
+  }
+
+  template <class T>
+  void operator()(const char* name, T& value) {
+    if (next_ >= base_.members.size() || std::string_view(base_.members[next_].first) != name) return;
+    Repair(value, *static_cast<const T*>(base_.members[next_++].second));
+  }
+
+ private:
+  void Repair(SecuredDouble& balance, const SecuredDouble&) {
+    if (balance < 0) {
+      changes_.push_back("the balance " + FormatGeneral(balance) + " is below zero; it is set to 0");
+      balance = SecuredDouble(0.0);
+    }
+  }
+
+  template <class R>
+  void Repair(std::deque<R>& list, const std::deque<R>& base) {
+    const RecordWords words = WordsFor(static_cast<const R*>(nullptr));
+    RepairList(list, base, words.record, words.kind, changes_);
+    for (std::size_t i = 0; i < list.size(); ++i)
+      RepairLevel(list[i], std::string(words.record) + " " + std::to_string(i), catalogue_, changes_);
+  }
+
+  const GameResource& catalogue_;
+  std::vector<std::string>& changes_;
+  MemberAddresses base_;
+  std::size_t next_ = 0;
+};
+
 }  // namespace
 
 std::vector<std::string> RepairGameData(GameData& data, const GameResource& catalogue) {
   std::vector<std::string> changes;
-  if (data.money < 0) {
-    changes.push_back("the balance " + FormatGeneral(data.money) + " is below zero; it is set to 0");
-    data.money = SecuredDouble(0.0);
-  }
-
-  const GameData& base = catalogue.gameDataBase;
-  RepairList(data.slotDatas, base.slotDatas, "station record", "station", changes);
-  RepairList(data.botDatas, base.botDatas, "employee record", "employee", changes);
-
-  for (std::size_t i = 0; i < data.slotDatas.size(); ++i) {
-    SlotData& slot = data.slotDatas[i];
-    const std::string name = "station record " + std::to_string(i);
-    if (slot.level < 0) {
-      changes.push_back(name + " has the level " + std::to_string(slot.level) + "; it is set to 0");
-      slot.level = 0;
-    }
-    if (auto resource = catalogue.SlotResourceWithType(slot.type)) {
-      const std::int32_t top = resource->LevelCount() > 0 ? resource->LevelCount() - 1 : 0;
-      if (slot.level > top) {
-        changes.push_back(name + " has the level " + std::to_string(slot.level) + ", past its table; it is set to the top level " +
-                          std::to_string(top));
-        slot.level = top;
-      }
-    }
-  }
-  for (std::size_t i = 0; i < data.botDatas.size(); ++i) {
-    BotData& bot = data.botDatas[i];
-    if (bot.level < 0) {
-      changes.push_back("employee record " + std::to_string(i) + " has the level " + std::to_string(bot.level) + "; it is set to 0");
-      bot.level = 0;
-    }
-  }
+  Repairer repairer(catalogue.gameDataBase, catalogue, changes);
+  data.Describe(repairer);
   return changes;
 }
 

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/reflect/fields.hpp"
+#include "engine/reflect/json.hpp"
 
 namespace park {
 

@@ -4,6 +4,8 @@
 #include <ctime>
 
 #include "engine/core/log.hpp"
+#include "engine/reflect/json.hpp"
+#include "engine/reflect/json_text.hpp"
 #include "engine/store/preference_store.hpp"
 
 namespace park {
@@ -39,6 +41,32 @@ std::string UtcStamp() {
   return buf;
 }
 }  // namespace
+
+bool PrefStore::ReadRecord(const std::string& key, const char* replacement, std::string* backupKey,
+                           const RecordReader& read) {
+  if (backupKey) backupKey->clear();
+  if (!HasKey(key)) return false;
+  const std::string text = GetString(key);
+  if (text.empty()) return false;
+  engine::Json json;
+  std::string err;
+  if (!engine::ParseJson(text, json, err, kMaxRecordBytes)) {
+    const std::string backup = BackUpUnreadable(key, text, "is " + err, replacement);
+    if (backupKey) *backupKey = backup;
+    return false;
+  }
+  std::vector<std::string> problems;
+  if (!read(json, problems)) {
+    const std::string backup = BackUpUnreadable(key, text, "is not a record of its kind", replacement);
+    if (backupKey) *backupKey = backup;
+    return false;
+  }
+  if (!problems.empty()) {
+    const std::string backup = ReportProblems(key, text, problems);
+    if (backupKey) *backupKey = backup;
+  }
+  return true;
+}
 
 std::string PrefStore::CopyAside(const std::string& key, const std::string& text) {
   const std::string base = BackupPrefix(key) + UtcStamp();

@@ -2,12 +2,12 @@
 // The storage layer over the platform's preference store: typed entries, flags as integers, and
 // records as JSON text.
 #include <concepts>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "engine/reflect/fields.hpp"
-#include "engine/reflect/json_text.hpp"
+#include "engine/reflect/json_fwd.hpp"
 #include "game/core/json_writer.hpp"
 
 namespace park {
@@ -59,28 +59,12 @@ class PrefStore {
   template <StoredRecord T>
   static std::optional<T> Get(const std::string& key, const char* replacement = "a new record",
                               std::string* backupKey = nullptr) {
-    if (backupKey) backupKey->clear();
-    if (!HasKey(key)) return std::nullopt;
-    const std::string text = GetString(key);
-    if (text.empty()) return std::nullopt;
-    engine::Json json;
-    std::string err;
-    if (!engine::ParseJson(text, json, err, kMaxRecordBytes)) {
-      const std::string backup = BackUpUnreadable(key, text, "is " + err, replacement);
-      if (backupKey) *backupKey = backup;
-      return std::nullopt;
-    }
     T record;
-    std::vector<std::string> problems;
-    if (!record.ReadJson(json, "", problems)) {
-      const std::string backup = BackUpUnreadable(key, text, "is not a record of its kind", replacement);
-      if (backupKey) *backupKey = backup;
-      return std::nullopt;
-    }
-    if (!problems.empty()) {
-      const std::string backup = ReportProblems(key, text, problems);
-      if (backupKey) *backupKey = backup;
-    }
+    const bool read = ReadRecord(key, replacement, backupKey,
+                                 [&record](const engine::Json& json, std::vector<std::string>& problems) {
+                                   return record.ReadJson(json, "", problems);
+                                 });
+    if (!read) return std::nullopt;
     return record;
   }
 
@@ -99,6 +83,9 @@ class PrefStore {
   static std::string BackupPrefix(const std::string& key) { return key + "_BACKUP_"; }
 
  private:
+  using RecordReader = std::function<bool(const engine::Json& json, std::vector<std::string>& problems)>;
+  // Get's work for every record kind: false when the entry is missing, empty or unreadable.
+  static bool ReadRecord(const std::string& key, const char* replacement, std::string* backupKey, const RecordReader& read);
   static std::string& Scratch();
   static void ReportNonFinite(const std::string& key);
   static std::string ReportProblems(const std::string& key, const std::string& text, const std::vector<std::string>& problems);

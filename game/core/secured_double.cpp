@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/core/random.hpp"
+#include "engine/reflect/json.hpp"
 #include "game/core/json_read.hpp"
 #include "game/core/json_writer.hpp"
 

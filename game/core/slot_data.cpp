@@ -2,10 +2,8 @@
 
 #include "game/core/event_dispatcher.hpp"
 #include "game/core/game.hpp"
-#include "game/core/json_read.hpp"
 #include "game/core/park_context.hpp"
-#include "game/core/level_record_json.hpp"
-#include "game/core/json_writer.hpp"
+#include "game/core/stored_form.hpp"
 
 namespace park {
 
@@ -32,10 +30,10 @@ void SlotData::Upgrade() {
   EventDispatcher::Instance().Dispatch(EventKey::UPGRADE);
 }
 
-void SlotData::WriteJson(JsonWriter& out) const { WriteLevelRecordJson(*this, out); }
+void SlotData::WriteJson(JsonWriter& out) const { WriteStored(*this, out); }
 
 bool SlotData::ReadJson(const engine::Json& in, const std::string& path, std::vector<std::string>& problems) {
-  return ReadLevelRecordJson(*this, in, path, problems);
+  return ReadStored(*this, in, path, problems);
 }
 
 }  // namespace park

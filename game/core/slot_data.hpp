@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/reflect/fields.hpp"
+#include "engine/reflect/json_fwd.hpp"
 #include "game/core/secured_double.hpp"
 
 namespace park {
@@ -32,7 +32,9 @@ class SlotData {
   // One level up: tells the daily quests, saves, then announces UPGRADE.
   void Upgrade();
 
-  void Describe(engine::Fields& f) {
+  // Content's level tables and the store both read this; the store writes the members in this order.
+  template <class F>
+  void Describe(F& f) {
     f("type", type);
     f("level", level);
     f("cost", cost);

@@ -5,6 +5,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/physics/collider.hpp"
+#include "engine/reflect/json.hpp"
 #include "engine/render/post_process_stack.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "game/effects/post_process_volume.hpp"

@@ -7,6 +7,7 @@
 #include "engine/app/time.hpp"
 #include "engine/audio/sound_clip.hpp"
 #include "engine/core/log.hpp"
+#include "engine/reflect/json.hpp"
 #include "engine/reflect/registry.hpp"
 #include "engine/scene/scene.hpp"
 #include "engine/ui/label.hpp"
@@ -214,3 +215,25 @@ const MachineResource::LevelData* ChipMachine::CurrentLevel() const {
 }
 
 }  // namespace park
+
+void engine::FieldTraits<std::shared_ptr<park::MachineResource::IngredientData>>::Save(const std::shared_ptr<Entry>& v,
+                                                                                      Json& out, SaveContext& ctx) {
+  if (!v) {
+    detail::SaveNull(out);
+    return;
+  }
+  FieldTraits<Entry>::Save(*v, out, ctx);
+}
+
+bool engine::FieldTraits<std::shared_ptr<park::MachineResource::IngredientData>>::Load(std::shared_ptr<Entry>& v,
+                                                                                      const Json& in, LoadContext& ctx,
+                                                                                      std::string& err) {
+  if (detail::IsNull(in)) {
+    v.reset();
+    return true;
+  }
+  auto entry = std::make_shared<Entry>();
+  if (!FieldTraits<Entry>::Load(*entry, in, ctx, err)) return false;
+  v = std::move(entry);
+  return true;
+}

@@ -87,23 +87,8 @@ template <>
 struct engine::FieldTraits<std::shared_ptr<park::MachineResource::IngredientData>> {
   using Entry = park::MachineResource::IngredientData;
   static constexpr const char* kind = "record";
-  static void Save(const std::shared_ptr<Entry>& v, Json& out, SaveContext& ctx) {
-    if (!v) {
-      out = nullptr;
-      return;
-    }
-    FieldTraits<Entry>::Save(*v, out, ctx);
-  }
-  static bool Load(std::shared_ptr<Entry>& v, const Json& in, LoadContext& ctx, std::string& err) {
-    if (in.is_null()) {
-      v.reset();
-      return true;
-    }
-    auto entry = std::make_shared<Entry>();
-    if (!FieldTraits<Entry>::Load(*entry, in, ctx, err)) return false;
-    v = std::move(entry);
-    return true;
-  }
+  static void Save(const std::shared_ptr<Entry>& v, Json& out, SaveContext& ctx);
+  static bool Load(std::shared_ptr<Entry>& v, const Json& in, LoadContext& ctx, std::string& err);
   static void Copy(std::shared_ptr<Entry>& d, const std::shared_ptr<Entry>& s, CopyContext&) {
     d = s ? std::make_shared<Entry>(s->Clone()) : nullptr;
   }

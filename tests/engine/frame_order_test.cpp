@@ -13,12 +13,12 @@ using namespace engine;
 
 namespace {
 
-using Journal = std::vector<std::string>;
+using Steps = std::vector<std::string>;
 
 class Doomed : public Component {
   JP_COMPONENT(Doomed)
  public:
-  Journal* log = nullptr;
+  Steps* log = nullptr;
   ~Doomed() override {
     if (log) log->push_back("freed");
   }
@@ -27,7 +27,7 @@ class Doomed : public Component {
 class FrameProbe : public Component {
   JP_COMPONENT(FrameProbe)
  public:
-  Journal* log = nullptr;
+  Steps* log = nullptr;
   SceneObject* doomed = nullptr;  // destroyed in the first OnFrame
   int physicsSteps = 0;
   int frames = 0;
@@ -75,7 +75,7 @@ class FrameProbe : public Component {
 };
 
 struct FrameOrderTest : ::testing::Test {
-  Journal log;  // outlives the app, whose teardown may still reach the probes
+  Steps log;  // outlives the app, whose teardown may still reach the probes
   App app;
   FrameProbe* MakeProbe(bool withLog) {
     auto* p = app.scene().CreateObject("Probe")->AddComponent<FrameProbe>();
@@ -93,10 +93,10 @@ TEST_F(FrameOrderTest, StepsOfOneFrameRunInOrder) {
   EXPECT_TRUE(log.empty());  // nothing runs before the frame
 
   app.Frame();
-  EXPECT_EQ(log, (Journal{"start", "physics", "frame", "tween", "late", "end-of-frame", "freed"}));
+  EXPECT_EQ(log, (Steps{"start", "physics", "frame", "tween", "late", "end-of-frame", "freed"}));
   log.clear();
   app.Frame();
-  EXPECT_EQ(log, (Journal{"physics", "frame", "routine", "tween", "late", "end-of-frame"}));
+  EXPECT_EQ(log, (Steps{"physics", "frame", "routine", "tween", "late", "end-of-frame"}));
 }
 
 TEST_F(FrameOrderTest, PhysicsStepsKeepTheirOwnClock) {

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <string>
 
+#include "engine/reflect/json.hpp"
 #include "engine/reflect/json_text.hpp"
 
 namespace engine {

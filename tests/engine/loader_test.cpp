@@ -6,6 +6,7 @@
 
 #include "engine/content/loader.hpp"
 #include "engine/engine.hpp"
+#include "engine/reflect/json.hpp"
 #include "support/test_components.hpp"
 
 using namespace engine;

@@ -11,6 +11,7 @@
 
 #include "engine/content/resources.hpp"
 #include "engine/core/log.hpp"
+#include "engine/reflect/json.hpp"
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/render/model.hpp"
 #include "engine/scene/scene.hpp"

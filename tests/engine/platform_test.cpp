@@ -9,6 +9,7 @@
 #include "engine/platform/app_settings.hpp"
 #include "engine/platform/notifications.hpp"
 #include "engine/platform/platform.hpp"
+#include "engine/reflect/json.hpp"
 #include "support/file_size_limit.hpp"
 #include "support/json_asset.hpp"
 

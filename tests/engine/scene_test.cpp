@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "engine/engine.hpp"
+#include "engine/reflect/json.hpp"
 #include "support/test_components.hpp"
 
 using namespace engine;
@@ -240,7 +241,7 @@ TEST_F(SceneTest, EventsInvokeWiredActionsAndListeners) {
   auto* r = a->AddComponent<Recorder>();
   Event ev;
   ev.wired.push_back({Ref<SceneObject>(a), "", "Bump", nullptr});
-  ev.wired.push_back({Ref<SceneObject>(a), "Recorder", "Add", Json(7)});
+  ev.wired.push_back({Ref<SceneObject>(a), "Recorder", "Add", std::make_shared<const Json>(7)});
   int calls = 0;
   ev.Add([&] { calls++; });
   ev.Invoke();

@@ -1,3 +1,4 @@
+#include "engine/reflect/json.hpp"
 #include "engine/tween/tween.hpp"
 
 #include <gtest/gtest.h>

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "engine/engine.hpp"
+#include "engine/reflect/json.hpp"
+#include "engine/reflect/json_text.hpp"
 #include "fuzz_support.hpp"
 #include "game/characters/bot_slot_view.hpp"
 #include "game/core/game.hpp"

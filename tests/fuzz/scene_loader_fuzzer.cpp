@@ -8,6 +8,7 @@
 
 #include "engine/engine.hpp"
 #include "engine/content/loader.hpp"
+#include "engine/reflect/json.hpp"
 #include "engine/reflect/json_text.hpp"
 #include "fuzz_support.hpp"
 #include "game/core/game_manager.hpp"

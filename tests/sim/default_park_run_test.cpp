@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/engine.hpp"
+#include "engine/reflect/json.hpp"
 #include "sim/simulation.hpp"
 
 namespace park {

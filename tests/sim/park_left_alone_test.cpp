@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/engine.hpp"
+#include "engine/reflect/json.hpp"
 #include "game/core/game.hpp"
 #include "game/core/game_manager.hpp"
 #include "game/core/game_resource.hpp"

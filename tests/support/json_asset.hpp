@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/engine.hpp"
+#include "engine/reflect/json.hpp"
 
 namespace testing_support {
 

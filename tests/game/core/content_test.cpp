@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/reflect/json.hpp"
 #include "game/core/factory_resource.hpp"
 #include "game/core/machine_resource.hpp"
 #include "game/core/settings.hpp"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/reflect/json.hpp"
 #include "game/core/event_dispatcher.hpp"
 #include "game/core/json_writer.hpp"
 #include "game/core/park_context.hpp"

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/reflect/json.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/label.hpp"
 #include "game/meta/daily_rewards_manager.hpp"

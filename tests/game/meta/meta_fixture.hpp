@@ -14,6 +14,7 @@
 
 #include "engine/engine.hpp"
 #include "engine/platform/notifications.hpp"
+#include "engine/reflect/json.hpp"
 #include "game/core/game.hpp"
 #include "game/core/game_manager.hpp"
 #include "game/core/game_resource.hpp"

@@ -10,7 +10,6 @@
 namespace production_test {
 namespace {
 
-constexpr double kFrame = 1.0 / 60;
 
 struct ChipFactoryTest : ProductionTest {
   park::SlotFactoryView* pad = nullptr;

@@ -13,7 +13,6 @@ namespace production_test {
 namespace {
 
 using Need = park::MachineResource::IngredientData;
-constexpr double kFrame = 1.0 / 60;
 
 float AngleBetween(const engine::Quat& a, const engine::Quat& b) {
   const float d = std::min(1.0f, std::abs(glm::dot(a, b)));

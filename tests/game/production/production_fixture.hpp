@@ -33,6 +33,9 @@ namespace production_test {
 using engine::Vec3;
 using park::IngredientType;
 
+// One headless frame, the unit the stations' timings are checked in.
+inline constexpr double kFrame = 1.0 / 60;
+
 // Put on item templates: every copy notes when it woke and when it was destroyed.
 class SpawnLog : public engine::Component {
   JP_COMPONENT(SpawnLog)
