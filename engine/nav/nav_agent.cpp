@@ -63,6 +63,8 @@ float NavAgent::remainingDistance() const {
   return cornersLength_;
 }
 
+float NavAgent::remainingDistanceAtLeast() const { return world_ ? world_->AgentRemainingAtLeast(*this) : 0.0f; }
+
 Vec3 NavAgent::steeringTarget() const {
   const std::vector<Vec3>& c = PathCorners();
   if (c.size() > 1) return c[1];

@@ -52,6 +52,10 @@ class NavAgent : public Component {
   NavPathStatus pathStatus() const;
   // Length of the path still to walk (the sum of its corners' legs).
   float remainingDistance() const;
+  // A length that remainingDistance() is sure to reach (0 when nothing better is known), found
+  // without laying out the path's corners: a test for being near the end can rule out an agent
+  // that is still far away at little cost.
+  float remainingDistanceAtLeast() const;
   // The next corner of the path (the agent's position when it has none).
   Vec3 steeringTarget() const;
   const std::vector<Vec3>& PathCorners() const;

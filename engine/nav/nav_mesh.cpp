@@ -589,6 +589,14 @@ bool NavMesh::SamplePosition(const Vec3& point, float maxDistance, Vec3& out) co
   return true;
 }
 
+bool NavMesh::StraightPathEnds(const Vec3& from, const Vec3& to, const std::uint32_t* polys, int count, Vec3& start,
+                               Vec3& end) const {
+  // The funnel adds at most one corner per polygon after the first, besides the two ends.
+  if (!query_ || count <= 0 || count + 1 > kMaxCorners) return false;
+  return dtStatusSucceed(query_->closestPointOnPolyBoundary(polys[0], &from.x, &start.x)) &&
+         dtStatusSucceed(query_->closestPointOnPolyBoundary(polys[count - 1], &to.x, &end.x));
+}
+
 bool NavMesh::StraightPath(const Vec3& from, const Vec3& to, const std::uint32_t* polys, int count,
                            std::vector<Vec3>& corners) const {
   corners.clear();
