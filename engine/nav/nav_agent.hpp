@@ -127,6 +127,8 @@ class NavAgent : public Component {
   mutable float cornersLength_ = 0;
   mutable std::uint64_t cornersStamp_ = ~0ull;
   mutable bool cornersFailed_ = false;  // the path's corners could not be found
+  mutable float atLeast_ = 0;  // remainingDistanceAtLeast(), kept as long as the corners would be
+  mutable std::uint64_t atLeastStamp_ = ~0ull;
 };
 
 }  // namespace engine

@@ -797,6 +797,9 @@ void NavWorld::AgentCorners(const NavAgent& a) const {
 
 float NavWorld::AgentRemainingAtLeast(const NavAgent& a) const {
   if (a.cornersStamp_ == stamp_) return a.cornersLength_;
+  if (a.atLeastStamp_ == stamp_) return a.atLeast_;
+  a.atLeastStamp_ = stamp_;
+  a.atLeast_ = 0;
   const dtCrowdAgent* ag = CrowdAgent(a);
   if (!ag || !a.walking_) return 0;
   const AgentPath& p = PathOf(a);
@@ -808,7 +811,16 @@ float NavWorld::AgentRemainingAtLeast(const NavAgent& a) const {
   // the sum of the legs is at least the direct distance to the end less the agent's distance
   // from the start. The margin covers the rounding of both sums.
   const float bound = glm::distance(pos, end) - glm::distance(pos, start);
-  return std::max(0.0f, bound * (1 - 1e-4f) - 1e-3f);
+  a.atLeast_ = std::max(0.0f, bound * (1 - 1e-4f) - 1e-3f);
+  return a.atLeast_;
+}
+
+bool NavWorld::AgentNextCorner(const NavAgent& a, Vec3& next) const {
+  if (a.cornersStamp_ == stamp_ || !a.walking_) return false;
+  const dtCrowdAgent* ag = CrowdAgent(a);
+  if (!ag) return false;
+  const AgentPath& p = PathOf(a);
+  return mesh_.StraightPathNext(ToVec(ag->npos), p.target, p.polys.data(), p.count, next);
 }
 
 // ---- the frame -------------------------------------------------------------------------------

@@ -132,6 +132,7 @@ class NavWorld {
   void AgentResetPath(NavAgent& a);
   void AgentCorners(const NavAgent& a) const;
   float AgentRemainingAtLeast(const NavAgent& a) const;
+  bool AgentNextCorner(const NavAgent& a, Vec3& next) const;
   Vec3 AgentPosition(const NavAgent& a) const;
   Vec3 AgentVelocity(const NavAgent& a) const;
   bool AgentPending(const NavAgent& a) const;
