@@ -607,7 +607,7 @@ bool NavMesh::StraightPathNext(const Vec3& from, const Vec3& to, const std::uint
   if (!query_ || count <= 0) return false;
   // Detour lays the corners out in order and stops when its buffer is full, so a short buffer
   // gives the start of the whole list.
-  constexpr int kLook = 4;
+  constexpr int kLook = 2;
   float pts[kLook * 3];
   int n = 0;
   if (dtStatusFailed(query_->findStraightPath(&from.x, &to.x, polys, count, pts, nullptr, nullptr, &n, kLook)) || n <= 0)
