@@ -374,6 +374,8 @@ bool Session::PlayAwayTime() {
   engine::Log::Info("Away: playing " + std::to_string(static_cast<long>(awaySeconds_ / 60)) + " minutes the player was away");
   park::AwayRunOptions options;
   options.onProgress = [this](double share) {
+    // A logout or Ctrl+C stops the run as closing the window does, not after the whole run.
+    if (engine::QuitSignalReceived() != 0) return false;
     SDL_Event e;
     while (SDL_PollEvent(&e))
       if (e.type == SDL_QUIT) return false;
@@ -502,7 +504,8 @@ int Session::EndPlay() {
 int Session::Play() {
   if (!PlayAwayTime()) {
     app_->Quit();
-    return 0;
+    const int signo = engine::QuitSignalReceived();
+    return signo != 0 ? 128 + signo : 0;
   }
   BeginPlay();
   if (play_.framesLeft != 0)

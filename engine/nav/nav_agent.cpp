@@ -63,7 +63,11 @@ float NavAgent::remainingDistance() const {
   return cornersLength_;
 }
 
+float NavAgent::remainingDistanceAtLeast() const { return world_ ? world_->AgentRemainingAtLeast(*this) : 0.0f; }
+
 Vec3 NavAgent::steeringTarget() const {
+  Vec3 next;
+  if (world_ && world_->AgentNextCorner(*this, next)) return next;
   const std::vector<Vec3>& c = PathCorners();
   if (c.size() > 1) return c[1];
   if (!c.empty()) return c[0];

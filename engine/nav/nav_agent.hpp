@@ -52,6 +52,10 @@ class NavAgent : public Component {
   NavPathStatus pathStatus() const;
   // Length of the path still to walk (the sum of its corners' legs).
   float remainingDistance() const;
+  // A length that remainingDistance() is sure to reach (0 when nothing better is known), found
+  // without laying out the path's corners: a test for being near the end can rule out an agent
+  // that is still far away at little cost.
+  float remainingDistanceAtLeast() const;
   // The next corner of the path (the agent's position when it has none).
   Vec3 steeringTarget() const;
   const std::vector<Vec3>& PathCorners() const;
@@ -123,6 +127,8 @@ class NavAgent : public Component {
   mutable float cornersLength_ = 0;
   mutable std::uint64_t cornersStamp_ = ~0ull;
   mutable bool cornersFailed_ = false;  // the path's corners could not be found
+  mutable float atLeast_ = 0;  // remainingDistanceAtLeast(), kept as long as the corners would be
+  mutable std::uint64_t atLeastStamp_ = ~0ull;
 };
 
 }  // namespace engine

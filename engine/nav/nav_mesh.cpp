@@ -589,6 +589,45 @@ bool NavMesh::SamplePosition(const Vec3& point, float maxDistance, Vec3& out) co
   return true;
 }
 
+namespace {
+// The corners Detour finds, less those within 1e-4 of the one kept before.
+template <class Out>
+void KeepDistinctCorners(const float* pts, int n, Out&& keep) {
+  Vec3 last(0);
+  for (int i = 0; i < n; ++i) {
+    Vec3 p(pts[i * 3], pts[i * 3 + 1], pts[i * 3 + 2]);
+    if (i > 0 && glm::distance(last, p) < 1e-4f) continue;
+    last = p;
+    if (!keep(p)) return;
+  }
+}
+}  // namespace
+
+bool NavMesh::StraightPathNext(const Vec3& from, const Vec3& to, const std::uint32_t* polys, int count, Vec3& next) const {
+  if (!query_ || count <= 0) return false;
+  // Detour lays the corners out in order and stops when its buffer is full, so a short buffer
+  // gives the start of the whole list.
+  constexpr int kLook = 2;
+  float pts[kLook * 3];
+  int n = 0;
+  if (dtStatusFailed(query_->findStraightPath(&from.x, &to.x, polys, count, pts, nullptr, nullptr, &n, kLook)) || n <= 0)
+    return false;
+  int kept = 0;
+  KeepDistinctCorners(pts, n, [&](const Vec3& p) {
+    if (++kept == 2) next = p;
+    return kept < 2;
+  });
+  return kept >= 2;
+}
+
+bool NavMesh::StraightPathEnds(const Vec3& from, const Vec3& to, const std::uint32_t* polys, int count, Vec3& start,
+                               Vec3& end) const {
+  // The funnel adds at most one corner per polygon after the first, besides the two ends.
+  if (!query_ || count <= 0 || count + 1 > kMaxCorners) return false;
+  return dtStatusSucceed(query_->closestPointOnPolyBoundary(polys[0], &from.x, &start.x)) &&
+         dtStatusSucceed(query_->closestPointOnPolyBoundary(polys[count - 1], &to.x, &end.x));
+}
+
 bool NavMesh::StraightPath(const Vec3& from, const Vec3& to, const std::uint32_t* polys, int count,
                            std::vector<Vec3>& corners) const {
   corners.clear();
@@ -598,11 +637,10 @@ bool NavMesh::StraightPath(const Vec3& from, const Vec3& to, const std::uint32_t
   if (dtStatusFailed(query_->findStraightPath(&from.x, &to.x, polys, count, pts, nullptr, nullptr, &n, kMaxCorners)) ||
       n <= 0)
     return false;
-  for (int i = 0; i < n; ++i) {
-    Vec3 p(pts[i * 3], pts[i * 3 + 1], pts[i * 3 + 2]);
-    if (!corners.empty() && glm::distance(corners.back(), p) < 1e-4f) continue;
+  KeepDistinctCorners(pts, n, [&](const Vec3& p) {
     corners.push_back(p);
-  }
+    return true;
+  });
   return true;
 }
 

@@ -109,6 +109,14 @@ class NavMesh {
   // Corners of the straight path through `polys` from `from` to `to`.
   bool StraightPath(const Vec3& from, const Vec3& to, const std::uint32_t* polys, int count,
                     std::vector<Vec3>& corners) const;
+  // Where that straight path starts and ends (`from` and `to` put onto the first and last
+  // polygons, as StraightPath puts them); false when they cannot be found or the path could have
+  // more corners than StraightPath reports, so that its length need not end at `end`.
+  // The second corner of StraightPath's list, working out no more of the path than that takes;
+  // false when a short look does not settle it (the caller then lays out the whole path).
+  bool StraightPathNext(const Vec3& from, const Vec3& to, const std::uint32_t* polys, int count, Vec3& next) const;
+  bool StraightPathEnds(const Vec3& from, const Vec3& to, const std::uint32_t* polys, int count, Vec3& start,
+                        Vec3& end) const;
   bool IsPassable(std::uint32_t ref) const;
   const NavTriangulation& Triangulation() const;
 

@@ -321,11 +321,22 @@ void NavWorld::RemoveObstacle(NavObstacle& o) {
 }
 
 void NavWorld::SyncObstacles() {
+  auto same = [](const Vec3& a, const Vec3& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
   for (auto& e : obstacles_) {
     if (!e.ref || !e.applied) continue;
+    const NavObstacle& o = *e.ref;
+    const Transform* t = o.transform();
+    if (t && e.seenVersion != 0 && t->WorldVersion() == e.seenVersion && same(o.center, e.seenCenter) &&
+        same(o.size, e.seenSize))
+      continue;
     Vec3 c, h;
     float yaw;
-    if (!ObstaclePose(*e.ref, c, h, yaw)) continue;
+    const bool posed = ObstaclePose(o, c, h, yaw);
+    // Working the pose out read the world matrix, so the version is current now.
+    e.seenVersion = t ? t->WorldVersion() : 0;
+    e.seenCenter = o.center;
+    e.seenSize = o.size;
+    if (!posed) continue;
     float dyaw = std::fabs(std::remainder(yaw - e.yaw, 6.2831853f));
     if (glm::distance(c, e.center) < 0.02f && MaxAbs(h - e.half) < 0.02f && dyaw < 0.01f) continue;
     UnapplyObstacle(e);
@@ -782,6 +793,34 @@ void NavWorld::AgentCorners(const NavAgent& a) const {
   float len = 0;
   for (std::size_t i = 1; i < out.size(); ++i) len += glm::distance(out[i - 1], out[i]);
   a.cornersLength_ = len;
+}
+
+float NavWorld::AgentRemainingAtLeast(const NavAgent& a) const {
+  if (a.cornersStamp_ == stamp_) return a.cornersLength_;
+  if (a.atLeastStamp_ == stamp_) return a.atLeast_;
+  a.atLeastStamp_ = stamp_;
+  a.atLeast_ = 0;
+  const dtCrowdAgent* ag = CrowdAgent(a);
+  if (!ag || !a.walking_) return 0;
+  const AgentPath& p = PathOf(a);
+  const Vec3 pos = ToVec(ag->npos);
+  Vec3 start, end;
+  if (!mesh_.StraightPathEnds(pos, p.target, p.polys.data(), p.count, start, end)) return 0;
+  // The corners run from the agent to the end (or to within the 1e-4 by which StraightPath
+  // merges corners); when they all merge into the first, the end lies by the path's start. So
+  // the sum of the legs is at least the direct distance to the end less the agent's distance
+  // from the start. The margin covers the rounding of both sums.
+  const float bound = glm::distance(pos, end) - glm::distance(pos, start);
+  a.atLeast_ = std::max(0.0f, bound * (1 - 1e-4f) - 1e-3f);
+  return a.atLeast_;
+}
+
+bool NavWorld::AgentNextCorner(const NavAgent& a, Vec3& next) const {
+  if (a.cornersStamp_ == stamp_ || !a.walking_) return false;
+  const dtCrowdAgent* ag = CrowdAgent(a);
+  if (!ag) return false;
+  const AgentPath& p = PathOf(a);
+  return mesh_.StraightPathNext(ToVec(ag->npos), p.target, p.polys.data(), p.count, next);
 }
 
 // ---- the frame -------------------------------------------------------------------------------

@@ -74,6 +74,9 @@ class NavWorld {
     bool applied = false;
     Vec3 center{0}, half{0};
     float yaw = 0;
+    // What the pose was last looked at with: while these hold, the pose is the one seen then.
+    std::uint64_t seenVersion = 0;
+    Vec3 seenCenter{0}, seenSize{0};
   };
   // The polygons an agent walks through, from the one it stands on to the end of its path.
   struct AgentPath {
@@ -128,6 +131,8 @@ class NavWorld {
   bool AgentWarp(NavAgent& a, const Vec3& position);
   void AgentResetPath(NavAgent& a);
   void AgentCorners(const NavAgent& a) const;
+  float AgentRemainingAtLeast(const NavAgent& a) const;
+  bool AgentNextCorner(const NavAgent& a, Vec3& next) const;
   Vec3 AgentPosition(const NavAgent& a) const;
   Vec3 AgentVelocity(const NavAgent& a) const;
   bool AgentPending(const NavAgent& a) const;

@@ -50,8 +50,9 @@ Rect ScrollArea::ContentBounds() const {
   RectLayout* v = ViewportRect();
   if (!c || !v || !v->transform()) return Rect();
   Vec2 lo(INFINITY), hi(-INFINITY);
+  const Mat4 toView = v->transform()->worldToLocal();
   for (const Vec3& w : c->WorldCorners()) {
-    Vec2 p(v->transform()->InverseTransformPoint(w));
+    Vec2 p(Vec3(toView * Vec4(w, 1)));
     lo = glm::min(lo, p);
     hi = glm::max(hi, p);
   }
@@ -120,8 +121,7 @@ void ScrollArea::MoveContent(const Vec2& viewDelta) {
   c->SetAnchoredPosition(c->anchoredPosition + Vec2(d));
 }
 
-Vec2 ScrollArea::ClampOffset() const {
-  Rect c = ContentBounds(), v = ViewBounds();
+Vec2 ScrollArea::ClampOffset(const Rect& c, const Rect& v) const {
   Vec2 off(0);
   for (int i = 0; i < 2; ++i) {
     if (!(i == 0 ? horizontal : vertical)) continue;
@@ -184,10 +184,18 @@ void ScrollArea::OnDisabled() {
 void ScrollArea::OnLateFrame() {
   if (!content) return;
   SyncLayouts();
+  // Every canvas's scroll areas run this each frame; the bounds change only when the content
+  // moves here, so they are worked out again only then.
+  Rect c = ContentBounds(), v = ViewBounds();
+  const auto move = [&](const Vec2& d) {
+    MoveContent(d);
+    c = ContentBounds();
+    v = ViewBounds();
+  };
   float dt = Time::unscaledDeltaTime();
   if (dragging_) {
     if (dt > 0 && inertia) {
-      Vec2 now = ContentBounds().min();
+      Vec2 now = c.min();
       Vec2 instant = (now - prevMin_) / dt;
       velocity += (instant - velocity) * std::min(1.0f, dt * 10);
     }
@@ -196,41 +204,41 @@ void ScrollArea::OnLateFrame() {
       velocity = Vec2(0);
     } else {
       float keep = std::pow(std::clamp(decelerationRate, 0.0f, 1.0f), dt);
-      Vec2 move(0);
+      Vec2 step(0);
       for (int i = 0; i < 2; ++i) {
         velocity[i] *= keep;
         if (std::fabs(velocity[i]) < 1 || !(i == 0 ? horizontal : vertical)) velocity[i] = 0;
-        move[i] = velocity[i] * dt;
+        step[i] = velocity[i] * dt;
       }
-      if (move != Vec2(0)) MoveContent(move);
+      if (step != Vec2(0)) move(step);
     }
   }
   if (movementType == ScrollMovement::Clamped && !dragging_) {
-    Vec2 off = ClampOffset();
+    Vec2 off = ClampOffset(c, v);
     if (off != Vec2(0)) {
-      MoveContent(off);
+      move(off);
       if (off.x != 0) velocity.x = 0;
       if (off.y != 0) velocity.y = 0;
     }
   }
-  if (Changed()) {
-    Remember();
+  if (Changed(c, v)) {
+    Remember(c, v);
     onValueChanged.Invoke();
   } else {
-    prevMin_ = ContentBounds().min();
+    prevMin_ = c.min();
   }
 }
 
-void ScrollArea::Remember() {
-  prevContent_ = ContentBounds();
-  prevView_ = ViewBounds();
+void ScrollArea::Remember(const Rect& c, const Rect& v) {
+  prevContent_ = c;
+  prevView_ = v;
   prevMin_ = prevContent_.min();
   hasPrev_ = true;
 }
 
-bool ScrollArea::Changed() const {
+bool ScrollArea::Changed(const Rect& c, const Rect& v) const {
   if (!hasPrev_) return true;
-  return !Near(ContentBounds(), prevContent_) || !Near(ViewBounds(), prevView_);
+  return !Near(c, prevContent_) || !Near(v, prevView_);
 }
 
 }  // namespace engine

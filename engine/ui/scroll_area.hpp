@@ -60,10 +60,13 @@ class ScrollArea : public Component, public DragHandler {
  private:
   bool SetAxis(int axis, float value);
   void MoveContent(const Vec2& viewDelta);
-  Vec2 ClampOffset() const;
+  Vec2 ClampOffset() const { return ClampOffset(ContentBounds(), ViewBounds()); }
+  Vec2 ClampOffset(const Rect& content, const Rect& view) const;
   void SyncLayouts();
-  void Remember();
-  bool Changed() const;
+  void Remember() { Remember(ContentBounds(), ViewBounds()); }
+  void Remember(const Rect& content, const Rect& view);
+  bool Changed() const { return Changed(ContentBounds(), ViewBounds()); }
+  bool Changed(const Rect& content, const Rect& view) const;
   bool dragging_ = false;
   Vec2 dragStartLocal_{0, 0};
   Vec2 dragStartMin_{0, 0};

@@ -12,27 +12,36 @@
 
 namespace park {
 
-float AgentPathDistance(const engine::Ref<engine::NavAgent>& agent) {
+namespace {
+// Whether the path distance is below `limit` (at most `limit` with `inclusive`). The movers ask
+// every frame; a walker still far from its end is ruled out without laying out its corners.
+bool PathDistanceWithin(const engine::Ref<engine::NavAgent>& agent, float limit, bool inclusive) {
   const engine::NavAgent* a = agent.Get();
-  if (!a || !a->isActiveAndEnabled() || !a->isOnNavMesh()) return -1;
-  return GetPathRemainingDistance(*a);
+  if (!a || !a->isActiveAndEnabled() || !a->isOnNavMesh()) return false;
+  if (a->remainingDistanceAtLeast() > limit) return false;
+  const float d = GetPathRemainingDistance(*a);
+  if (d < 0) return false;
+  return inclusive ? d <= limit : d < limit;
 }
+}  // namespace
 
-bool AgentHasEndMove(const engine::Ref<engine::NavAgent>& agent) {
-  const float d = AgentPathDistance(agent);
-  return d >= 0 && d < 1;
-}
+bool AgentHasEndMove(const engine::Ref<engine::NavAgent>& agent) { return PathDistanceWithin(agent, 1, false); }
 
 bool AgentIsIdle(const engine::Ref<engine::NavAgent>& agent, float limit) {
-  const float d = AgentPathDistance(agent);
-  if (d < 0) return false;
-  return limit < 0 ? d <= agent->stoppingDistance : d < limit;
+  const engine::NavAgent* a = agent.Get();
+  if (!a) return false;
+  return limit < 0 ? PathDistanceWithin(agent, a->stoppingDistance, true) : PathDistanceWithin(agent, limit, false);
 }
 
+// Depth first, an object's own components before its children's, as GetComponentsInChildren
+// lists them; it stops at the first zone, since the items piled on a station hang below it.
 engine::Collider* StationZone(engine::SceneObject* station) {
-  if (!station) return nullptr;
-  for (engine::Collider* c : station->GetComponentsInChildren<engine::Collider>())
-    if (c->isTrigger && c->isActiveAndEnabled()) return c;
+  if (!station || !station->activeInHierarchy()) return nullptr;
+  for (const auto& component : station->components())
+    if (component->IsAlive())
+      if (auto* c = dynamic_cast<engine::Collider*>(component.get()); c && c->isTrigger && c->isActiveAndEnabled()) return c;
+  for (engine::Transform* child : station->transform().children())
+    if (engine::Collider* c = StationZone(child->sceneObject())) return c;
   return nullptr;
 }
 

@@ -11,9 +11,8 @@ class SceneObject;
 
 namespace park {
 
-// The path distance the autonomous movers test (GetPathRemainingDistance), or -1 when the agent
-// is missing, disabled or off the walkable mesh: then neither "arrived" nor "idle" holds.
-float AgentPathDistance(const engine::Ref<engine::NavAgent>& agent);
+// The autonomous movers test the path distance (GetPathRemainingDistance); an agent that is
+// missing, disabled or off the walkable mesh is neither "arrived" nor "idle".
 // The arrival test of the autonomous movers: a path distance below one unit.
 bool AgentHasEndMove(const engine::Ref<engine::NavAgent>& agent);
 // Standing: a path distance within `limit` (the agent's stopping distance when negative).

@@ -44,7 +44,7 @@ void Mover::Rotation() {
   engine::NavAgent* a = agent.Get();
   if (!a || !a->isActiveAndEnabled() || !a->isOnNavMesh()) return;
   engine::Transform* self = transform();
-  if (a->isStopped || a->remainingDistance() < 0.1f) {
+  if (a->isStopped || (a->remainingDistanceAtLeast() < 0.1f && a->remainingDistance() < 0.1f)) {
     // Standing: drift toward a fixed direction of the spot, so idle characters do not all face
     // the same way.
     const engine::Vec3 p = self->position();

@@ -161,6 +161,47 @@ TEST_F(NavTest, PathIsPendingThenItsCornersSumToTheRemainingDistance) {
   EXPECT_EQ(a->remainingDistance(), 0.0f);
 }
 
+// The quick answers for a walker, a length its path is sure to reach and the next corner, are
+// read before the corners are laid out; they must agree with those corners on every frame.
+TEST_F(NavTest, QuickPathAnswersAgreeWithTheCornersLaidOut) {
+  Floor();
+  Wall(Vec3(0, 1, 0), Vec3(1, 2, 10));
+  Build();
+  struct Walk {
+    const char* name;
+    Vec3 from, to;
+  };
+  const Walk walks[] = {
+      {"straight past the wall", Vec3(-5, 0, -8), Vec3(5, 0, -8)},
+      {"round the wall", Vec3(-5, 0, 0), Vec3(5, 0, 2)},
+      {"to a point off the mesh", Vec3(-5, 0, 3), Vec3(5, 0, 30)},
+      {"a step", Vec3(6, 0, 7), Vec3(6.5f, 0, 7.2f)},
+  };
+  for (const Walk& w : walks) {
+    SCOPED_TRACE(w.name);
+    NavAgent* a = Agent(w.from);
+    ASSERT_TRUE(a->SetDestination(w.to));
+    app.Frame();
+    bool ruledOut = false;
+    for (int frame = 0; frame < 900 && !Arrived(a); ++frame) {
+      const float atLeast = a->remainingDistanceAtLeast();
+      const Vec3 next = a->steeringTarget();
+      const std::vector<Vec3> c = a->PathCorners();
+      ASSERT_FALSE(c.empty());
+      EXPECT_LE(atLeast, a->remainingDistance()) << "frame " << frame;
+      EXPECT_EQ(next, c.size() > 1 ? c[1] : c[0]) << "frame " << frame;
+      ruledOut = ruledOut || atLeast > 0.5f * a->remainingDistance();
+      app.Frame();
+    }
+    EXPECT_TRUE(Arrived(a));
+    if (glm::distance(w.from, w.to) > 2) {
+      EXPECT_TRUE(ruledOut) << "the bound never told a far walker apart";
+    }
+    scene.Destroy(a->sceneObject());
+    app.Frame();
+  }
+}
+
 TEST_F(NavTest, AgentTurnsTowardsItsMotionAtItsAngularSpeed) {
   Floor();
   Build();
