@@ -15,6 +15,7 @@
 #include "game/core/game_resource.hpp"
 #include "game/economy/park_links.hpp"
 #include "game/production/money_effect.hpp"
+#include "game/production/visual_effects.hpp"
 
 namespace park {
 
@@ -119,6 +120,7 @@ void BotSlotView::Upgrade() {
   if (!record.Unlocked() && ParkLinks::TrainingQuestNumber() == 1) ParkLinks::TrainingComplete();
   record.Upgrade();
   GenBot();
+  if (std::shared_ptr<GameResource> catalogue = GameResource::Instance()) PlayBurst(catalogue->hireEffect, transform()->position());
   if (engine::SceneObject* part = buy.Get())
     if (auto* spend = part->GetComponent<MoneyEffect>()) spend->StopSpend();
   ParkLinks::PlayUpgrade(transform()->position());

@@ -3,11 +3,14 @@
 #include <array>
 #include <string>
 
+#include "engine/app/shown.hpp"
 #include "engine/core/log.hpp"
 #include "engine/scene/scene.hpp"
 #include "engine/ui/world_label.hpp"
 #include "game/core/game.hpp"
 #include "game/core/game_resource.hpp"
+#include "game/economy/pad_fill_ring.hpp"
+#include "game/production/visual_effects.hpp"
 #include "game/core/slot_resource.hpp"
 #include "game/economy/park_links.hpp"
 #include "game/economy/slot_base.hpp"
@@ -194,6 +197,12 @@ void SlotView::UpdateInfo() {
   const bool top = IsMaxLevel();
   if (engine::SceneObject* obj = upgrade.Get()) obj->SetActive(!top);
   if (engine::SceneObject* obj = levelMax.Get()) obj->SetActive(top);
+  if (engine::FramesShown())
+    if (engine::SceneObject* obj = upgrade.Get())
+      if (PadFillRing* ring = obj->GetComponentInChildren<PadFillRing>()) {
+        const double whole = CostMax().Value();
+        ring->SetFill(whole > 0 ? static_cast<float>(1.0 - Cost().Value() / whole) : 0.0f);
+      }
 }
 
 void SlotView::SpendMoney() {
@@ -236,8 +245,12 @@ void SlotView::Upgrade() {
   data.cost = CostMax();
   ResetPrice();
   AddRevenue();
-  if (!slotBase) CreateBody(false);
-  if (SlotBase* base = slotBase.Get()) base->UpdateInfo();
+  const bool appears = !slotBase;
+  if (appears) CreateBody(false);
+  if (SlotBase* base = slotBase.Get()) {
+    base->UpdateInfo();
+    PopLooks(*base->sceneObject(), appears);
+  }
   UpgradeEffect();
   if (engine::SceneObject* obj = upgrade.Get())
     if (MoneyEffect* effect = obj->GetComponent<MoneyEffect>()) effect->StopSpend();
