@@ -60,9 +60,12 @@ void PadFillRing::SetFill(float share) {
   if (lit == lit_ && (lit == 0 || !parts_.empty())) return;
   if (!engine::FramesShown()) return;
   if (lit > 0 && parts_.empty()) Build();
+  // An empty ring is not shown: a pad nobody pays into stays as it is.
   for (std::size_t i = 0; i < parts_.size(); ++i)
-    if (engine::SceneObject* p = parts_[i].Get())
+    if (engine::SceneObject* p = parts_[i].Get()) {
+      p->SetActive(lit > 0);
       if (auto* r = p->GetComponent<engine::MeshRenderer>()) r->SetSharedMaterial(static_cast<int>(i) < lit ? litMaterial_ : trackMaterial_);
+    }
   lit_ = lit;
 }
 

@@ -14,7 +14,8 @@ class SceneObject;
 namespace park {
 
 // A ring of segments around a purchase pad that lights up, clockwise from the front, as money
-// goes into the current purchase; the rest of the ring shows as a dark track. The pad sets the share it has been paid; the segments are
+// goes into the current purchase; the rest of the ring shows as a dark track, and an empty ring
+// does not show. The pad sets the share it has been paid; the segments are
 // made the first time any of them shows (shown frames only), so a pad nobody pays and a
 // headless run never build them.
 class PadFillRing : public engine::Component {

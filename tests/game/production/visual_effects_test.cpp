@@ -112,7 +112,7 @@ TEST_P(VisualMotionTest, TheRingLightsThePaidShareOfThePad) {
     ring->SetFill(c.share);
     int bright = 0;
     for (engine::Transform* part : pad->transform().children())
-      if (auto* r = part->sceneObject()->GetComponent<engine::MeshRenderer>())
+      if (auto* r = part->sceneObject()->GetComponent<engine::MeshRenderer>(); r && part->sceneObject()->activeSelf())
         bright += r->sharedMaterial() && r->sharedMaterial()->color.g == ring->color.g ? 1 : 0;
     EXPECT_EQ(ring->Lit(), shown ? c.lit : 0);
     EXPECT_EQ(bright, shown ? c.lit : 0);
