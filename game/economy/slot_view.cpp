@@ -9,13 +9,12 @@
 #include "engine/ui/world_label.hpp"
 #include "game/core/game.hpp"
 #include "game/core/game_resource.hpp"
-#include "game/economy/pad_fill_ring.hpp"
-#include "game/production/visual_effects.hpp"
+#include "game/core/park_links.hpp"
 #include "game/core/slot_resource.hpp"
-#include "game/economy/park_links.hpp"
+#include "game/core/visual_effects.hpp"
+#include "game/economy/money_effect.hpp"
+#include "game/economy/pad_fill_ring.hpp"
 #include "game/economy/slot_base.hpp"
-#include "game/production/chip_machine.hpp"
-#include "game/production/money_effect.hpp"
 
 namespace park {
 
@@ -161,18 +160,9 @@ void SlotView::CreateBody(bool atGameStart) {
   }
   base->Initialize(this);
 
-  if (IsMachine(slotData().type)) {
-    // The body itself is the machine: ChipMachine derives from SlotBase.
-    ChipMachine* machine = dynamic_cast<ChipMachine*>(base);
-    Game* game = Game::Instance();
-    if (!machine) {
-      engine::Log::Error("[SlotView] " + sceneObject()->Path() + ": the machine body has no ChipMachine");
-    } else if (game) {
-      bool known = false;
-      for (const auto& m : game->chipMachines) known = known || m.Get() == machine;
-      if (!known) game->chipMachines.emplace_back(machine);
-    }
-  }
+  // The body itself is the machine: ChipMachine derives from SlotBase.
+  if (IsMachine(slotData().type) && !base->JoinMachineList())
+    engine::Log::Error("[SlotView] " + sceneObject()->Path() + ": the machine body has no ChipMachine");
 }
 
 void SlotView::AddRevenue() {

@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "engine/reflect/registry.hpp"
-#include "engine/tween/tween.hpp"
 #include "engine/ui/label.hpp"
 #include "game/core/event_dispatcher.hpp"
 #include "game/core/game.hpp"
@@ -13,11 +12,7 @@ namespace park {
 
 JP_REGISTER_COMPONENT(MoneyView);
 
-void MoneyView::Describe(engine::Fields& f) {
-  f("value", value);
-  f("pulse", pulse);
-  f("pulseTime", pulseTime);
-}
+void MoneyView::Describe(engine::Fields& f) { f("value", value); }
 
 void MoneyView::OnEnabled() { EventDispatcher::Instance().AddListener(EventKey::OnCoinChanged, this, &MoneyView::Refresh); }
 
@@ -37,11 +32,6 @@ void MoneyView::Refresh() {
   Game* game = Game::Instance();
   if (!label || !game) return;
   label->SetText(Text(game->gameData.money.Value()));
-}
-
-void MoneyView::Pulse() {
-  pulse_.Kill(true);
-  if (pulseTime > 0) pulse_ = engine::Tween::PunchScale(transform(), pulse, pulseTime);
 }
 
 std::string MoneyView::Text(double balance) {

@@ -4,6 +4,7 @@
 
 #include "engine/core/math.hpp"
 #include "engine/scene/component.hpp"
+#include "engine/tween/tween.hpp"
 
 namespace engine {
 class SceneObject;
@@ -12,8 +13,8 @@ class SceneObject;
 namespace park {
 
 // Bills that fly in an arc from where the player collects money to the HUD money counter (the
-// object this sits on); each arrival makes the counter's MoneyView pulse. Shown frames only:
-// headless runs never make a bill.
+// object this sits on); each arrival makes the counter pulse. Shown frames only: headless runs
+// never make a bill.
 class BillFlight : public engine::Component {
   JP_COMPONENT(BillFlight)
  public:
@@ -25,6 +26,9 @@ class BillFlight : public engine::Component {
   std::int32_t maxFlying = 12;
   engine::Vec2 billSize{64, 34};
   engine::Color billColor{0.31f, 0.70f, 0.35f, 1};
+  // How much the counter swells when a bill arrives, and for how long.
+  engine::Vec3 pulse{0.16f, 0.16f, 0};
+  float pulseTime = 0.25f;
 
   void Describe(engine::Fields& f) override;
   void OnEnabled() override;
@@ -36,11 +40,14 @@ class BillFlight : public engine::Component {
   // not shown, no camera, the point behind it, all bills in the air).
   bool Launch(const engine::Vec3& world);
   int Flying() const;
+  // A short swell of the counter; one that is running ends first, so it always settles at rest.
+  void Pulse();
 
  private:
   engine::SceneObject* TakeBill();
   std::vector<engine::Ref<engine::SceneObject>> bills_;
   std::uint32_t launches_ = 0;
+  engine::Tween pulse_;
 };
 
 }  // namespace park

@@ -1,4 +1,4 @@
-#include "game/ui/bill_flight.hpp"
+#include "game/stacks/bill_flight.hpp"
 
 #include <algorithm>
 #include <string>
@@ -12,7 +12,6 @@
 #include "engine/tween/tween.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/rect_layout.hpp"
-#include "game/ui/money_view.hpp"
 
 namespace park {
 
@@ -24,6 +23,8 @@ void BillFlight::Describe(engine::Fields& f) {
   f("maxFlying", maxFlying);
   f("billSize", billSize);
   f("billColor", billColor);
+  f("pulse", pulse);
+  f("pulseTime", pulseTime);
 }
 
 void BillFlight::OnEnabled() { engine::EnabledList<BillFlight>::Add(this); }
@@ -53,6 +54,11 @@ engine::SceneObject* BillFlight::TakeBill() {
   bill->AddComponent<engine::Image>()->color = billColor;
   bills_.push_back(bill);
   return bill;
+}
+
+void BillFlight::Pulse() {
+  pulse_.Kill(true);
+  if (pulseTime > 0) pulse_ = engine::Tween::PunchScale(transform(), pulse, pulseTime);
 }
 
 bool BillFlight::Launch(const engine::Vec3& world) {
@@ -88,8 +94,7 @@ bool BillFlight::Launch(const engine::Vec3& world) {
   place(0);
   engine::Tween::Value(engine::Ref<engine::Object>(bill), 0, 1, flightTime, place).SetEase(engine::Ease::Linear).OnComplete([ref, self] {
     if (engine::SceneObject* b = ref.Get()) b->SetActive(false);
-    if (BillFlight* owner = self.Get())
-      if (MoneyView* view = owner->GetComponent<MoneyView>()) view->Pulse();
+    if (BillFlight* owner = self.Get()) owner->Pulse();
   });
   return true;
 }

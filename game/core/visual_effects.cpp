@@ -1,4 +1,4 @@
-#include "game/production/visual_effects.hpp"
+#include "game/core/visual_effects.hpp"
 
 #include <string>
 #include <vector>

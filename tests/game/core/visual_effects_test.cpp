@@ -1,6 +1,6 @@
 // Motion for the picture: it plays only when frames are shown, always settles exactly at rest,
 // and never moves what play reads.
-#include "game/production/visual_effects.hpp"
+#include "game/core/visual_effects.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +14,10 @@
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/render/particles.hpp"
 #include "game/economy/pad_fill_ring.hpp"
+#include "game/stacks/bill_flight.hpp"
 #include "game/stacks/sort_manager.hpp"
 #include "game/stacks/sort_object.hpp"
 #include "game/stacks/sort_slot.hpp"
-#include "game/ui/money_view.hpp"
 
 namespace park {
 namespace {
@@ -88,7 +88,7 @@ TEST_P(VisualMotionTest, AnItemThatLandsOnAStackSquashesAndReturnsToItsRestScale
 
 TEST_P(VisualMotionTest, TheCounterPulseReturnsToRestEvenWhenPulsesOverlap) {
   auto* counter = scene.CreateObject("Counter");
-  auto* view = counter->AddComponent<MoneyView>();
+  auto* view = counter->AddComponent<BillFlight>();
   view->Pulse();
   app.RunFrames(5);
   const float swollen = counter->transform().localScale().x;
