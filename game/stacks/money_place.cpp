@@ -11,7 +11,7 @@
 #include "engine/tween/tween.hpp"
 #include "game/core/game.hpp"
 #include "game/core/game_resource.hpp"
-#include "game/core/park_links.hpp"
+#include "game/core/park_context.hpp"
 #include "game/core/visual_effects.hpp"
 #include "game/stacks/bill_flight.hpp"
 #include "game/stacks/character.hpp"
@@ -44,7 +44,7 @@ void MoneyPlace::Describe(engine::Fields& f) {
 }
 
 void MoneyPlace::OnZoneStay(engine::Collider& other) {
-  if (!ZoneTimerStep(timeCount, timeRate)) return;
+  if (!ZoneTimerStep()) return;
   Character* character = CharacterOn(other);
   if (!character) return;
   if (SortSlot* stack = character->sortSlot.Get()) Put(stack->sceneObject());
@@ -74,7 +74,7 @@ void MoneyPlace::Put(engine::SceneObject* target) {
   else engine::Log::Error("[MoneyPlace] No Game manager: a collected bill was lost");
 
   Pop(target, value);
-  ParkLinks::PlayGetMoneySound(transform()->position());
+  if (ParkContext* park = ParkContext::Of(*this)) park->PlayGetMoneySound(transform()->position());
   if (engine::FramesShown()) Show(bill->transform()->position(), *target);
 }
 
