@@ -9,6 +9,7 @@
 
 #include "client/canvas_drawer.hpp"
 #include "client/font.hpp"
+#include "client/particle_pass.hpp"
 #include "client/gl.hpp"
 #include "client/pass_timer.hpp"
 #include "client/post_pass.hpp"
@@ -66,6 +67,7 @@ struct Renderer::Impl {
   PassTimer timer;
   ScenePass scenePass{canvas, textures, font, quads, timer};
   PostPass post;
+  ParticlePass particles;
   Framebuffer sceneTarget;
   GlTexture corner;
   RenderStats stats;
@@ -107,7 +109,7 @@ bool Renderer::LoadFonts(const std::string& contentDir) {
 
 bool Renderer::Init(const std::string& contentDir, std::string& error) {
   Impl& m = *impl_;
-  if (!m.quads.Init(error) || !m.scenePass.Init(error) || !m.post.Init(error)) return false;
+  if (!m.quads.Init(error) || !m.scenePass.Init(error) || !m.particles.Init(error) || !m.post.Init(error)) return false;
   if (!m.fontsTried) LoadFonts(contentDir);
   if (m.font.loaded()) {
     Font* font = &m.font;
@@ -243,7 +245,12 @@ void Renderer::Draw(engine::Scene& scene, int width, int height) {
   glClearColor(0, 0, 0, 1);
   glClear(covered ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   m.scenePass.ResetStats();
-  for (std::size_t i = 0; i < views.size(); ++i) m.scenePass.Draw(scene, views[i], i == 0 ? dt : 0.0f, ui);
+  m.particles.Simulate(scene, dt);
+  for (std::size_t i = 0; i < views.size(); ++i) {
+    m.scenePass.Draw(scene, views[i], i == 0 ? dt : 0.0f, ui);
+    m.particles.Draw(views[i]);
+    m.stats.particles += m.particles.particles();
+  }
   const ScenePassStats& sp = m.scenePass.stats();
   m.stats.meshes = sp.meshes;
   m.stats.meshDraws = sp.meshDraws;

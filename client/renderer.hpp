@@ -22,6 +22,7 @@ struct RenderStats {
   int worldLabels = 0;
   int uiDraws = 0;      // draw calls of text, pictures and canvases
   int postPasses = 0;
+  int particles = 0;    // particle quads drawn, over every view
   int glyphs = 0;       // glyphs in the font atlas so far
 };
 

@@ -1,4 +1,5 @@
 #include "engine/app/app.hpp"
+#include "engine/app/shown.hpp"
 
 #include <chrono>
 #include <filesystem>
@@ -212,6 +213,7 @@ float Time::fixedDeltaTime() { return App::Current().time().fixedDeltaTime; }
 double Time::time() { return App::Current().time().time; }
 double Time::unscaledTime() { return App::Current().time().unscaledTime; }
 bool App::Drawing() { return !HasCurrent() || Current().drawing; }
+bool FramesShown() { return App::HasCurrent() && App::Current().drawing && static_cast<bool>(App::Current().onRender); }
 
 std::uint64_t Time::frameCount() { return App::Current().time().frameCount; }
 float Time::timeScale() { return App::Current().time().timeScale; }

@@ -14,6 +14,7 @@
 #include "game/core/game.hpp"
 #include "game/core/game_resource.hpp"
 #include "game/core/park_context.hpp"
+#include "game/core/visual_effects.hpp"
 #include "game/economy/money_effect.hpp"
 
 namespace park {
@@ -121,6 +122,7 @@ void BotSlotView::Upgrade() {
   if (!record.Unlocked() && park && park->TrainingQuestNumber() == 1) park->TrainingComplete();
   record.Upgrade();
   GenBot();
+  if (std::shared_ptr<GameResource> catalogue = GameResource::Instance()) PlayBurst(catalogue->hireEffect, transform()->position());
   if (engine::SceneObject* part = buy.Get())
     if (auto* spend = part->GetComponent<MoneyEffect>()) spend->StopSpend();
   if (park) park->PlayUpgrade(transform()->position());

@@ -4,6 +4,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/random.hpp"
 #include "engine/reflect/registry.hpp"
+#include "engine/render/particles.hpp"
 #include "game/core/factory_resource.hpp"
 #include "game/core/machine_resource.hpp"
 #include "game/core/map_data.hpp"
@@ -55,6 +56,8 @@ const park::CharacterData* GameResource::RandomCharacter() const {
 void GameResource::Describe(engine::Fields& f) {
   f("upgradeEffect", upgradeEffect);
   f("textEffect", textEffect);
+  f("moneyEffect", moneyEffect);
+  f("hireEffect", hireEffect);
   f("customerPrefab", customerPrefab);
   f("gameDataBase", gameDataBase);
   f("characterDatas", characterDatas);

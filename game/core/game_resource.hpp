@@ -11,6 +11,10 @@
 #include "game/core/held_catalogue.hpp"
 #include "game/core/slot_resource.hpp"
 
+namespace engine {
+class ParticleEffect;
+}
+
 namespace park {
 
 // The resource catalogue: templates and tables that code needs and designers author, and the
@@ -28,6 +32,8 @@ class GameResource : public engine::Asset {
 
   engine::Ref<engine::SceneObject> upgradeEffect;   // shown where a station is bought or upgraded
   engine::Ref<engine::SceneObject> textEffect;      // floating text
+  std::shared_ptr<engine::ParticleEffect> moneyEffect;  // sparkles where money is collected
+  std::shared_ptr<engine::ParticleEffect> hireEffect;   // a puff where an employee is hired
   engine::Ref<engine::SceneObject> customerPrefab;  // a visitor
   GameData gameDataBase;                            // copied into the store on first start
   std::vector<park::CharacterData> characterDatas;

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "engine/app/shown.hpp"
 #include "engine/core/log.hpp"
 #include "engine/scene/scene.hpp"
 #include "engine/ui/world_label.hpp"
@@ -10,7 +11,9 @@
 #include "game/core/game_resource.hpp"
 #include "game/core/park_context.hpp"
 #include "game/core/slot_resource.hpp"
+#include "game/core/visual_effects.hpp"
 #include "game/economy/money_effect.hpp"
+#include "game/economy/pad_fill_ring.hpp"
 #include "game/economy/slot_base.hpp"
 
 namespace park {
@@ -190,6 +193,12 @@ void SlotView::UpdateInfo() {
   if (engine::SceneObject* obj = levelMax.Get()) obj->SetActive(top);
   if (engine::SceneObject* obj = unlockIcon.Get()) obj->SetActive(data.level == 0);
   if (engine::SceneObject* obj = upgradeIcon.Get()) obj->SetActive(data.level != 0);
+  if (engine::FramesShown())
+    if (engine::SceneObject* obj = upgrade.Get())
+      if (PadFillRing* ring = obj->GetComponentInChildren<PadFillRing>()) {
+        const double whole = CostMax().Value();
+        ring->SetFill(whole > 0 ? static_cast<float>(1.0 - Cost().Value() / whole) : 0.0f);
+      }
 }
 
 void SlotView::SpendMoney() {
@@ -234,8 +243,12 @@ void SlotView::Upgrade() {
   data.cost = CostMax();
   ResetPrice();
   AddRevenue();
-  if (!slotBase) CreateBody(false);
-  if (SlotBase* base = slotBase.Get()) base->UpdateInfo();
+  const bool appears = !slotBase;
+  if (appears) CreateBody(false);
+  if (SlotBase* base = slotBase.Get()) {
+    base->UpdateInfo();
+    PopLooks(*base->sceneObject(), appears);
+  }
   UpgradeEffect();
   if (engine::SceneObject* obj = upgrade.Get())
     if (MoneyEffect* effect = obj->GetComponent<MoneyEffect>()) effect->StopSpend();

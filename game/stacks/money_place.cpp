@@ -3,6 +3,7 @@
 #include <iterator>
 #include <string>
 
+#include "engine/app/shown.hpp"
 #include "engine/app/time.hpp"
 #include "engine/core/log.hpp"
 #include "engine/reflect/registry.hpp"
@@ -11,6 +12,8 @@
 #include "game/core/game.hpp"
 #include "game/core/game_resource.hpp"
 #include "game/core/park_context.hpp"
+#include "game/core/visual_effects.hpp"
+#include "game/stacks/bill_flight.hpp"
 #include "game/stacks/character.hpp"
 #include "game/stacks/money_value.hpp"
 #include "game/stacks/sort_object.hpp"
@@ -72,6 +75,16 @@ void MoneyPlace::Put(engine::SceneObject* target) {
 
   Pop(target, value);
   if (ParkContext* park = ParkContext::Of(*this)) park->PlayGetMoneySound(transform()->position());
+  if (engine::FramesShown()) Show(bill->transform()->position(), *target);
+}
+
+void MoneyPlace::Show(const engine::Vec3& from, const engine::SceneObject& target) {
+  if (std::shared_ptr<GameResource> catalogue = GameResource::Instance()) PlayBurst(catalogue->moneyEffect, from);
+  // Only the player's money reaches the counter; an employee's pickup just sparkles.
+  const engine::SceneObject* root = &target;
+  for (int up = 0; up < 16 && root->transform().parent(); ++up) root = root->transform().parent()->sceneObject();
+  if (root->tag == "Player")
+    if (BillFlight* flight = BillFlight::Instance()) flight->Launch(from);
 }
 
 void MoneyPlace::Pop(engine::SceneObject* target, const SecuredDouble& value) {

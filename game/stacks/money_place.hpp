@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/core/math.hpp"
 #include "engine/scene/component.hpp"
 #include "game/core/secured_double.hpp"
 #include "game/stacks/zone_timer.hpp"
@@ -34,6 +35,8 @@ class MoneyPlace : public engine::Component, public ZoneTimer {
 
  private:
   void Pop(engine::SceneObject* target, const SecuredDouble& value);
+  // Sparkles where the bill left and, for the player, a bill flying to the counter.
+  void Show(const engine::Vec3& from, const engine::SceneObject& target);
   bool warnedText_ = false;
   engine::Ref<TextEffect> pop_;
   SecuredDouble popValue_;

@@ -1,5 +1,8 @@
 #include "game/stacks/sort_object.hpp"
 
+#include <cmath>
+
+#include "engine/app/shown.hpp"
 #include "engine/core/random.hpp"
 #include "engine/reflect/registry.hpp"
 #include "engine/scene/scene_object.hpp"
@@ -58,18 +61,44 @@ engine::Vec3 SortObject::Position() const {
 
 void SortObject::Initialize(SortManager* manager) { sortManager = manager; }
 
+void SortObject::StopSquash() {
+  ++moveSerial_;
+  squash_.Kill(true);
+}
+
+void SortObject::Squash() {
+  engine::Transform* t = transform();
+  const engine::Vec3 rest = t->localScale();
+  engine::Ref<engine::Transform> target(t);
+  // Flattens on impact, springs past its height once and settles: k is the squash, ending at 0.
+  squash_ = engine::Tween::Value(engine::Ref<engine::Object>(this), 0, 1, kSquashTime, [target, rest](float u) {
+              engine::Transform* tr = target.Get();
+              if (!tr) return;
+              const float fade = (1.0f - u) * (1.0f - u);
+              const float k = 0.3f * std::cos(u * 3.14159265f * 2.5f) * fade;
+              tr->SetLocalScale(rest * engine::Vec3(1.0f + 0.5f * k, 1.0f - k, 1.0f + 0.5f * k));
+            }).SetEase(engine::Ease::Linear);
+}
+
 void SortObject::MoveToPosition(float time) {
   engine::Transform* t = transform();
   const engine::Vec3 target = Position();
   const engine::Vec3 here = t->localPosition();
   if (engine::SqrMagnitude(here - target) < kArrivedSqr) return;
+  StopSquash();
 
   const auto& curve = here.y < target.y ? acYUp : acYDown;
   // Only an item arriving from elsewhere arcs; one already on the column's axis slides.
-  if (here.x != 0 || here.z != 0)
-    engine::Tween::MoveLocalAxis(t, 1, target.y, time).SetCurve(curve);
-  else
-    engine::Tween::MoveLocalAxis(t, 1, target.y, time);
+  engine::Tween fall = here.x != 0 || here.z != 0 ? engine::Tween::MoveLocalAxis(t, 1, target.y, time).SetCurve(curve)
+                                                  : engine::Tween::MoveLocalAxis(t, 1, target.y, time);
+  if (engine::FramesShown()) {
+    engine::Ref<SortObject> self(this);
+    const std::uint32_t serial = moveSerial_;
+    // Only the latest move lands: an item picked up again in flight does not squash.
+    fall.OnComplete([self, serial] {
+      if (SortObject* item = self.Get(); item && item->moveSerial_ == serial) item->Squash();
+    });
+  }
   engine::Tween::MoveLocalAxis(t, 0, target.x, time);
   engine::Tween::MoveLocalAxis(t, 2, target.z, time);
   Tumble(t, time);
@@ -81,6 +110,7 @@ void SortObject::MoveToWorldPosition(engine::SceneObject* target, float time) {
   const engine::Vec3 goal = target->transform().position();
   const engine::Vec3 here = t->position();
   if (engine::SqrMagnitude(here - goal) < kArrivedSqr) return;
+  StopSquash();
 
   const auto& curve = here.y < goal.y ? acYUp : acYDown;
   engine::Tween::MoveAxis(t, 1, goal.y, time).SetCurve(curve);
@@ -90,6 +120,7 @@ void SortObject::MoveToWorldPosition(engine::SceneObject* target, float time) {
 }
 
 void SortObject::ToPosition() {
+  StopSquash();
   transform()->SetLocalPosition(Position());
   if (SortManager* column = sortManager.Get()) transform()->SetEulerAngles(column->transform()->eulerAngles());
 }

@@ -1,9 +1,11 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 
 #include "engine/core/math.hpp"
 #include "engine/scene/component.hpp"
 #include "engine/tween/easing_curve.hpp"
+#include "engine/tween/tween.hpp"
 
 namespace engine {
 class SceneObject;
@@ -42,6 +44,16 @@ class SortObject : public engine::Component {
   void MoveToWorldPosition(engine::SceneObject* target, float time);
   // Instant placement at Position(), turned like the column.
   void ToPosition();
+
+  // Seconds the item squashes and springs back after landing in its column (shown frames only).
+  static constexpr double kSquashTime = 0.32;
+
+ private:
+  // Ends a running squash at the rest scale and forgets the landing of an earlier move.
+  void StopSquash();
+  void Squash();
+  std::uint32_t moveSerial_ = 0;
+  engine::Tween squash_;
 };
 
 }  // namespace park

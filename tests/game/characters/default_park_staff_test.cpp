@@ -6,6 +6,7 @@
 
 #include "engine/engine.hpp"
 #include "engine/physics/physics_world.hpp"
+#include "engine/render/particles.hpp"
 #include "engine/ui/world_label.hpp"
 #include "game/characters/bot_factory_move.hpp"
 #include "game/characters/bot_machine_mover.hpp"
@@ -19,7 +20,6 @@
 #include "game/economy/money_effect.hpp"
 #include "game/production/chip_factory.hpp"
 #include "game/production/chip_machine.hpp"
-#include "game/production/upgrade_burst.hpp"
 #include "game/stacks/character.hpp"
 #include "game/stacks/object_max_view.hpp"
 #include "game/stacks/object_type.hpp"
@@ -191,7 +191,7 @@ TEST_F(DefaultParkStaffTest, FullStacksShowMaxAndPurchasesHaveAnEffect) {
 
   engine::SceneObject* effect = catalogue->upgradeEffect.Get();
   ASSERT_TRUE(effect);
-  EXPECT_TRUE(effect->GetComponent<park::UpgradeBurst>());
+  EXPECT_TRUE(effect->GetComponentInChildren<engine::ParticleSystem>(true));
   EXPECT_GE(effect->transform().childCount(), 6);
 }
 

@@ -7,6 +7,7 @@
 
 #include "game/economy/money_effect.hpp"
 #include "game/economy/pad_fixture.hpp"
+#include "game/economy/pad_fill_ring.hpp"
 #include "game/economy/slot_factory_view.hpp"
 #include "game/economy/slot_machine_view.hpp"
 
@@ -40,6 +41,23 @@ TEST_F(PadTest, AThousandIsPaidInTenStepsThenTheNextLevelCostsTheTableAmount) {
   EXPECT_EQ(pad->slotBase->slotView.Get(), pad);
   EXPECT_EQ(pad->slotBase->transform()->parent(), pad->transform());
   EXPECT_TRUE(revenue.empty());  // factories add nothing to the park revenue
+}
+
+TEST_F(PadTest, TheRingShowsHowMuchOfTheCurrentPurchaseIsPaid) {
+  app.onRender = [] {};
+  StartWithPad<park::SlotFactoryView>(SlotData(SlotData::Type::ChipFactory, 0, 1000),
+                                      FactoryTable({1000, 2000, 9000}, BodyTemplate<park::SlotBase>()), 5000);
+  auto* ring = pad->upgrade->AddComponent<park::PadFillRing>();
+  ring->segments = 20;
+  pad->UpdateInfo();
+  EXPECT_EQ(ring->Lit(), 0);
+  for (int i = 0; i < 3; ++i) pad->SpendMoney();
+  EXPECT_EQ(ring->Lit(), 6);
+  for (int i = 0; i < 7; ++i) pad->SpendMoney();
+  ASSERT_EQ(data().level, 1);
+  EXPECT_EQ(ring->Lit(), 0);  // the next level starts empty
+  pad->SpendMoney();
+  EXPECT_EQ(ring->Lit(), 2);
 }
 
 TEST_F(PadTest, AHundredAndFiveIsPaidInStepsOfTenThenTheRemainder) {
