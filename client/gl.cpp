@@ -120,6 +120,14 @@ void Mesh::Upload(const std::vector<Vertex>& vertices, const std::vector<unsigne
   }
   glBindVertexArray(0);
   count_ = static_cast<GLsizei>(indices.size());
+  vertexCount_ = vertices.size();
+}
+
+void Mesh::UpdateVertices(const std::vector<Vertex>& vertices) {
+  if (!vbo_ || vertices.size() != vertexCount_) return;
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data());
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
 void Mesh::Draw() const {

@@ -282,7 +282,7 @@ void ScenePass::AddCaster(const engine::SceneObject& obj, const Vec3& min, const
 }
 
 void ScenePass::AddRig(const engine::SceneObject& obj, const engine::CharacterRig* rig, engine::RigState& state,
-                       const engine::AnimationController* ctrl, float dt, const View& view) {
+                       engine::AnimationController* ctrl, float dt, const View& view) {
   float scale = rig ? rig->DrawScale() : 1.0f;
   float strideRate = rig ? rig->strideRate : 1.6f;
   engine::AdvanceRig(state, engine::ReadRigInputs(ctrl), dt, strideRate);
@@ -300,6 +300,19 @@ void ScenePass::AddRig(const engine::SceneObject& obj, const engine::CharacterRi
     return;
   }
   stats_.rigs++;
+  if (const Mesh* figure = rig ? figures_.Pose(*rig, frame_) : nullptr) {
+    Item item;
+    item.kind = static_cast<int>(engine::PrimitiveMesh::Box);
+    item.mesh = -1 - static_cast<int>(rig->SceneOrder() & 0x3fffffff);  // a batch of its own
+    item.gpu = figure;
+    item.instance.model = world;
+    item.instance.normal = NormalMatrix(world);
+    item.instance.color = Vec4(1);
+    item.instance.uvTransform = Vec4(1, 1, 0, 0);
+    item.instance.emission = Vec4(0);
+    opaque_.push_back(item);
+    return;
+  }
   // One level of detail for the whole character, from its height on screen.
   const int rigLod = MeshIndex(static_cast<int>(engine::PrimitiveMesh::Sphere), view, feet, height * 0.25f) % kLods;
   static const engine::CharacterRig kDefaultLook;  // detached: only its colours are read
@@ -327,6 +340,7 @@ void ScenePass::Gather(engine::Scene& scene, const View& view, float dt) {
   casterIndex_.clear();
   receivers_.clear();
   CollectModels();
+  figures_.Collect(frame_);
   // Frustum planes from the view-projection matrix (rows combined), normalised.
   const Mat4 m = glm::transpose(view.viewProjection);
   frustum_ = {m[3] + m[0], m[3] - m[0], m[3] + m[1], m[3] - m[1], m[3] + m[2], m[3] - m[2]};

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "client/canvas_drawer.hpp"
+#include "client/figure_draw.hpp"
 #include "client/gl.hpp"
 #include "client/pass_timer.hpp"
 #include "client/quad_batch.hpp"
@@ -111,7 +112,7 @@ class ScenePass {
   Lighting ReadLight(engine::Scene& scene) const;
   void Gather(engine::Scene& scene, const View& view, float dt);
   void AddRig(const engine::SceneObject& obj, const engine::CharacterRig* rig, engine::RigState& state,
-              const engine::AnimationController* ctrl, float dt, const View& view);
+              engine::AnimationController* ctrl, float dt, const View& view);
   void AddCaster(const engine::SceneObject& obj, const engine::Vec3& min, const engine::Vec3& max);
   bool Visible(const engine::Vec3& centre, float radius) const;
   void DrawSky(const View& view);
@@ -154,6 +155,7 @@ class ScenePass {
     std::uint64_t seenFrame = 0;
   };
   std::unordered_map<std::uint64_t, LooseRig> looseRigs_;
+  FigureDraw figures_;
   std::uint64_t frame_ = 0;
   ScenePassStats stats_;
 };

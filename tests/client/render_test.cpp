@@ -2,14 +2,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
 #include "client/renderer.hpp"
 #include "client/window.hpp"
 #include "engine/engine.hpp"
+#include "engine/core/log.hpp"
 #include "engine/platform/screen.hpp"
+#include "engine/render/character_rig.hpp"
+#include "engine/render/model.hpp"
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/render/post_process_stack.hpp"
 #include "engine/ui/image.hpp"
@@ -293,6 +299,91 @@ TEST_F(ModelRenderTest, AShotOfModelsMatchesItsReferencePicture) {
   }
   EXPECT_GT(red, 300);
   EXPECT_GT(blue, 300);
+}
+
+}  // namespace
+
+namespace {
+
+// Two skinned figures: one standing, one carrying mid-stride (posed by the test).
+class FigureRenderTest : public RenderTest {
+ protected:
+  std::string ScenePath() const override { return FixtureDir() + "figures.scene.json"; }
+  engine::CharacterRig* Rig(const char* name) { return Find(name)->GetComponent<engine::CharacterRig>(); }
+  void PoseWalkerMidStride() {
+    engine::RigState& s = Rig("Walker")->rigState;
+    s.started = true;
+    s.walk = 1;
+    s.carry = 1;
+    s.phase = 0.2f;  // two frames at its stride rate bring it to a quarter: the feet furthest apart
+  }
+};
+
+TEST_F(FigureRenderTest, PosedFiguresMatchTheirReferenceAndADamagedModelFallsBackToThePrimitiveRig) {
+  PoseWalkerMidStride();
+  Render();
+  const std::string reference = FixtureDir() + "figures_reference.png";
+  if (std::getenv("JP_UPDATE_REFERENCES")) {
+    ASSERT_TRUE(stbi_write_png(reference.c_str(), kSize, kSize, 4, pixels_.data(), kSize * 4));
+    GTEST_SKIP() << "wrote " << reference;
+  }
+  std::string error;
+  auto expected = engine::LoadPngTexture(reference, error);
+  ASSERT_TRUE(expected) << error;
+  ASSERT_EQ(expected->width, kSize);
+  long total = 0;
+  int far = 0;
+  for (std::size_t i = 0; i < pixels_.size(); i += 4) {
+    int d = 0;
+    for (std::size_t c = 0; c < 3; ++c) d += std::abs(pixels_[i + c] - expected->pixels[i + c]);
+    total += d;
+    if (d > 60) far++;
+  }
+  EXPECT_LT(static_cast<double>(total) / (kSize * kSize * 3), 3.0);
+  EXPECT_LT(far, kSize * kSize / 50) << "pixels far from the reference";
+  // Not a blank match: the standing figure's red shirt and the walker's blue one both show.
+  int red = 0, blue = 0;
+  for (std::size_t i = 0; i < pixels_.size(); i += 4) {
+    if (pixels_[i] > 110 && pixels_[i + 1] < 60 && pixels_[i + 2] < 70) red++;
+    if (pixels_[i + 2] > 110 && pixels_[i] < 60 && pixels_[i + 1] < 120) blue++;
+  }
+  EXPECT_GT(red, 200);
+  EXPECT_GT(blue, 200);
+
+  // The same walker from a file whose skin is damaged: one error naming it, and the character
+  // is still there, drawn from primitives.
+  const std::vector<unsigned char> figures = pixels_;
+  const std::string damaged = ::testing::TempDir() + "jp_damaged_figure.glb";
+  {
+    std::ifstream in(std::string(JP_CONTENT_DIR) + "/models/character.glb", std::ios::binary);
+    std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // Every "JOINTS_0" attribute points at accessor 9999.
+    std::string text(bytes.begin(), bytes.end());
+    for (std::size_t at = text.find("\"JOINTS_0\":"); at != std::string::npos; at = text.find("\"JOINTS_0\":", at + 1)) {
+      std::size_t digits = at + 11;
+      std::size_t end = text.find_first_not_of("0123456789", digits);
+      ASSERT_LE(end - digits, 4u);
+      text.replace(digits, end - digits, std::string(end - digits, '9'));
+    }
+    std::ofstream(damaged, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
+  }
+  auto broken = engine::Model::FromFile(damaged, error);
+  ASSERT_TRUE(broken) << error;
+  broken->path = "models/damaged_figure.glb";
+  Rig("Walker")->model = broken;
+  Rig("Walker")->rigState = engine::RigState{};
+  PoseWalkerMidStride();
+  engine::LogCapture log;
+  Render();
+  Render();
+  ASSERT_EQ(log.Count(engine::LogLevel::Error), 1u);
+  EXPECT_NE(log.Entries().back().text.find("models/damaged_figure.glb"), std::string::npos) << log.Entries().back().text;
+  EXPECT_GT(Changed(figures, pixels_, kSize / 2, 0, kSize, kSize), 100) << "the walker is drawn another way";
+  int stillBlue = 0;
+  for (std::size_t i = 0; i < pixels_.size(); i += 4)
+    if (pixels_[i + 2] > 110 && pixels_[i] < 60 && pixels_[i + 1] < 120) stillBlue++;
+  EXPECT_GT(stillBlue, 200) << "the primitive walker wears the same shirt";
+  std::remove(damaged.c_str());
 }
 
 }  // namespace

@@ -30,12 +30,12 @@ void WriteBytes(const fs::path& p, const std::vector<std::uint8_t>& b) {
   std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
-// Every renderer in a content file that names a model: (model path, node).
+// Every renderer or rig in a content file that names a model: (model path, node).
 void CollectModelRefs(const Json& j, std::set<std::pair<std::string, std::string>>& out) {
   if (j.is_object()) {
     auto t = j.find("type");
     auto m = j.find("model");
-    if (t != j.end() && *t == "MeshRenderer" && m != j.end() && m->is_string()) {
+    if (t != j.end() && (*t == "MeshRenderer" || *t == "CharacterRig") && m != j.end() && m->is_string()) {
       auto n = j.find("modelNode");
       out.insert({m->get<std::string>(), n != j.end() && n->is_string() ? n->get<std::string>() : ""});
     }
