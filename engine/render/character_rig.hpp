@@ -7,6 +7,7 @@
 #include "engine/anim/skeleton_pose.hpp"
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/scene/component.hpp"
+#include "engine/scene/transform.hpp"
 
 namespace engine {
 

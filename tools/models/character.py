@@ -2,8 +2,8 @@
 an armature of eleven bones, with the clips "Idle", "Walk", "CarryIdle", "CarryWalk" and "Cheer".
 
 The game tints the figure per character by material name: "Body" (shirt and sleeves), "Skin",
-"Legs" (trousers) and "Eyes" (eyes and mouth) take the character's colours; "Shoes" keeps its
-own. Every part follows one bone rigidly, so the low-poly facets stay crisp.
+"Legs" (trousers) and "Eyes" (eyes and mouth) take the character's colours; "Shoes" and
+"Hair" keep their own. Every part follows one bone rigidly, so the low-poly facets stay crisp.
 
 The rest pose matches the primitive figure the game draws without a model: feet on the floor,
 facing the front, the head's middle 1.66 m up and the shoulders 1.4 m up, so hats and bow ties
@@ -28,6 +28,7 @@ COLOURS = {
     "Legs": "#2f3b52",
     "Eyes": "#1e1e28",
     "Shoes": "#3a2e2a",
+    "Hair": "#5b3a24",
 }
 
 # name, head, tail, parent (armature space: metres, Z up, -Y the front)
@@ -107,6 +108,7 @@ def build_mesh():
         box("Torso", (0.5, 0.34, 0.6), (0, 0, 1.16), "Body", "Spine", bevel=0.1),
         box("Collar", (0.2, 0.12, 0.06), (0, 0, 1.46), "Skin", "Spine", bevel=0.02),
         ball("Skull", 0.22, (0, -0.01, 1.66), "Skin", "Head", fine=True),
+        ball("Hair", 0.235, (0, 0.03, 1.72), "Hair", "Head", scale=(1.02, 1.0, 0.78), fine=True),
         ball("EyeL", 0.04, (0.085, -0.195, 1.69), "Eyes", "Head", scale=(0.9, 0.6, 1.2)),
         ball("EyeR", 0.04, (-0.085, -0.195, 1.69), "Eyes", "Head", scale=(0.9, 0.6, 1.2)),
         box("Smile", (0.1, 0.02, 0.022), (0, -0.215, 1.59), "Eyes", "Head", bevel=0.008),
