@@ -378,7 +378,8 @@ TEST_F(FigureRenderTest, PosedFiguresMatchTheirReferenceAndADamagedModelFallsBac
   Render();
   ASSERT_EQ(log.Count(engine::LogLevel::Error), 1u);
   EXPECT_NE(log.Entries().back().text.find("models/damaged_figure.glb"), std::string::npos) << log.Entries().back().text;
-  EXPECT_GT(Changed(figures, pixels_, kSize / 2, 0, kSize, kSize), 100) << "the walker is drawn another way";
+  // The camera looks back along -z, so the walker (at +x) stands on the left.
+  EXPECT_GT(Changed(figures, pixels_, 0, 0, kSize / 2, kSize), 100) << "the walker is drawn another way";
   int stillBlue = 0;
   for (std::size_t i = 0; i < pixels_.size(); i += 4)
     if (pixels_[i + 2] > 110 && pixels_[i] < 60 && pixels_[i + 1] < 120) stillBlue++;
