@@ -128,10 +128,15 @@ void SkinPrimitive(const ModelPrimitive& prim, const std::vector<Mat4>& joints, 
       continue;
     }
     Mat4 m(0);
-    for (std::size_t k = 0; k < 4; ++k) {
-      const float w = prim.weights[i][static_cast<int>(k)];
-      const std::uint16_t j = prim.joints[i][k];
-      if (w > 0 && j < joints.size()) m += joints[j] * w;
+    const std::uint16_t first = prim.joints[i][0];
+    if (prim.weights[i].x >= 0.9999f && first < joints.size()) {
+      m = joints[first];  // a rigid part follows one joint
+    } else {
+      for (std::size_t k = 0; k < 4; ++k) {
+        const float w = prim.weights[i][static_cast<int>(k)];
+        const std::uint16_t j = prim.joints[i][k];
+        if (w > 0 && j < joints.size()) m += joints[j] * w;
+      }
     }
     positions[i] = Vec3(m * Vec4(v.position, 1));
     // Joints of a figure turn and move but do not squash, so the 3x3 part turns normals too.

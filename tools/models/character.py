@@ -68,7 +68,7 @@ def finish(o, name, material, bone, bevel=0.0, smooth=False):
     if bevel > 0:
         mod = o.modifiers.new("bevel", "BEVEL")
         mod.width = bevel
-        mod.segments = 2
+        mod.segments = 1
         mod.limit_method = "ANGLE"
         bpy.ops.object.modifier_apply(modifier=mod.name)
     for p in o.data.polygons:
@@ -106,12 +106,12 @@ def build_mesh():
     made = [
         box("Pelvis", (0.44, 0.30, 0.2), (0, 0, 0.84), "Legs", "Hips", bevel=0.06),
         box("Torso", (0.5, 0.34, 0.6), (0, 0, 1.16), "Body", "Spine", bevel=0.1),
-        box("Collar", (0.2, 0.12, 0.06), (0, 0, 1.46), "Skin", "Spine", bevel=0.02),
+        box("Collar", (0.2, 0.12, 0.06), (0, 0, 1.46), "Skin", "Spine", bevel=0),
         ball("Skull", 0.22, (0, -0.01, 1.66), "Skin", "Head", fine=True),
         ball("Hair", 0.235, (0, 0.03, 1.72), "Hair", "Head", scale=(1.02, 1.0, 0.78), fine=True),
         ball("EyeL", 0.04, (0.085, -0.195, 1.69), "Eyes", "Head", scale=(0.9, 0.6, 1.2)),
         ball("EyeR", 0.04, (-0.085, -0.195, 1.69), "Eyes", "Head", scale=(0.9, 0.6, 1.2)),
-        box("Smile", (0.1, 0.02, 0.022), (0, -0.215, 1.59), "Eyes", "Head", bevel=0.008),
+        box("Smile", (0.1, 0.02, 0.022), (0, -0.215, 1.59), "Eyes", "Head", bevel=0),
         ball("Nose", 0.035, (0, -0.225, 1.64), "Skin", "Head"),
         ball("EarL", 0.05, (0.215, -0.01, 1.66), "Skin", "Head", scale=(0.5, 0.8, 1.0)),
         ball("EarR", 0.05, (-0.215, -0.01, 1.66), "Skin", "Head", scale=(0.5, 0.8, 1.0)),
