@@ -83,6 +83,32 @@ class RenderTest : public ::testing::Test {
     return n;
   }
   engine::SceneObject* Find(const char* path) { return app_->scene().FindByPath(path); }
+  // The last render matches fixtures/`name`, made when the picture last changed on purpose,
+  // within what drivers and rounding move. JP_UPDATE_REFERENCES=1 writes a new reference
+  // instead (look at it first) and skips the test; callers return when IsSkipped().
+  void ExpectReference(const std::string& name) {
+    const std::string reference = FixtureDir() + name;
+    if (std::getenv("JP_UPDATE_REFERENCES")) {
+      ASSERT_TRUE(stbi_write_png(reference.c_str(), kSize, kSize, 4, pixels_.data(), kSize * 4));
+      GTEST_SKIP() << "wrote " << reference;
+    }
+    std::string error;
+    auto expected = engine::LoadPngTexture(reference, error);
+    ASSERT_TRUE(expected) << error;
+    ASSERT_EQ(expected->width, kSize);
+    ASSERT_EQ(expected->height, kSize);
+    long total = 0;
+    int far = 0;
+    for (std::size_t i = 0; i < pixels_.size(); i += 4) {
+      int d = 0;
+      for (std::size_t c = 0; c < 3; ++c) d += std::abs(pixels_[i + c] - expected->pixels[i + c]);
+      total += d;
+      if (d > 60) far++;
+    }
+    const double mean = static_cast<double>(total) / (kSize * kSize * 3);
+    EXPECT_LT(mean, 3.0) << name;
+    EXPECT_LT(far, kSize * kSize / 50) << "pixels far from " << name;
+  }
 
   std::unique_ptr<client::Window> window_;
   std::unique_ptr<engine::App> app_;
@@ -265,31 +291,10 @@ class ModelRenderTest : public RenderTest {
   std::string ScenePath() const override { return FixtureDir() + "models.scene.json"; }
 };
 
-// The picture matches the reference made when the models last changed, within what drivers and
-// rounding move. JP_UPDATE_REFERENCES=1 writes a new reference instead (look at it first).
 TEST_F(ModelRenderTest, AShotOfModelsMatchesItsReferencePicture) {
   Render();
-  const std::string reference = FixtureDir() + "models_reference.png";
-  if (std::getenv("JP_UPDATE_REFERENCES")) {
-    ASSERT_TRUE(stbi_write_png(reference.c_str(), kSize, kSize, 4, pixels_.data(), kSize * 4));
-    GTEST_SKIP() << "wrote " << reference;
-  }
-  std::string error;
-  auto expected = engine::LoadPngTexture(reference, error);
-  ASSERT_TRUE(expected) << error;
-  ASSERT_EQ(expected->width, kSize);
-  ASSERT_EQ(expected->height, kSize);
-  long total = 0;
-  int far = 0;
-  for (std::size_t i = 0; i < pixels_.size(); i += 4) {
-    int d = 0;
-    for (std::size_t c = 0; c < 3; ++c) d += std::abs(pixels_[i + c] - expected->pixels[i + c]);
-    total += d;
-    if (d > 60) far++;
-  }
-  const double mean = static_cast<double>(total) / (kSize * kSize * 3);
-  EXPECT_LT(mean, 3.0);
-  EXPECT_LT(far, kSize * kSize / 50) << "pixels far from the reference";
+  ExpectReference("models_reference.png");
+  if (IsSkipped()) return;
   // Not a blank picture that happens to match a blank reference: the machines' reds and blues
   // and the sky's light blue all show.
   int red = 0, blue = 0;
@@ -322,25 +327,8 @@ class FigureRenderTest : public RenderTest {
 TEST_F(FigureRenderTest, PosedFiguresMatchTheirReferenceAndADamagedModelFallsBackToThePrimitiveRig) {
   PoseWalkerMidStride();
   Render();
-  const std::string reference = FixtureDir() + "figures_reference.png";
-  if (std::getenv("JP_UPDATE_REFERENCES")) {
-    ASSERT_TRUE(stbi_write_png(reference.c_str(), kSize, kSize, 4, pixels_.data(), kSize * 4));
-    GTEST_SKIP() << "wrote " << reference;
-  }
-  std::string error;
-  auto expected = engine::LoadPngTexture(reference, error);
-  ASSERT_TRUE(expected) << error;
-  ASSERT_EQ(expected->width, kSize);
-  long total = 0;
-  int far = 0;
-  for (std::size_t i = 0; i < pixels_.size(); i += 4) {
-    int d = 0;
-    for (std::size_t c = 0; c < 3; ++c) d += std::abs(pixels_[i + c] - expected->pixels[i + c]);
-    total += d;
-    if (d > 60) far++;
-  }
-  EXPECT_LT(static_cast<double>(total) / (kSize * kSize * 3), 3.0);
-  EXPECT_LT(far, kSize * kSize / 50) << "pixels far from the reference";
+  ExpectReference("figures_reference.png");
+  if (IsSkipped()) return;
   // Not a blank match: the standing figure's red shirt and the walker's blue one both show.
   int red = 0, blue = 0;
   for (std::size_t i = 0; i < pixels_.size(); i += 4) {
@@ -367,6 +355,7 @@ TEST_F(FigureRenderTest, PosedFiguresMatchTheirReferenceAndADamagedModelFallsBac
     }
     std::ofstream(damaged, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
   }
+  std::string error;
   auto broken = engine::Model::FromFile(damaged, error);
   ASSERT_TRUE(broken) << error;
   broken->path = "models/damaged_figure.glb";
