@@ -16,10 +16,10 @@
 #include "game/core/game.hpp"
 #include "game/core/game_manager.hpp"
 #include "game/core/game_resource.hpp"
+#include "game/core/park_links.hpp"
 #include "game/core/settings.hpp"
-#include "game/economy/location.hpp"
-#include "game/economy/park_links.hpp"
 #include "game/economy/slot_view.hpp"
+#include "game/meta/location.hpp"
 #include "sim/autopilot.hpp"
 
 namespace bench {

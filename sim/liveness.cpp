@@ -5,9 +5,9 @@
 #include "engine/nav/nav_agent.hpp"
 #include "engine/scene/scene.hpp"
 #include "engine/scene/scene_object.hpp"
-#include "game/characters/agent_path.hpp"
-#include "game/characters/character.hpp"
-#include "game/characters/mover.hpp"
+#include "game/stacks/agent_path.hpp"
+#include "game/stacks/character.hpp"
+#include "game/stacks/mover.hpp"
 
 namespace park {
 

@@ -20,7 +20,7 @@
 #include "engine/engine.hpp"
 #include "game/core/game_manager.hpp"
 #include "game/core/game_resource.hpp"
-#include "game/economy/park_links.hpp"
+#include "game/core/park_links.hpp"
 
 namespace {
 

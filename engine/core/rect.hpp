@@ -2,7 +2,6 @@
 #include <algorithm>
 
 #include "engine/core/math.hpp"
-#include "engine/reflect/fields.hpp"
 
 namespace engine {
 
@@ -33,7 +32,9 @@ struct Rect {
   }
   friend bool operator==(const Rect&, const Rect&) = default;
 
-  void Describe(Fields& f) {
+  // A template, so that the engine's bottom folder needs none of the field machinery above it.
+  template <class F>
+  void Describe(F& f) {
     f("x", x);
     f("y", y);
     f("width", width);

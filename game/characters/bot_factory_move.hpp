@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "engine/routine/routine.hpp"
-#include "game/characters/mover.hpp"
+#include "game/stacks/mover.hpp"
 
 namespace park {
 

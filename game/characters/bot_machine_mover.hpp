@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "engine/routine/routine.hpp"
-#include "game/characters/mover.hpp"
 #include "game/core/ingredient_type.hpp"
 #include "game/core/machine_resource.hpp"
+#include "game/stacks/mover.hpp"
 
 namespace park {
 

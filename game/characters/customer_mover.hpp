@@ -3,7 +3,7 @@
 
 #include "engine/core/math.hpp"
 #include "engine/routine/routine.hpp"
-#include "game/characters/mover.hpp"
+#include "game/stacks/mover.hpp"
 
 namespace engine {
 class SceneObject;

@@ -7,9 +7,9 @@
 #include "engine/reflect/registry.hpp"
 #include "engine/scene/scene.hpp"
 #include "engine/scene/scene_object.hpp"
-#include "game/characters/visitor_reports.hpp"
 #include "game/core/game.hpp"
 #include "game/core/game_resource.hpp"
+#include "game/core/visitor_reports.hpp"
 #include "game/economy/slot_machine_view.hpp"
 
 namespace park {

@@ -3,8 +3,8 @@
 
 #include "engine/scene/scene_object.hpp"
 #include "game/characters/bot_machine_mover.hpp"
-#include "game/characters/character.hpp"
 #include "game/production/chip_machine.hpp"
+#include "game/stacks/character.hpp"
 #include "game/stacks/sort_slot.hpp"
 
 namespace park {

@@ -6,8 +6,8 @@
 #include "engine/nav/nav_agent.hpp"
 #include "engine/reflect/registry.hpp"
 #include "engine/ui/joystick.hpp"
-#include "game/characters/character_animation.hpp"
 #include "game/core/game_manager.hpp"
+#include "game/stacks/character_animation.hpp"
 
 namespace park {
 

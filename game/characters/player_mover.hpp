@@ -1,7 +1,7 @@
 #pragma once
 #include "engine/core/math.hpp"
 #include "engine/routine/routine.hpp"
-#include "game/characters/mover.hpp"
+#include "game/stacks/mover.hpp"
 
 namespace engine {
 class Joystick;

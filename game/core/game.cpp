@@ -10,9 +10,6 @@
 #include "game/core/game_resource.hpp"
 #include "game/core/pref_store.hpp"
 #include "game/core/settings.hpp"
-#include "game/economy/bot_slot_view.hpp"
-#include "game/economy/slot_view.hpp"
-#include "game/production/chip_factory.hpp"
 
 namespace park {
 
@@ -63,35 +60,6 @@ void Game::Init() {
   if (!backup.empty()) Save();
 }
 
-void Game::StartGame() {
-  // Records and pads pair by position: a pad without a record is switched off, a record
-  // without a pad waits unused (and is kept) in the record.
-  if (gameData.slotDatas.size() != slotViews.size())
-    engine::Log::Info("[Game] The game record has " + std::to_string(gameData.slotDatas.size()) + " station records for " +
-                      std::to_string(slotViews.size()) + " station pads");
-  if (gameData.botDatas.size() != botSlotViews.size())
-    engine::Log::Info("[Game] The game record has " + std::to_string(gameData.botDatas.size()) + " employee records for " +
-                      std::to_string(botSlotViews.size()) + " employee pads");
-  for (std::size_t i = 0; i < slotViews.size(); ++i) {
-    SlotView* pad = slotViews[i].Get();
-    if (!pad) {
-      engine::Log::Error(std::string("[Game] Station pad ") + std::to_string(i) + " is missing");
-      continue;
-    }
-    if (i < gameData.slotDatas.size()) pad->Initialize(gameData.slotDatas[i]);
-    else pad->sceneObject()->SetActive(false);
-  }
-  for (std::size_t i = 0; i < botSlotViews.size(); ++i) {
-    BotSlotView* pad = botSlotViews[i].Get();
-    if (!pad) {
-      engine::Log::Error(std::string("[Game] Employee pad ") + std::to_string(i) + " is missing");
-      continue;
-    }
-    if (i < gameData.botDatas.size()) pad->Initialize(gameData.botDatas[i]);
-    else pad->sceneObject()->SetActive(false);
-  }
-}
-
 void Game::Save() { Settings::SetGameData(gameData); }
 
 void Game::OnStart() {
@@ -99,15 +67,6 @@ void Game::OnStart() {
   engine::SceneObject* player = scene() ? scene()->FindWithTag("Player") : nullptr;
   Player = player ? &player->transform() : nullptr;
   if (!player) engine::Log::Warning("[Game] No object tagged \"Player\" in the scene");
-}
-
-void Game::Describe(engine::Fields& f) {
-  f("slotViews", slotViews);
-  f("botSlotViews", botSlotViews);
-  f("getBoxPos", getBoxPos);
-  f("BotsFactory", BotsFactory);
-  f("chipFactorys", chipFactorys);
-  // chipMachines, EmployeAgents and Player are filled while the game runs.
 }
 
 }  // namespace park

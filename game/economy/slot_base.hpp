@@ -19,6 +19,9 @@ class SlotBase : public engine::Component {
   virtual void Initialize(SlotView* view);
   // Applies the pad's current level; the bodies that derive from this do the work.
   virtual void UpdateInfo();
+  // Puts a machine body on the park's list of machines (once) and says so; other bodies are no
+  // machines. Virtual so that pads, below the machines, need not know them.
+  virtual bool JoinMachineList() { return false; }
 };
 
 }  // namespace park

@@ -8,11 +8,10 @@
 #include "engine/ui/world_label.hpp"
 #include "game/core/game.hpp"
 #include "game/core/game_resource.hpp"
+#include "game/core/park_links.hpp"
 #include "game/core/slot_resource.hpp"
-#include "game/economy/park_links.hpp"
+#include "game/economy/money_effect.hpp"
 #include "game/economy/slot_base.hpp"
-#include "game/production/chip_machine.hpp"
-#include "game/production/money_effect.hpp"
 
 namespace park {
 
@@ -158,18 +157,9 @@ void SlotView::CreateBody(bool atGameStart) {
   }
   base->Initialize(this);
 
-  if (IsMachine(slotData().type)) {
-    // The body itself is the machine: ChipMachine derives from SlotBase.
-    ChipMachine* machine = dynamic_cast<ChipMachine*>(base);
-    Game* game = Game::Instance();
-    if (!machine) {
-      engine::Log::Error("[SlotView] " + sceneObject()->Path() + ": the machine body has no ChipMachine");
-    } else if (game) {
-      bool known = false;
-      for (const auto& m : game->chipMachines) known = known || m.Get() == machine;
-      if (!known) game->chipMachines.emplace_back(machine);
-    }
-  }
+  // The body itself is the machine: ChipMachine derives from SlotBase.
+  if (IsMachine(slotData().type) && !base->JoinMachineList())
+    engine::Log::Error("[SlotView] " + sceneObject()->Path() + ": the machine body has no ChipMachine");
 }
 
 void SlotView::AddRevenue() {

@@ -4,17 +4,17 @@
 #include <cmath>
 #include <string>
 
-#include "engine/core/saturate.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/saturate.hpp"
 #include "engine/reflect/registry.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/label.hpp"
-#include "game/characters/visitor_reports.hpp"
 #include "game/core/game.hpp"
 #include "game/core/number_format.hpp"
 #include "game/core/pref_store.hpp"
 #include "game/core/slot_data.hpp"
+#include "game/core/visitor_reports.hpp"
 #include "game/meta/daily_quest.hpp"
 #include "game/meta/daily_quests_data.hpp"
 

@@ -11,11 +11,11 @@
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/rect_layout.hpp"
 #include "engine/ui/ui_system.hpp"
-#include "game/characters/character.hpp"
+#include "game/characters/bot_slot_view.hpp"
 #include "game/core/game.hpp"
-#include "game/economy/bot_slot_view.hpp"
 #include "game/economy/slot_view.hpp"
 #include "game/meta/training.hpp"
+#include "game/stacks/character.hpp"
 #include "game/stacks/sort_slot.hpp"
 
 namespace park {

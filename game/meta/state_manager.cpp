@@ -5,10 +5,10 @@
 #include "engine/core/saturate.hpp"
 #include "engine/reflect/registry.hpp"
 #include "engine/ui/label.hpp"
-#include "game/characters/visitor_reports.hpp"
 #include "game/core/number_format.hpp"
+#include "game/core/park_links.hpp"
 #include "game/core/pref_store.hpp"
-#include "game/economy/park_links.hpp"
+#include "game/core/visitor_reports.hpp"
 
 namespace park {
 

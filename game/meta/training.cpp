@@ -10,8 +10,8 @@
 #include "game/core/bot_data.hpp"
 #include "game/core/compare_plugin.hpp"
 #include "game/core/game.hpp"
+#include "game/core/park_links.hpp"
 #include "game/core/pref_store.hpp"
-#include "game/economy/park_links.hpp"
 #include "game/meta/training_data.hpp"
 
 namespace park {

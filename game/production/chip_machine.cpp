@@ -10,11 +10,12 @@
 #include "engine/reflect/registry.hpp"
 #include "engine/scene/scene.hpp"
 #include "engine/ui/label.hpp"
-#include "game/characters/character.hpp"
-#include "game/economy/park_links.hpp"
+#include "game/core/game.hpp"
+#include "game/core/park_links.hpp"
 #include "game/economy/slot_view.hpp"
-#include "game/production/station_level.hpp"
 #include "game/production/machine_animation.hpp"
+#include "game/production/station_level.hpp"
+#include "game/stacks/character.hpp"
 #include "game/stacks/money_place.hpp"
 #include "game/stacks/money_value.hpp"
 #include "game/stacks/object_type.hpp"
@@ -54,6 +55,15 @@ void ChipMachine::Describe(engine::Fields& f) {
   f("ingredientInfo", ingredientInfo);
   f("moneyValue", moneyValue);
   f("collisionCharacters", collisionCharacters);
+}
+
+bool ChipMachine::JoinMachineList() {
+  if (Game* game = Game::Instance()) {
+    bool known = false;
+    for (const auto& m : game->chipMachines) known = known || m.Get() == this;
+    if (!known) game->chipMachines.emplace_back(this);
+  }
+  return true;
 }
 
 void ChipMachine::OnZoneEnter(engine::Collider& other) {

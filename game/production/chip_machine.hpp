@@ -59,6 +59,7 @@ class ChipMachine : public SlotBase {
   inline static std::function<void(const std::shared_ptr<engine::SoundClip>& clip, float volume)> playSFXClip;
 
   void Describe(engine::Fields& f) override;
+  bool JoinMachineList() override;
   void OnZoneEnter(engine::Collider& other) override;
   void OnZoneExit(engine::Collider& other) override;
   void OnFrame() override;

@@ -3,7 +3,7 @@
 #include "engine/core/log.hpp"
 #include "engine/reflect/registry.hpp"
 #include "engine/scene/scene.hpp"
-#include "game/characters/character.hpp"
+#include "game/stacks/character.hpp"
 #include "game/stacks/sort_object.hpp"
 #include "game/stacks/sort_slot.hpp"
 

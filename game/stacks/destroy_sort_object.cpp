@@ -2,7 +2,7 @@
 
 #include "engine/reflect/registry.hpp"
 #include "engine/scene/scene.hpp"
-#include "game/characters/character.hpp"
+#include "game/stacks/character.hpp"
 #include "game/stacks/sort_object.hpp"
 #include "game/stacks/sort_slot.hpp"
 #include "game/stacks/zone_timer.hpp"

@@ -1,7 +1,7 @@
 #include "game/stacks/get_object_place.hpp"
 
 #include "engine/reflect/registry.hpp"
-#include "game/characters/character.hpp"
+#include "game/stacks/character.hpp"
 #include "game/stacks/sort_object.hpp"
 #include "game/stacks/sort_slot.hpp"
 #include "game/stacks/zone_timer.hpp"

@@ -4,7 +4,7 @@
 
 #include "engine/reflect/registry.hpp"
 #include "engine/scene/transform.hpp"
-#include "game/economy/park_links.hpp"
+#include "game/core/park_links.hpp"
 #include "game/stacks/object_type.hpp"
 #include "game/stacks/sort_object.hpp"
 #include "game/stacks/sort_slot.hpp"

@@ -8,14 +8,14 @@
 #include "engine/reflect/registry.hpp"
 #include "engine/scene/scene.hpp"
 #include "engine/tween/tween.hpp"
-#include "game/characters/character.hpp"
 #include "game/core/game.hpp"
 #include "game/core/game_resource.hpp"
-#include "game/economy/park_links.hpp"
-#include "game/production/text_effect.hpp"
+#include "game/core/park_links.hpp"
+#include "game/stacks/character.hpp"
 #include "game/stacks/money_value.hpp"
 #include "game/stacks/sort_object.hpp"
 #include "game/stacks/sort_slot.hpp"
+#include "game/stacks/text_effect.hpp"
 #include "game/stacks/zone_timer.hpp"
 
 namespace park {

@@ -2,7 +2,7 @@
 
 #include "engine/reflect/registry.hpp"
 #include "engine/ui/world_label.hpp"
-#include "game/characters/character.hpp"
+#include "game/stacks/character.hpp"
 
 namespace park {
 

@@ -2,8 +2,8 @@
 
 #include "engine/reflect/registry.hpp"
 #include "engine/scene/scene.hpp"
-#include "game/characters/character.hpp"
-#include "game/economy/park_links.hpp"
+#include "game/core/park_links.hpp"
+#include "game/stacks/character.hpp"
 #include "game/stacks/sort_manager.hpp"
 #include "game/stacks/sort_object.hpp"
 #include "game/stacks/sort_slot.hpp"

@@ -3,8 +3,8 @@
 #include "engine/app/time.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/scene/scene_object.hpp"
-#include "game/characters/character.hpp"
-#include "game/characters/mover.hpp"
+#include "game/stacks/character.hpp"
+#include "game/stacks/mover.hpp"
 
 namespace park {
 

@@ -3,13 +3,13 @@
 #include "engine/audio/audio_player.hpp"
 #include "engine/audio/sound_clip.hpp"
 #include "engine/core/log.hpp"
+#include "engine/reflect/registry.hpp"
 #include "engine/scene/scene.hpp"
 #include "game/core/event_dispatcher.hpp"
+#include "game/core/park_links.hpp"
 #include "game/core/pref_store.hpp"
-#include "game/economy/park_links.hpp"
 #include "game/production/chip_machine.hpp"
 #include "game/ui/sound_manager.hpp"
-#include "engine/reflect/registry.hpp"
 
 namespace park {
 

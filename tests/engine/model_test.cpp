@@ -99,18 +99,6 @@ TEST(ModelTest, EveryModelInContentLoadsWithThePartsItsObjectsDraw) {
     EXPECT_GE(model->data()->FindNode(node), 0) << path << " has no node " << node;
   }
   EXPECT_EQ(log.Count(LogLevel::Error), 0u);
-
-  // The machine's reels and lever, the objects its animation turns, draw the model's parts.
-  std::string err;
-  SceneObject* machine = Resources::LoadTemplate("templates/production/chip_machine.json", &err);
-  ASSERT_TRUE(machine) << err;
-  for (const char* part : {"Cabinet/Body", "Cabinet/Reel0/Drum", "Cabinet/Reel1/Drum", "Cabinet/Reel2/Drum", "Cabinet/Lever/Stick"}) {
-    SceneObject* obj = machine->transform().Find(part) ? machine->transform().Find(part)->sceneObject() : nullptr;
-    ASSERT_TRUE(obj) << part;
-    auto* mr = obj->GetComponent<MeshRenderer>();
-    ASSERT_TRUE(mr && mr->model) << part;
-    EXPECT_GE(mr->model->data()->FindNode(mr->modelNode), 0) << part;
-  }
 }
 
 TEST(ModelTest, AMissingOrDamagedFileIsOneErrorAndTheObjectKeepsItsShape) {

@@ -10,6 +10,7 @@
 
 #include "engine/engine.hpp"
 #include "fuzz_support.hpp"
+#include "game/characters/bot_slot_view.hpp"
 #include "game/core/game.hpp"
 #include "game/core/game_data_repair.hpp"
 #include "game/core/game_manager.hpp"
@@ -17,7 +18,6 @@
 #include "game/core/json_writer.hpp"
 #include "game/core/pref_store.hpp"
 #include "game/core/settings.hpp"
-#include "game/economy/bot_slot_view.hpp"
 #include "game/economy/slot_view.hpp"
 
 namespace {

@@ -11,10 +11,10 @@
 #include "engine/engine.hpp"
 #include "game/characters/game_loader.hpp"
 #include "game/core/game.hpp"
-#include "game/economy/location.hpp"
-#include "game/economy/location_manager.hpp"
 #include "game/meta/daily_quest.hpp"
 #include "game/meta/daily_quests_manager.hpp"
+#include "game/meta/location.hpp"
+#include "game/meta/location_manager.hpp"
 #include "game/meta/training.hpp"
 #include "sim/simulation.hpp"
 

@@ -1,4 +1,4 @@
-#include "game/characters/character_animation.hpp"
+#include "game/stacks/character_animation.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "game/characters/character.hpp"
+#include "game/stacks/character.hpp"
 
 #include <gtest/gtest.h>
 
 #include "engine/anim/animation_controller.hpp"
 #include "engine/engine.hpp"
-#include "game/characters/character_animation.hpp"
-#include "game/characters/customer_manager.hpp"
 #include "game/core/game_resource.hpp"
+#include "game/stacks/character_animation.hpp"
+#include "game/stacks/customer_manager.hpp"
 #include "game/stacks/sort_manager.hpp"
 #include "game/stacks/sort_object.hpp"
 #include "game/stacks/sort_slot.hpp"

@@ -1,4 +1,4 @@
-#include "game/characters/customer_manager.hpp"
+#include "game/stacks/customer_manager.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "game/characters/mover.hpp"
+#include "game/stacks/mover.hpp"
 
 #include <gtest/gtest.h>
 
 #include "engine/engine.hpp"
 #include "engine/nav/nav_agent.hpp"
-#include "game/characters/character.hpp"
-#include "game/characters/character_animation.hpp"
+#include "game/stacks/character.hpp"
+#include "game/stacks/character_animation.hpp"
 
 namespace park {
 namespace {

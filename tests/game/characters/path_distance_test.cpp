@@ -3,7 +3,7 @@
 #include "engine/engine.hpp"
 #include "engine/nav/nav_agent.hpp"
 #include "engine/nav/nav_world.hpp"
-#include "game/characters/extension_methods.hpp"
+#include "game/stacks/extension_methods.hpp"
 
 namespace park {
 namespace {

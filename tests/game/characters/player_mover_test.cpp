@@ -9,8 +9,8 @@
 #include "engine/input/scripted_input_source.hpp"
 #include "engine/nav/nav_agent.hpp"
 #include "engine/ui/joystick.hpp"
-#include "game/characters/character_animation.hpp"
 #include "game/core/game_manager.hpp"
+#include "game/stacks/character_animation.hpp"
 
 namespace park {
 namespace {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/engine.hpp"
+#include "game/characters/bot_slot_view.hpp"
 #include "game/core/game.hpp"
 #include "game/core/game_manager.hpp"
 #include "game/core/game_resource.hpp"
@@ -14,7 +15,6 @@
 #include "game/core/player_manager.hpp"
 #include "game/core/slot_data.hpp"
 #include "game/core/ui_manager.hpp"
-#include "game/economy/bot_slot_view.hpp"
 #include "game/economy/slot_view.hpp"
 
 namespace park_test {

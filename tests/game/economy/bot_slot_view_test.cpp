@@ -1,4 +1,4 @@
-#include "game/economy/bot_slot_view.hpp"
+#include "game/characters/bot_slot_view.hpp"
 
 #include <gtest/gtest.h>
 

@@ -10,12 +10,12 @@
 #include "game/core/game.hpp"
 #include "game/core/game_manager.hpp"
 #include "game/core/game_resource.hpp"
-#include "game/economy/park_links.hpp"
+#include "game/core/park_links.hpp"
+#include "game/economy/money_effect.hpp"
 #include "game/economy/slot_factory_view.hpp"
 #include "game/economy/slot_machine_view.hpp"
-#include "game/production/money_effect.hpp"
-#include "game/production/text_effect.hpp"
 #include "game/stacks/destroy_sort_object.hpp"
+#include "game/stacks/text_effect.hpp"
 #include "game/stacks/trash_animation.hpp"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "game/economy/money_effect.hpp"
 #include "game/economy/pad_fixture.hpp"
 #include "game/economy/slot_factory_view.hpp"
 #include "game/economy/slot_machine_view.hpp"
-#include "game/production/money_effect.hpp"
 
 namespace station_test {
 namespace {

@@ -14,12 +14,12 @@
 
 #include "engine/engine.hpp"
 #include "engine/platform/notifications.hpp"
-#include "game/characters/visitor_reports.hpp"
 #include "game/core/game.hpp"
 #include "game/core/game_manager.hpp"
 #include "game/core/game_resource.hpp"
+#include "game/core/park_links.hpp"
 #include "game/core/slot_data.hpp"
-#include "game/economy/park_links.hpp"
+#include "game/core/visitor_reports.hpp"
 #include "game/meta/daily_rewards.hpp"
 #include "game/meta/every_day_manager.hpp"
 

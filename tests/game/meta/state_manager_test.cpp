@@ -7,7 +7,7 @@
 #include "engine/nav/nav_agent.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/label.hpp"
-#include "game/economy/park_links.hpp"
+#include "game/core/park_links.hpp"
 #include "game/meta/park_manager.hpp"
 #include "game/meta/state_manager.hpp"
 #include "game/production/chip_factory.hpp"

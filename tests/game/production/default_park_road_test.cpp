@@ -2,7 +2,7 @@
 // whole road of a box walked through them.
 #include <gtest/gtest.h>
 
-#include "game/economy/location.hpp"
+#include "game/meta/location.hpp"
 
 #include <algorithm>
 #include <limits>
@@ -14,15 +14,15 @@
 #include "engine/physics/collider.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/ui/label.hpp"
-#include "game/characters/character.hpp"
 #include "game/core/game.hpp"
 #include "game/core/game_manager.hpp"
 #include "game/core/game_resource.hpp"
-#include "game/economy/park_links.hpp"
+#include "game/core/park_links.hpp"
 #include "game/economy/slot_view.hpp"
 #include "game/production/box_factory.hpp"
 #include "game/production/chip_factory.hpp"
 #include "game/production/chip_machine.hpp"
+#include "game/stacks/character.hpp"
 #include "game/stacks/get_object_place.hpp"
 #include "game/stacks/money_place.hpp"
 #include "game/stacks/object_type.hpp"

@@ -4,10 +4,10 @@
 
 #include "engine/render/sprite_renderer.hpp"
 #include "engine/ui/world_label.hpp"
+#include "game/economy/money_effect.hpp"
 #include "game/production/gen_money.hpp"
-#include "game/production/money_effect.hpp"
-#include "game/production/text_effect.hpp"
 #include "game/stacks/station_fixture.hpp"
+#include "game/stacks/text_effect.hpp"
 
 namespace station_test {
 namespace {

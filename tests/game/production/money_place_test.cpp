@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "game/production/text_effect.hpp"
+#include "game/stacks/text_effect.hpp"
 #include "tests/game/production/station_fixture.hpp"
 
 namespace production_test {

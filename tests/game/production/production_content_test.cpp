@@ -1,6 +1,8 @@
 // The production templates and level tables as the park ships them.
 #include <string>
 
+#include "engine/render/mesh_renderer.hpp"
+#include "engine/render/model.hpp"
 #include "game/core/factory_resource.hpp"
 #include "game/core/machine_resource.hpp"
 #include "game/production/box_factory.hpp"
@@ -99,6 +101,22 @@ TEST(ProductionContentTest, StationTemplatesAreWiredToTheirOwnParts) {
     ASSERT_NE(animation, nullptr);
     EXPECT_EQ(animation->circles.size(), 3u);
     EXPECT_TRUE(animation->holder);
+  }
+}
+
+// The machine's reels and lever, the objects its animation turns, draw the model's parts.
+TEST(ProductionContentTest, TheMachinesAnimatedPartsDrawTheirModelsNodes) {
+  engine::App app;
+  engine::SceneObject* machine = Template("templates/production/chip_machine.json");
+  ASSERT_NE(machine, nullptr);
+  for (const char* part : {"Cabinet/Body", "Cabinet/Reel0/Drum", "Cabinet/Reel1/Drum", "Cabinet/Reel2/Drum", "Cabinet/Lever/Stick"}) {
+    engine::Transform* at = machine->transform().Find(part);
+    engine::SceneObject* obj = at ? at->sceneObject() : nullptr;
+    ASSERT_TRUE(obj) << part;
+    auto* mr = obj->GetComponent<engine::MeshRenderer>();
+    ASSERT_TRUE(mr && mr->model) << part;
+    ASSERT_TRUE(mr->model->data()) << part << ": " << mr->model->error();
+    EXPECT_GE(mr->model->data()->FindNode(mr->modelNode), 0) << part;
   }
 }
 

@@ -1,9 +1,9 @@
-#include "game/economy/location.hpp"
+#include "game/meta/location.hpp"
 
 #include <algorithm>
 
-#include "engine/core/saturate.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/saturate.hpp"
 #include "engine/nav/nav_region.hpp"
 #include "engine/reflect/registry.hpp"
 #include "engine/render/mesh_renderer.hpp"
@@ -11,10 +11,10 @@
 #include "game/characters/game_loader.hpp"
 #include "game/core/parser.hpp"
 #include "game/core/pref_store.hpp"
-#include "game/economy/location_manager.hpp"
 #include "game/economy/red_lines.hpp"
 #include "game/meta/daily_quest.hpp"
 #include "game/meta/daily_quests_manager.hpp"
+#include "game/meta/location_manager.hpp"
 #include "game/meta/state_manager.hpp"
 
 namespace park {

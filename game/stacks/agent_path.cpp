@@ -1,4 +1,4 @@
-#include "game/characters/agent_path.hpp"
+#include "game/stacks/agent_path.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include "engine/nav/nav_world.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/scene/scene_object.hpp"
-#include "game/characters/extension_methods.hpp"
+#include "game/stacks/extension_methods.hpp"
 
 namespace park {
 

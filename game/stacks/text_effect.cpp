@@ -1,4 +1,4 @@
-#include "game/production/text_effect.hpp"
+#include "game/stacks/text_effect.hpp"
 
 #include "engine/reflect/registry.hpp"
 #include "engine/render/sprite_renderer.hpp"

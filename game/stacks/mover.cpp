@@ -1,4 +1,4 @@
-#include "game/characters/mover.hpp"
+#include "game/stacks/mover.hpp"
 
 #include <algorithm>
 
@@ -6,9 +6,9 @@
 #include "engine/core/log.hpp"
 #include "engine/nav/nav_agent.hpp"
 #include "engine/scene/scene_object.hpp"
-#include "game/characters/agent_path.hpp"
-#include "game/characters/character.hpp"
-#include "game/characters/character_animation.hpp"
+#include "game/stacks/agent_path.hpp"
+#include "game/stacks/character.hpp"
+#include "game/stacks/character_animation.hpp"
 
 namespace park {
 

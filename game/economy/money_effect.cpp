@@ -1,4 +1,4 @@
-#include "game/production/money_effect.hpp"
+#include "game/economy/money_effect.hpp"
 
 #include <algorithm>
 
@@ -7,10 +7,10 @@
 #include "engine/reflect/registry.hpp"
 #include "engine/scene/scene.hpp"
 #include "engine/tween/tween.hpp"
-#include "game/characters/character.hpp"
-#include "game/characters/mover.hpp"
 #include "game/core/game.hpp"
-#include "game/economy/park_links.hpp"
+#include "game/core/park_links.hpp"
+#include "game/stacks/character.hpp"
+#include "game/stacks/mover.hpp"
 #include "game/stacks/zone_timer.hpp"
 
 namespace park {

@@ -1,4 +1,4 @@
-#include "game/economy/bot_slot_view.hpp"
+#include "game/characters/bot_slot_view.hpp"
 
 #include <string>
 
@@ -13,8 +13,8 @@
 #include "game/core/bot_resource.hpp"
 #include "game/core/game.hpp"
 #include "game/core/game_resource.hpp"
-#include "game/economy/park_links.hpp"
-#include "game/production/money_effect.hpp"
+#include "game/core/park_links.hpp"
+#include "game/economy/money_effect.hpp"
 
 namespace park {
 

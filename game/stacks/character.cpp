@@ -1,4 +1,4 @@
-#include "game/characters/character.hpp"
+#include "game/stacks/character.hpp"
 
 #include <string>
 
@@ -8,10 +8,10 @@
 #include "engine/reflect/registry.hpp"
 #include "engine/scene/scene.hpp"
 #include "engine/scene/scene_object.hpp"
-#include "game/characters/character_animation.hpp"
-#include "game/characters/customer_manager.hpp"
 #include "game/core/game_resource.hpp"
-#include "game/economy/park_links.hpp"
+#include "game/core/park_links.hpp"
+#include "game/stacks/character_animation.hpp"
+#include "game/stacks/customer_manager.hpp"
 #include "game/stacks/sort_slot.hpp"
 
 namespace park {

@@ -1,10 +1,10 @@
-#include "game/economy/location_manager.hpp"
+#include "game/meta/location_manager.hpp"
 
 #include "engine/reflect/registry.hpp"
-#include "engine/scene/scene_object.hpp"
-#include "game/economy/park_links.hpp"
 #include "engine/render/material.hpp"
-#include "game/economy/location.hpp"
+#include "engine/scene/scene_object.hpp"
+#include "game/core/park_links.hpp"
+#include "game/meta/location.hpp"
 
 namespace park {
 

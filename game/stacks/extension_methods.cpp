@@ -1,4 +1,4 @@
-#include "game/characters/extension_methods.hpp"
+#include "game/stacks/extension_methods.hpp"
 
 #include "engine/nav/nav_agent.hpp"
 
