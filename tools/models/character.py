@@ -58,18 +58,10 @@ def slot(name):
 
 
 def finish(o, name, material, bone, bevel=0.0, smooth=False):
-    bpy.ops.object.select_all(action="DESELECT")
-    o.select_set(True)
-    bpy.context.view_layer.objects.active = o
-    bpy.ops.object.transform_apply(location=True, rotation=True, scale=True)
-    o.name = name
-    o.data.name = name
-    o.data.materials.append(slot(material))
-    if bevel > 0:
-        mod = o.modifiers.new("bevel", "BEVEL")
-        mod.width = bevel
-        mod.segments = 1
-        mod.limit_method = "ANGLE"
+    slot(material)
+    parts._finish(o, name, COLOURS[material], None, bevel, segments=1)
+    # Applied now: joining keeps only the first part's modifiers.
+    for mod in list(o.modifiers):
         bpy.ops.object.modifier_apply(modifier=mod.name)
     for p in o.data.polygons:
         p.use_smooth = smooth and abs(p.normal.z) < 0.5
