@@ -99,6 +99,8 @@ TEST(ModelTest, EveryModelInContentLoadsWithThePartsItsObjectsDraw) {
       {"models/palm_tree.glb", {{"Palm"}}},
       {"models/ground.glb", {{"Grass", "LawnArea1", "LawnArea2", "RoadX", "RoadZ"}, 81.0f, false}},
       {"models/area_cover.glb", {{"Cover14x12", "Cover20x16_4"}, 21.0f}},
+      // Tinted per character by material, so its colours carry no shading of their own.
+      {"models/character.glb", {{"Figure", "Hips", "Head"}, 6.0f, false}},
   };
   std::set<std::string> listed;
   for (const auto& [path, e] : expected) listed.insert(path);
