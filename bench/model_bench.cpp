@@ -2,10 +2,12 @@
 // converted for the renderer (what the desktop client does once per model at its first draw).
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "engine/render/character_rig.hpp"
 #include "engine/render/model.hpp"
 
 namespace {
@@ -36,5 +38,39 @@ void BM_LoadEveryModel(benchmark::State& state) {
   state.counters["vertices"] = static_cast<double>(vertices);
 }
 BENCHMARK(BM_LoadEveryModel)->Unit(benchmark::kMillisecond)->MinTime(1);
+
+// One drawn character's work on the CPU: its five clips blended mid-stride while carrying, and
+// its mesh bent by the joints (the client does this for every figure in view, per drawn frame).
+void BM_PoseAndSkinFigure(benchmark::State& state) {
+  std::ifstream in(std::filesystem::path(JP_CONTENT_DIR) / "models" / "character.glb", std::ios::binary);
+  std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  engine::ModelData data;
+  engine::FigureRig rig;
+  std::string error;
+  if (!engine::Model::Parse(bytes, "character.glb", data, error) || !engine::FindFigureRig(data, rig, error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  engine::RigState s;
+  s.walk = 0.6f;
+  s.carry = 0.5f;
+  engine::FigurePose pose;
+  std::vector<engine::Vec3> positions, normals;
+  const auto& mesh = data.meshes[static_cast<std::size_t>(data.nodes[static_cast<std::size_t>(rig.meshNode)].mesh)];
+  std::size_t vertices = 0;
+  for (auto _ : state) {
+    s.phase = std::fmod(s.phase + 0.01f, 1.0f);
+    s.time += 1.0f / 60;
+    engine::PoseFigure(data, rig, s, pose);
+    vertices = 0;
+    for (const auto& p : mesh.primitives) {
+      engine::SkinPrimitive(p, pose.joints, positions, normals);
+      vertices += positions.size();
+      benchmark::DoNotOptimize(positions.data());
+    }
+  }
+  state.counters["vertices"] = static_cast<double>(vertices);
+}
+BENCHMARK(BM_PoseAndSkinFigure)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -109,6 +109,15 @@ void Mesh::Upload(const std::vector<Vertex>& vertices, const std::vector<unsigne
   }
   glBindVertexArray(0);
   count_ = static_cast<GLsizei>(indices.size());
+  vertexCount_ = vertices.size();
+}
+
+void Mesh::UpdateVertices(const std::vector<Vertex>& vertices) {
+  if (!vbo_ || vertices.size() != vertexCount_) return;
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  // New storage each time: writing into the old one would wait for the frame still drawing it.
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(), GL_STREAM_DRAW);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
 void Mesh::Draw() const {

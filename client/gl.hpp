@@ -65,6 +65,8 @@ class Mesh {
   // `colors` (linear rgba, one per vertex) tint the surface; without them it is white.
   void Upload(const std::vector<Vertex>& vertices, const std::vector<unsigned>& indices,
               const std::vector<engine::Vec4>* colors = nullptr);
+  // Replaces the vertices of an uploaded mesh with as many new ones (a mesh bent every frame).
+  void UpdateVertices(const std::vector<Vertex>& vertices);
   void Draw() const;
   // Draws `count` instances whose MeshInstance records start at `byteOffset` in `buffer`.
   void DrawInstanced(GLuint buffer, std::size_t byteOffset, int count) const;
@@ -74,6 +76,7 @@ class Mesh {
   void SetColorAttribute() const;
   GLuint vao_ = 0, vbo_ = 0, ebo_ = 0, cbo_ = 0;
   GLsizei count_ = 0;
+  std::size_t vertexCount_ = 0;
   bool colored_ = false;
   mutable bool instancingSet_ = false;
 };

@@ -269,7 +269,7 @@ void ScenePass::Place(const Item& item, bool inView, bool caster) {
 }
 
 void ScenePass::AddRig(const engine::SceneObject& obj, const engine::CharacterRig* rig, engine::RigState& state,
-                       const engine::AnimationController* ctrl, float dt, const View& view, float rim) {
+                       engine::AnimationController* ctrl, float dt, const View& view, float rim) {
   float scale = rig ? rig->DrawScale() : 1.0f;
   float strideRate = rig ? rig->strideRate : 1.6f;
   engine::AdvanceRig(state, engine::ReadRigInputs(ctrl), dt, strideRate);
@@ -283,6 +283,20 @@ void ScenePass::AddRig(const engine::SceneObject& obj, const engine::CharacterRi
   const bool caster = (!rig || rig->castShadow) && CastsIntoView(middle, height);
   if (!inView && !caster) {
     stats_.culled++;
+    return;
+  }
+  if (const Mesh* figure = rig ? figures_.Pose(*rig, frame_) : nullptr) {
+    Item item;
+    item.kind = static_cast<int>(engine::PrimitiveMesh::Box);
+    item.mesh = -1 - static_cast<int>(rig->SceneOrder() & 0x3fffffff);  // a batch of its own
+    item.gpu = figure;
+    item.instance.model = world;
+    item.instance.normal = NormalMatrix(world);
+    item.instance.color = Vec4(1);
+    item.instance.uvTransform = Vec4(1, 1, 0, 0);
+    item.instance.emission = Vec4(0, 0, 0, rim);
+    Place(item, inView, caster);
+    if (inView) stats_.rigs++;
     return;
   }
   // One level of detail for the whole character, from its height on screen.
@@ -311,6 +325,7 @@ void ScenePass::Gather(engine::Scene& scene, const View& view, float dt, const L
   transparent_.clear();
   casters_.clear();
   CollectModels();
+  figures_.Collect(frame_);
   // Frustum planes from the view-projection matrix (rows combined), normalised.
   const Mat4 m = glm::transpose(view.viewProjection);
   frustum_ = {m[3] + m[0], m[3] - m[0], m[3] + m[1], m[3] - m[1], m[3] + m[2], m[3] - m[2]};

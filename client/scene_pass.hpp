@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "client/canvas_drawer.hpp"
+#include "client/figure_draw.hpp"
 #include "client/gl.hpp"
 #include "client/pass_timer.hpp"
 #include "client/quad_batch.hpp"
@@ -131,7 +132,7 @@ class ScenePass {
   Lighting ReadLight(engine::Scene& scene) const;
   void Gather(engine::Scene& scene, const View& view, float dt, const Lighting& light);
   void AddRig(const engine::SceneObject& obj, const engine::CharacterRig* rig, engine::RigState& state,
-              const engine::AnimationController* ctrl, float dt, const View& view, float rim);
+              engine::AnimationController* ctrl, float dt, const View& view, float rim);
   void Place(const Item& item, bool inView, bool caster);
   bool Visible(const engine::Vec3& centre, float radius) const;
   // Whether a sphere can throw a shadow into the view; widens the light's depth range to hold it.
@@ -186,6 +187,7 @@ class ScenePass {
     std::uint64_t seenFrame = 0;
   };
   std::unordered_map<std::uint64_t, LooseRig> looseRigs_;
+  FigureDraw figures_;
   std::uint64_t frame_ = 0;
   ScenePassStats stats_;
   TransparentDraw transparentDraw_;

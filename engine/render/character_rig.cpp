@@ -6,6 +6,7 @@
 
 #include "engine/anim/animation_controller.hpp"
 #include "engine/core/log.hpp"
+#include "engine/render/model.hpp"
 #include "engine/reflect/registry.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "engine/scene/transform.hpp"
@@ -37,9 +38,10 @@ Mat4 UpperBody(const RigState& s) {
 }
 }  // namespace
 
-RigInputs ReadRigInputs(const AnimationController* c) {
+RigInputs ReadRigInputs(AnimationController* c) {
   RigInputs in;
   if (!c) return in;
+  in.cheer = c->ConsumeTrigger("Cheer");
   in.state = c->GetInteger("State", 1);
   in.idleBlend = std::clamp(c->GetFloat("Idle_Blend", 0.0f), 0.0f, 1.0f);
   in.moveBlend = std::clamp(c->GetFloat("Move_Blend", 0.0f), 0.0f, 1.0f);
@@ -61,6 +63,12 @@ void AdvanceRig(RigState& s, const RigInputs& in, float dt, float strideRate) {
   float carryTarget = in.idleBlend + (in.moveBlend - in.idleBlend) * s.walk;
   s.carry = Approach(s.carry, carryTarget, 12.0f, dt * in.speed);
   float rate = std::isfinite(strideRate) ? std::clamp(strideRate, 0.0f, 10.0f) : 1.6f;
+  if (in.cheer) s.cheerTime = 0;
+  if (s.cheerTime >= 0) s.cheerTime += dt * in.speed;
+  if (s.cheerTime >= kCheerSeconds) s.cheerTime = -1;
+  // In quickly, and out over the last fifth so the figure lands back in its pose.
+  const bool cheering = s.cheerTime >= 0 && s.cheerTime < kCheerSeconds * 0.8f;
+  s.cheer = Approach(s.cheer, cheering ? 1.0f : 0.0f, 14.0f, dt * in.speed);
   if (s.walk > 0.01f) s.phase = std::fmod(s.phase + dt * rate * in.speed, 1.0f);
   else s.phase = Approach(s.phase, s.phase < 0.5f ? 0.0f : 1.0f, 6.0f, dt);  // settle the feet
   s.time += dt;
@@ -115,6 +123,76 @@ std::vector<RigPart> PoseRig(const RigState& s) {
   return parts;
 }
 
+std::array<float, kFigureClipCount> FigureClipWeights(const RigState& s) {
+  const float walk = std::clamp(std::isfinite(s.walk) ? s.walk : 0.0f, 0.0f, 1.0f);
+  const float carry = std::clamp(std::isfinite(s.carry) ? s.carry : 0.0f, 0.0f, 1.0f);
+  const float cheer = std::clamp(std::isfinite(s.cheer) ? s.cheer : 0.0f, 0.0f, 1.0f);
+  const float rest = 1.0f - cheer;
+  std::array<float, kFigureClipCount> w{};
+  w[static_cast<int>(FigureClip::Idle)] = rest * (1 - walk) * (1 - carry);
+  w[static_cast<int>(FigureClip::Walk)] = rest * walk * (1 - carry);
+  w[static_cast<int>(FigureClip::CarryIdle)] = rest * (1 - walk) * carry;
+  w[static_cast<int>(FigureClip::CarryWalk)] = rest * walk * carry;
+  w[static_cast<int>(FigureClip::Cheer)] = cheer;
+  return w;
+}
+
+bool FindFigureRig(const ModelData& model, FigureRig& rig, std::string& error) {
+  rig = FigureRig{};
+  for (std::size_t i = 0; i < model.nodes.size() && rig.meshNode < 0; ++i)
+    if (model.nodes[i].mesh >= 0 && model.nodes[i].skin >= 0) rig.meshNode = static_cast<int>(i);
+  if (rig.meshNode < 0) {
+    error = "it has no skinned mesh";
+    return false;
+  }
+  rig.skin = model.nodes[static_cast<std::size_t>(rig.meshNode)].skin;
+  for (int c = 0; c < kFigureClipCount; ++c) {
+    rig.clips[static_cast<std::size_t>(c)] = model.FindAnimation(kFigureClipNames[static_cast<std::size_t>(c)]);
+    if (rig.clips[static_cast<std::size_t>(c)] < 0) {
+      error = std::string("it has no clip \"") + kFigureClipNames[static_cast<std::size_t>(c)] + "\"";
+      return false;
+    }
+  }
+  const ModelSkin& skin = model.skins[static_cast<std::size_t>(rig.skin)];
+  for (std::size_t j = 0; j < skin.joints.size(); ++j) {
+    const std::string& name = model.nodes[static_cast<std::size_t>(skin.joints[j])].name;
+    if (name == "Head") rig.headJoint = static_cast<int>(j);
+    if (name == "Spine") rig.chestJoint = static_cast<int>(j);
+  }
+  if (rig.headJoint < 0 || rig.chestJoint < 0) {
+    error = "its skin has no joint \"Head\" or \"Spine\"";
+    return false;
+  }
+  return true;
+}
+
+void PoseFigure(const ModelData& model, const FigureRig& rig, const RigState& state, FigurePose& out) {
+  const auto weights = FigureClipWeights(state);
+  std::array<ClipSample, kFigureClipCount> samples{};
+  for (int c = 0; c < kFigureClipCount; ++c) {
+    const int a = rig.clips[static_cast<std::size_t>(c)];
+    const float duration = a >= 0 && static_cast<std::size_t>(a) < model.animations.size()
+                               ? model.animations[static_cast<std::size_t>(a)].duration
+                               : 0.0f;
+    float t = state.time;
+    // Both walks follow the stride, so feet stay in step while the arms blend to carry.
+    if (c == static_cast<int>(FigureClip::Walk) || c == static_cast<int>(FigureClip::CarryWalk)) t = state.phase * duration;
+    if (c == static_cast<int>(FigureClip::Cheer)) t = std::clamp(state.cheerTime, 0.0f, duration);
+    samples[static_cast<std::size_t>(c)] = ClipSample{a, t, weights[static_cast<std::size_t>(c)]};
+  }
+  BlendClips(model, samples, out.nodes, out.scratch);
+  NodeWorlds(model, out.nodes, out.worlds);
+  JointMatrices(model, rig.skin, out.worlds, out.joints);
+  // The joints carry the rest-pose frames of the primitive rig along, so content placed on one
+  // sits on the other.
+  const RigState rest;
+  auto joint = [&](int j) {
+    return j >= 0 && static_cast<std::size_t>(j) < out.joints.size() ? out.joints[static_cast<std::size_t>(j)] : Mat4(1);
+  };
+  out.head = joint(rig.headJoint) * RigHeadFrame(rest);
+  out.chest = joint(rig.chestJoint) * RigChestFrame(rest);
+}
+
 float CharacterRig::DrawScale() const { return std::isfinite(scale) && scale > 0 ? scale : 1.0f; }
 
 void CharacterRig::OnWake() {
@@ -128,7 +206,9 @@ void CharacterRig::OnWake() {
   PlaceAnchors();
 }
 
-void CharacterRig::PlaceAnchors() const {
+void CharacterRig::PlaceAnchors() const { PlaceAnchors(RigHeadFrame(rigState), RigChestFrame(rigState)); }
+
+void CharacterRig::PlaceAnchors(const Mat4& headFrame, const Mat4& chestFrame) const {
   const Transform* self = transform();
   const float s = DrawScale();
   auto place = [&](Transform* anchor, const Mat4& frame) {
@@ -137,8 +217,8 @@ void CharacterRig::PlaceAnchors() const {
     anchor->SetLocalRotation(glm::normalize(glm::quat_cast(glm::mat3(frame))));
     anchor->SetLocalScale(Vec3(s));
   };
-  place(head.Get(), RigHeadFrame(rigState));
-  place(chest.Get(), RigChestFrame(rigState));
+  place(head.Get(), headFrame);
+  place(chest.Get(), chestFrame);
 }
 
 }  // namespace engine

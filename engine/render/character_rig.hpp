@@ -1,12 +1,19 @@
 #pragma once
+#include <array>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "engine/anim/skeleton_pose.hpp"
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/scene/component.hpp"
+#include "engine/scene/transform.hpp"
 
 namespace engine {
 
 class AnimationController;
+class Model;
+struct ModelData;
 
 // What the rig reads from an animation controller each frame.
 struct RigInputs {
@@ -14,6 +21,7 @@ struct RigInputs {
   float idleBlend = 0;    // "Idle_Blend": carrying while standing
   float moveBlend = 0;    // "Move_Blend": carrying while walking
   float speed = 1;        // the controller's playback speed
+  bool cheer = false;     // "Cheer" was fired since the last update
 };
 
 // The rig's motion between frames: where the stride is and how far each pose has blended in.
@@ -22,8 +30,44 @@ struct RigState {
   float walk = 0;    // 0 standing .. 1 walking
   float carry = 0;   // 0 arms down .. 1 arms forward
   float time = 0;    // seconds, for the idle breathing
+  float cheer = 0;   // 0 .. 1 how far the cheer has blended in
+  float cheerTime = -1;  // seconds into the cheer; below 0 when not cheering
   bool started = false;
 };
+
+// The clips of a skinned character model, by their names in the file.
+enum class FigureClip { Idle = 0, Walk = 1, CarryIdle = 2, CarryWalk = 3, Cheer = 4 };
+inline constexpr int kFigureClipCount = 5;
+inline constexpr std::array<const char*, kFigureClipCount> kFigureClipNames = {"Idle", "Walk", "CarryIdle", "CarryWalk",
+                                                                                "Cheer"};
+// How long one cheer lasts, in seconds of game time at controller speed 1.
+inline constexpr float kCheerSeconds = 1.0f;
+
+// Each clip's share of the pose of `state` (they sum to one): standing or walking, empty-handed
+// or carrying, mixed by how far each has blended in, with a cheer over all of them.
+std::array<float, kFigureClipCount> FigureClipWeights(const RigState& state);
+
+// What the rig needs of a character model: the skinned mesh, its skin, the five clips and the
+// joints that hats and bow ties ride on.
+struct FigureRig {
+  int meshNode = -1;
+  int skin = -1;
+  std::array<int, kFigureClipCount> clips{};
+  int headJoint = -1;   // in the skin's joint list
+  int chestJoint = -1;
+};
+// Finds it; false with the reason when the model lacks a skinned mesh, a clip, or the joints
+// "Head" and "Spine".
+bool FindFigureRig(const ModelData& model, FigureRig& rig, std::string& error);
+
+// The figure's joints in the pose of `state`, and the frames of the head and the chest in the
+// figure's space (as RigHeadFrame and RigChestFrame give them for the primitive rig).
+struct FigurePose {
+  std::vector<NodePose> nodes, scratch;
+  std::vector<Mat4> worlds, joints;
+  Mat4 head{1}, chest{1};
+};
+void PoseFigure(const ModelData& model, const FigureRig& rig, const RigState& state, FigurePose& out);
 
 enum class RigSlot { Body = 0, Skin = 1, Legs = 2, Eyes = 3 };
 
@@ -35,7 +79,8 @@ struct RigPart {
   RigSlot slot = RigSlot::Body;
 };
 
-RigInputs ReadRigInputs(const AnimationController* controller);
+// Takes a fired "Cheer" trigger off the controller.
+RigInputs ReadRigInputs(AnimationController* controller);
 // Moves the state on by `dt` seconds of game time toward what the inputs ask for.
 void AdvanceRig(RigState& state, const RigInputs& inputs, float dt, float strideRate);
 // The parts of the character in the pose of `state`.
@@ -71,6 +116,10 @@ class CharacterRig : public Component {
   // whenever the rig is posed. Either may be empty.
   Ref<Transform> head;
   Ref<Transform> chest;
+  // A skinned figure with the clips "Idle", "Walk", "CarryIdle", "CarryWalk" and "Cheer"; its
+  // materials "Body", "Skin", "Legs" and "Eyes" take the colours above. Without one, or when it
+  // cannot be read, the character is drawn from primitives.
+  std::shared_ptr<Model> model;
 
   void Describe(Fields& f) override {
     f("bodyColor", bodyColor);
@@ -82,6 +131,7 @@ class CharacterRig : public Component {
     f("castShadow", castShadow);
     f("head", head);
     f("chest", chest);
+    f("model", model);
   }
   // Headless runs never pose the rig, so the anchors start out on the standing body.
   void OnWake() override;
@@ -91,6 +141,8 @@ class CharacterRig : public Component {
   // Moves `head` and `chest` onto the body in the pose of `rigState`. An anchor that is not a
   // child of this object stays where it is.
   void PlaceAnchors() const;
+  // The same with the head and chest frames of a posed figure (in the rig's space, no scale).
+  void PlaceAnchors(const Mat4& headFrame, const Mat4& chestFrame) const;
 
   // Runtime pose (not content).
   RigState rigState;

@@ -291,6 +291,33 @@ bool ReadMesh(const tinygltf::Model& m, const tinygltf::Mesh& src, ModelData& ou
     const int hasUvs = optional("TEXCOORD_0", 2, uvs);
     const int hasColors = optional("COLOR_0", 3, colors);
     if (hasNormals < 0 || hasUvs < 0 || hasColors < 0) return false;
+    AccessorView joints, weights;
+    const int hasJoints = optional("JOINTS_0", 4, joints);
+    const int hasWeights = optional("WEIGHTS_0", 4, weights);
+    if (hasJoints < 0 || hasWeights < 0) return false;
+    if (hasJoints != hasWeights) {
+      error = "mesh '" + src.name + "' has joints without weights or weights without joints";
+      return false;
+    }
+    if (hasJoints) {
+      if (joints.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE &&
+          joints.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT) {
+        error = "mesh '" + src.name + "': joints must be unsigned bytes or shorts";
+        return false;
+      }
+      prim.joints.resize(positions.count);
+      prim.weights.resize(positions.count);
+      for (std::size_t i = 0; i < positions.count; ++i) {
+        Vec4 w(0);
+        for (int c = 0; c < 4; ++c) {
+          prim.joints[i][static_cast<std::size_t>(c)] = static_cast<std::uint16_t>(Component(joints, i, c));
+          w[c] = std::max(Component(weights, i, c), 0.0f);
+        }
+        // Exporters round; a vertex whose weights do not add up would shrink toward the origin.
+        const float sum = w.x + w.y + w.z + w.w;
+        prim.weights[i] = sum > 1e-6f ? w / sum : Vec4(1, 0, 0, 0);
+      }
+    }
     for (std::size_t i = 0; i < positions.count; ++i) {
       ModelVertex& v = prim.vertices[i];
       if (hasNormals) v.normal = Vec3(-Component(normals, i, 0), Component(normals, i, 1), Component(normals, i, 2));
@@ -371,7 +398,9 @@ Mat4 NodeMatrix(const tinygltf::Node& n, ModelNode& node) {
   return glm::translate(Mat4(1), node.translation) * glm::mat4_cast(node.rotation) * glm::scale(Mat4(1), node.scale);
 }
 
-bool ReadNodes(const tinygltf::Model& m, ModelData& out, std::string& error) {
+// `index[i]`: where glTF node i landed in out.nodes, -1 when no scene root reaches it.
+bool ReadNodes(const tinygltf::Model& m, ModelData& out, std::vector<int>& index, std::string& error) {
+  index.assign(m.nodes.size(), -1);
   std::vector<int> roots;
   const int sceneIndex = m.defaultScene >= 0 ? m.defaultScene : 0;
   if (static_cast<std::size_t>(sceneIndex) < m.scenes.size()) {
@@ -415,13 +444,155 @@ bool ReadNodes(const tinygltf::Model& m, ModelData& out, std::string& error) {
     node.local = NodeMatrix(src, node);
     node.world = p.parent >= 0 ? out.nodes[static_cast<std::size_t>(p.parent)].world * node.local : node.local;
     const int self = static_cast<int>(out.nodes.size());
+    index[static_cast<std::size_t>(p.node)] = self;
     out.nodes.push_back(std::move(node));
     for (auto c = src.children.rbegin(); c != src.children.rend(); ++c) stack.push_back({*c, self, p.depth + 1});
   }
   return true;
 }
 
+// The node a glTF index names, -1 when it names none that is drawn.
+int MappedNode(const std::vector<int>& index, int gltfNode) {
+  return gltfNode >= 0 && static_cast<std::size_t>(gltfNode) < index.size() ? index[static_cast<std::size_t>(gltfNode)] : -1;
+}
+
+Mat4 MirroredMatrix(const AccessorView& v, std::size_t i) {
+  Mat4 m;
+  for (int c = 0; c < 4; ++c)
+    for (int r = 0; r < 4; ++r) m[c][r] = Component(v, i, c * 4 + r);
+  return kMirror * m * kMirror;
+}
+
+bool ReadSkins(const tinygltf::Model& m, const std::vector<int>& index, ModelData& out, std::string& error) {
+  for (const tinygltf::Skin& src : m.skins) {
+    const std::string what = "skin '" + src.name + "'";
+    ModelSkin skin;
+    skin.name = src.name;
+    if (src.joints.empty() || src.joints.size() > 1024) {
+      error = what + " has " + std::to_string(src.joints.size()) + " joints";
+      return false;
+    }
+    for (int j : src.joints) {
+      const int node = MappedNode(index, j);
+      if (node < 0) {
+        error = what + ": joint node " + std::to_string(j) + " is not in the model's scene";
+        return false;
+      }
+      skin.joints.push_back(node);
+    }
+    skin.inverseBind.assign(skin.joints.size(), Mat4(1));
+    if (src.inverseBindMatrices >= 0) {
+      AccessorView v;
+      if (!View(m, src.inverseBindMatrices, v, error)) {
+        error = what + ": " + error;
+        return false;
+      }
+      if (v.components != 16 || v.componentType != TINYGLTF_COMPONENT_TYPE_FLOAT || v.count < skin.joints.size()) {
+        error = what + ": the inverse bind matrices are not one float 4x4 matrix per joint";
+        return false;
+      }
+      for (std::size_t j = 0; j < skin.joints.size(); ++j) skin.inverseBind[j] = MirroredMatrix(v, j);
+    }
+    out.skins.push_back(std::move(skin));
+  }
+  // Which skin bends which node's mesh; every joint a vertex names must be in that skin.
+  for (std::size_t g = 0; g < m.nodes.size(); ++g) {
+    const int node = MappedNode(index, static_cast<int>(g));
+    const int skin = m.nodes[g].skin;
+    if (node < 0 || skin < 0) continue;
+    ModelNode& n = out.nodes[static_cast<std::size_t>(node)];
+    if (static_cast<std::size_t>(skin) >= out.skins.size()) {
+      error = "node '" + n.name + "' names skin " + std::to_string(skin) + ", the model has " + std::to_string(out.skins.size());
+      return false;
+    }
+    if (n.mesh < 0) continue;
+    const std::size_t joints = out.skins[static_cast<std::size_t>(skin)].joints.size();
+    ModelMesh& mesh = out.meshes[static_cast<std::size_t>(n.mesh)];
+    for (const ModelPrimitive& p : mesh.primitives) {
+      if (p.joints.empty()) {
+        error = "mesh '" + mesh.name + "' is skinned but has no joints";
+        return false;
+      }
+      for (const auto& js : p.joints)
+        for (std::uint16_t j : js)
+          if (j >= joints) {
+            error = "mesh '" + mesh.name + "': a vertex names joint " + std::to_string(j) + ", its skin has " + std::to_string(joints);
+            return false;
+          }
+    }
+    n.skin = skin;
+  }
+  return true;
+}
+
+bool ReadAnimations(const tinygltf::Model& m, const std::vector<int>& index, ModelData& out, std::string& error) {
+  for (const tinygltf::Animation& src : m.animations) {
+    const std::string what = "animation '" + src.name + "'";
+    ModelAnimation anim;
+    anim.name = src.name;
+    for (const tinygltf::AnimationChannel& ch : src.channels) {
+      ModelChannel c;
+      if (ch.target_path == "translation") c.path = ModelChannelPath::Translation;
+      else if (ch.target_path == "rotation") c.path = ModelChannelPath::Rotation;
+      else if (ch.target_path == "scale") c.path = ModelChannelPath::Scale;
+      else continue;  // morph weights: the renderer has no morph targets
+      c.node = MappedNode(index, ch.target_node);
+      if (c.node < 0) {
+        error = what + ": a channel moves node " + std::to_string(ch.target_node) + ", which is not in the model's scene";
+        return false;
+      }
+      if (ch.sampler < 0 || static_cast<std::size_t>(ch.sampler) >= src.samplers.size()) {
+        error = what + ": a channel names sampler " + std::to_string(ch.sampler) + ", it has " + std::to_string(src.samplers.size());
+        return false;
+      }
+      const tinygltf::AnimationSampler& sampler = src.samplers[static_cast<std::size_t>(ch.sampler)];
+      // A cubic spline keeps (in-tangent, value, out-tangent) per key; its values are followed
+      // in straight lines, which is close enough for the clips of a low-poly figure.
+      const bool spline = sampler.interpolation == "CUBICSPLINE";
+      c.interpolation = sampler.interpolation == "STEP" ? ModelInterpolation::Step : ModelInterpolation::Linear;
+      AccessorView in, values;
+      if (!View(m, sampler.input, in, error) || !View(m, sampler.output, values, error)) {
+        error = what + ": " + error;
+        return false;
+      }
+      const int wanted = c.path == ModelChannelPath::Rotation ? 4 : 3;
+      const std::size_t perKey = spline ? 3 : 1;
+      if (in.components != 1 || in.componentType != TINYGLTF_COMPONENT_TYPE_FLOAT || in.count == 0 ||
+          values.components != wanted || values.count != in.count * perKey) {
+        error = what + ": a sampler's key times and values do not match";
+        return false;
+      }
+      c.times.resize(in.count);
+      c.values.resize(in.count);
+      for (std::size_t k = 0; k < in.count; ++k) {
+        c.times[k] = Component(in, k, 0);
+        if (k > 0 && c.times[k] < c.times[k - 1]) {
+          error = what + ": key times go backwards";
+          return false;
+        }
+        const std::size_t at = k * perKey + (spline ? 1 : 0);
+        Vec4 v(Component(values, at, 0), Component(values, at, 1), Component(values, at, 2),
+               wanted == 4 ? Component(values, at, 3) : 0.0f);
+        // Mirrored in x as the nodes are.
+        if (c.path == ModelChannelPath::Translation) v.x = -v.x;
+        if (c.path == ModelChannelPath::Rotation) v = Vec4(v.x, -v.y, -v.z, v.w);
+        c.values[k] = v;
+      }
+      anim.duration = std::max(anim.duration, c.times.back());
+      anim.channels.push_back(std::move(c));
+    }
+    out.animations.push_back(std::move(anim));
+  }
+  return true;
+}
+
 }  // namespace
+
+int ModelData::FindAnimation(std::string_view name) const {
+  for (std::size_t i = 0; i < animations.size(); ++i)
+    if (animations[i].name == name) return static_cast<int>(i);
+  return -1;
+}
 
 int ModelData::FindNode(std::string_view name) const {
   for (std::size_t i = 0; i < nodes.size(); ++i)
@@ -473,7 +644,9 @@ bool Model::Parse(const std::vector<std::uint8_t>& bytes, const std::string& lab
   std::size_t vertices = 0;
   for (const tinygltf::Mesh& mesh : m.meshes)
     if (!ReadMesh(m, mesh, out, vertices, error)) return false;
-  if (!ReadNodes(m, out, error)) return false;
+  std::vector<int> nodeIndex;
+  if (!ReadNodes(m, out, nodeIndex, error)) return false;
+  if (!ReadSkins(m, nodeIndex, out, error) || !ReadAnimations(m, nodeIndex, out, error)) return false;
   bool any = false;
   for (const ModelNode& n : out.nodes) {
     if (n.mesh < 0) continue;

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -35,6 +36,10 @@ struct ModelPrimitive {
   std::vector<std::uint32_t> indices;
   int material = -1;  // -1: plain white
   Vec3 min{0}, max{0};
+  // Skinned primitives only (else empty): per vertex, four joints (indices into the joint list
+  // of the skin of the node that draws it) and their weights, which sum to one.
+  std::vector<std::array<std::uint16_t, 4>> joints;
+  std::vector<Vec4> weights;
 };
 
 struct ModelMesh {
@@ -47,6 +52,7 @@ struct ModelNode {
   std::string name;
   int parent = -1;
   int mesh = -1;
+  int skin = -1;  // with a mesh: the skin that bends it (the node's own place is then unused)
   Vec3 translation{0};
   Quat rotation{1, 0, 0, 0};
   Vec3 scale{1};
@@ -54,15 +60,46 @@ struct ModelNode {
   Mat4 world{1};  // relative to the model's root
 };
 
+// The bones a skinned mesh follows: for joint j, the node that moves it and the matrix that takes
+// the mesh from its bind pose into that node's space.
+struct ModelSkin {
+  std::string name;
+  std::vector<int> joints;  // node indices
+  std::vector<Mat4> inverseBind;
+};
+
+enum class ModelChannelPath { Translation = 0, Rotation = 1, Scale = 2 };
+enum class ModelInterpolation { Step = 0, Linear = 1 };
+
+// Key frames of one property of one node. Values are xyz (w unused) or a quaternion as
+// (x, y, z, w); times rise.
+struct ModelChannel {
+  int node = -1;
+  ModelChannelPath path = ModelChannelPath::Rotation;
+  ModelInterpolation interpolation = ModelInterpolation::Linear;
+  std::vector<float> times;
+  std::vector<Vec4> values;
+};
+
+struct ModelAnimation {
+  std::string name;
+  float duration = 0;  // the last key's time
+  std::vector<ModelChannel> channels;
+};
+
 // What a glTF 2.0 file holds, converted for the renderer.
 struct ModelData {
   std::vector<ModelNode> nodes;
   std::vector<ModelMesh> meshes;
   std::vector<ModelMaterial> materials;
-  Vec3 min{0}, max{0};  // of every drawn triangle, in model space
+  std::vector<ModelSkin> skins;
+  std::vector<ModelAnimation> animations;
+  Vec3 min{0}, max{0};  // of every drawn triangle, in model space (bind pose)
 
   // -1 when no node has this name.
   int FindNode(std::string_view name) const;
+  // -1 when no animation has this name.
+  int FindAnimation(std::string_view name) const;
 };
 
 // A model from a glTF 2.0 binary (.glb) under content/models/. Models are authored to fill the

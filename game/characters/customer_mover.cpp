@@ -144,6 +144,8 @@ engine::Routine CustomerMover::Visit() {
     co_await engine::Until([this] { return !chipMachine || chipMachine->IsDone(); });
     if (!chipMachine) continue;  // the machine is gone: look for another one, money kept
     chipMachine->RemoveCharacter(character.Get());
+    // A finished game is a win to the visitor: the figure throws its arms up while it pays.
+    if (CharacterAnimation* anim = characterAnimation.Get()) anim->SetTrigger("Cheer");
 
     // Paying: the machine moves every bill to its pile.
     co_await engine::Until([this] {

@@ -2,16 +2,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
 #include "client/renderer.hpp"
 #include "client/window.hpp"
 #include "engine/engine.hpp"
+#include "engine/core/log.hpp"
 #include "engine/platform/screen.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/render/character_rig.hpp"
 #include "engine/render/light.hpp"
+#include "engine/render/model.hpp"
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/render/post_process_stack.hpp"
 #include "engine/ui/image.hpp"
@@ -79,6 +85,32 @@ class RenderTest : public ::testing::Test {
     return n;
   }
   engine::SceneObject* Find(const char* path) { return app_->scene().FindByPath(path); }
+  // The last render matches fixtures/`name`, made when the picture last changed on purpose,
+  // within what drivers and rounding move. JP_UPDATE_REFERENCES=1 writes a new reference
+  // instead (look at it first) and skips the test; callers return when IsSkipped().
+  void ExpectReference(const std::string& name) {
+    const std::string reference = FixtureDir() + name;
+    if (std::getenv("JP_UPDATE_REFERENCES")) {
+      ASSERT_TRUE(stbi_write_png(reference.c_str(), kSize, kSize, 4, pixels_.data(), kSize * 4));
+      GTEST_SKIP() << "wrote " << reference;
+    }
+    std::string error;
+    auto expected = engine::LoadPngTexture(reference, error);
+    ASSERT_TRUE(expected) << error;
+    ASSERT_EQ(expected->width, kSize);
+    ASSERT_EQ(expected->height, kSize);
+    long total = 0;
+    int far = 0;
+    for (std::size_t i = 0; i < pixels_.size(); i += 4) {
+      int d = 0;
+      for (std::size_t c = 0; c < 3; ++c) d += std::abs(pixels_[i + c] - expected->pixels[i + c]);
+      total += d;
+      if (d > 60) far++;
+    }
+    const double mean = static_cast<double>(total) / (kSize * kSize * 3);
+    EXPECT_LT(mean, 3.0) << name;
+    EXPECT_LT(far, kSize * kSize / 50) << "pixels far from " << name;
+  }
 
   std::unique_ptr<client::Window> window_;
   std::unique_ptr<engine::App> app_;
@@ -254,45 +286,17 @@ TEST_F(RenderTest, ResizingFollowsTheDrawableSize) {
 
 namespace {
 
-// A picture compared with the reference made when what it shows last changed, within what
-// drivers and rounding move. JP_UPDATE_REFERENCES=1 writes a new reference instead (look at it
-// first).
-class ReferenceRenderTest : public RenderTest {
- protected:
-  void ExpectMatchesReference(const std::string& name) {
-    const std::string reference = FixtureDir() + name;
-    if (std::getenv("JP_UPDATE_REFERENCES")) {
-      ASSERT_TRUE(stbi_write_png(reference.c_str(), kSize, kSize, 4, pixels_.data(), kSize * 4));
-      GTEST_SKIP() << "wrote " << reference;
-    }
-    std::string error;
-    auto expected = engine::LoadPngTexture(reference, error);
-    ASSERT_TRUE(expected) << error;
-    ASSERT_EQ(expected->width, kSize);
-    ASSERT_EQ(expected->height, kSize);
-    long total = 0;
-    int far = 0;
-    for (std::size_t i = 0; i < pixels_.size(); i += 4) {
-      int d = 0;
-      for (std::size_t c = 0; c < 3; ++c) d += std::abs(pixels_[i + c] - expected->pixels[i + c]);
-      total += d;
-      if (d > 60) far++;
-    }
-    const double mean = static_cast<double>(total) / (kSize * kSize * 3);
-    EXPECT_LT(mean, 3.0);
-    EXPECT_LT(far, kSize * kSize / 50) << "pixels far from the reference";
-  }
-};
 
 // Machines, a bin and items drawn from their models in a perspective view.
-class ModelRenderTest : public ReferenceRenderTest {
+class ModelRenderTest : public RenderTest {
  protected:
   std::string ScenePath() const override { return FixtureDir() + "models.scene.json"; }
 };
 
 TEST_F(ModelRenderTest, AShotOfModelsMatchesItsReferencePicture) {
   Render();
-  ExpectMatchesReference("models_reference.png");
+  ExpectReference("models_reference.png");
+  if (IsSkipped()) return;
   // Not a blank picture that happens to match a blank reference: the machines' reds and blues
   // and the sky's light blue all show.
   int red = 0, blue = 0;
@@ -306,7 +310,7 @@ TEST_F(ModelRenderTest, AShotOfModelsMatchesItsReferencePicture) {
 
 // A crate, a post, a floating ball, a flat mat and a walking figure on a floor, seen with the
 // park's camera under the park's light.
-class ShadowRenderTest : public ReferenceRenderTest {
+class ShadowRenderTest : public RenderTest {
  protected:
   std::string ScenePath() const override { return FixtureDir() + "shadows.scene.json"; }
   // Where a world point shows, as column and row from the top.
@@ -384,7 +388,77 @@ TEST_F(ShadowRenderTest, AShadowFollowsItsCasterFromFrameToFrame) {
 
 TEST_F(ShadowRenderTest, AShotWithShadowsMatchesItsReferencePicture) {
   Render();
-  ExpectMatchesReference("shadows_reference.png");
+  ExpectReference("shadows_reference.png");
+}
+
+}  // namespace
+
+namespace {
+
+// Two skinned figures: one standing, one carrying mid-stride (posed by the test).
+class FigureRenderTest : public RenderTest {
+ protected:
+  std::string ScenePath() const override { return FixtureDir() + "figures.scene.json"; }
+  engine::CharacterRig* Rig(const char* name) { return Find(name)->GetComponent<engine::CharacterRig>(); }
+  void PoseWalkerMidStride() {
+    engine::RigState& s = Rig("Walker")->rigState;
+    s.started = true;
+    s.walk = 1;
+    s.carry = 1;
+    s.phase = 0.2f;  // two frames at its stride rate bring it to a quarter: the feet furthest apart
+  }
+};
+
+TEST_F(FigureRenderTest, PosedFiguresMatchTheirReferenceAndADamagedModelFallsBackToThePrimitiveRig) {
+  PoseWalkerMidStride();
+  Render();
+  ExpectReference("figures_reference.png");
+  if (IsSkipped()) return;
+  // Not a blank match: the standing figure's red shirt and the walker's blue one both show.
+  int red = 0, blue = 0;
+  for (std::size_t i = 0; i < pixels_.size(); i += 4) {
+    if (pixels_[i] > 110 && pixels_[i + 1] < 60 && pixels_[i + 2] < 70) red++;
+    if (pixels_[i + 2] > 110 && pixels_[i] < 60 && pixels_[i + 1] < 120) blue++;
+  }
+  EXPECT_GT(red, 200);
+  EXPECT_GT(blue, 200);
+
+  // The same walker from a file whose skin is damaged: one error naming it, and the character
+  // is still there, drawn from primitives.
+  const std::vector<unsigned char> figures = pixels_;
+  const std::string damaged = ::testing::TempDir() + "jp_damaged_figure.glb";
+  {
+    std::ifstream in(std::string(JP_CONTENT_DIR) + "/models/character.glb", std::ios::binary);
+    std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // Every "JOINTS_0" attribute points at accessor 9999.
+    std::string text(bytes.begin(), bytes.end());
+    for (std::size_t at = text.find("\"JOINTS_0\":"); at != std::string::npos; at = text.find("\"JOINTS_0\":", at + 1)) {
+      std::size_t digits = at + 11;
+      std::size_t end = text.find_first_not_of("0123456789", digits);
+      ASSERT_LE(end - digits, 4u);
+      text.replace(digits, end - digits, std::string(end - digits, '9'));
+    }
+    std::ofstream(damaged, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
+  }
+  std::string error;
+  auto broken = engine::Model::FromFile(damaged, error);
+  ASSERT_TRUE(broken) << error;
+  broken->path = "models/damaged_figure.glb";
+  Rig("Walker")->model = broken;
+  Rig("Walker")->rigState = engine::RigState{};
+  PoseWalkerMidStride();
+  engine::LogCapture log;
+  Render();
+  Render();
+  ASSERT_EQ(log.Count(engine::LogLevel::Error), 1u);
+  EXPECT_NE(log.Entries().back().text.find("models/damaged_figure.glb"), std::string::npos) << log.Entries().back().text;
+  // The camera looks back along -z, so the walker (at +x) stands on the left.
+  EXPECT_GT(Changed(figures, pixels_, 0, 0, kSize / 2, kSize), 100) << "the walker is drawn another way";
+  int stillBlue = 0;
+  for (std::size_t i = 0; i < pixels_.size(); i += 4)
+    if (pixels_[i + 2] > 110 && pixels_[i] < 60 && pixels_[i + 1] < 120) stillBlue++;
+  EXPECT_GT(stillBlue, 200) << "the primitive walker wears the same shirt";
+  std::remove(damaged.c_str());
 }
 
 }  // namespace

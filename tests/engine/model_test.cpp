@@ -31,12 +31,12 @@ void WriteBytes(const fs::path& p, const std::vector<std::uint8_t>& b) {
   std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
-// Every renderer in a content file that names a model: (model path, node).
+// Every renderer or rig in a content file that names a model: (model path, node).
 void CollectModelRefs(const Json& j, std::set<std::pair<std::string, std::string>>& out) {
   if (j.is_object()) {
     auto t = j.find("type");
     auto m = j.find("model");
-    if (t != j.end() && *t == "MeshRenderer" && m != j.end() && m->is_string()) {
+    if (t != j.end() && (*t == "MeshRenderer" || *t == "CharacterRig") && m != j.end() && m->is_string()) {
       auto n = j.find("modelNode");
       out.insert({m->get<std::string>(), n != j.end() && n->is_string() ? n->get<std::string>() : ""});
     }
@@ -100,6 +100,8 @@ TEST(ModelTest, EveryModelInContentLoadsWithThePartsItsObjectsDraw) {
       {"models/palm_tree.glb", {{"Palm"}}},
       {"models/ground.glb", {{"Grass", "LawnArea1", "LawnArea2", "RoadX", "RoadZ"}, 81.0f, false}},
       {"models/area_cover.glb", {{"Cover14x12", "Cover20x16_4"}, 21.0f}},
+      // Tinted per character by material, so its colours carry no shading of their own.
+      {"models/character.glb", {{"Figure", "Hips", "Head"}, 6.0f, false}},
   };
   std::set<std::string> listed;
   for (const auto& [path, e] : expected) listed.insert(path);

@@ -230,8 +230,9 @@ def merge_parts():
             joined.data.name = joined.name
 
 
-def export(name):
-    """Writes content/models/<name>.glb from everything in the scene."""
+def export(name, animations=False):
+    """Writes content/models/<name>.glb from everything in the scene; `animations` adds every
+    action kept in an NLA track, one glTF animation each, with its keys as they stand."""
     # The exporter shares equal index lists between meshes through a cache that it empties at
     # moments that differ from run to run; without it every mesh keeps its own and the file is
     # the same each time.
@@ -248,7 +249,11 @@ def export(name):
         export_texcoords=False,
         export_colors=True,
         export_materials="EXPORT",
-        export_animations=False,
+        export_animations=animations,
+        export_force_sampling=False,
+        export_nla_strips=True,
+        export_skins=True,
+        export_def_bones=False,
         export_extras=False,
         export_cameras=False,
         export_lights=False,
