@@ -32,14 +32,14 @@ using engine::Vec3;
 namespace {
 constexpr double kToastSeconds = 4.5;
 
-std::string FindFont(const std::string& contentDir, const char* file) {
+std::string FindFont(const std::string& contentDir, const char* file, const char* systemDir = "dejavu") {
   namespace fs = std::filesystem;
   std::error_code ec;
   if (!contentDir.empty()) {
     fs::path p = fs::path(contentDir) / "fonts" / file;
     if (fs::exists(p, ec)) return p.string();
   }
-  fs::path system = fs::path("/usr/share/fonts/truetype/dejavu") / file;
+  fs::path system = fs::path("/usr/share/fonts/truetype") / systemDir / file;
   if (fs::exists(system, ec)) return system.string();
   return "";
 }
@@ -96,8 +96,13 @@ bool Renderer::LoadFonts(const std::string& contentDir) {
   m.fontsTried = true;
   std::string regular = FindFont(contentDir, "DejaVuSans.ttf");
   std::string bold = FindFont(contentDir, "DejaVuSans-Bold.ttf");
+  // Titles and numbers in a rounded face; without it they read in the body face.
+  std::string titleRegular = FindFont(contentDir, "Comfortaa-Regular.ttf", "comfortaa");
+  std::string titleBold = FindFont(contentDir, "Comfortaa-Bold.ttf", "comfortaa");
+  if (titleRegular.empty())
+    engine::Log::Warning("Renderer: Comfortaa-Regular.ttf not found (install fonts-comfortaa); titles and numbers use DejaVu Sans");
   std::string error;
-  if (regular.empty() || !m.font.Load(regular, bold, error)) {
+  if (regular.empty() || !m.font.Load(regular, bold, error, titleRegular, titleBold)) {
     engine::Log::Error("Renderer: no text font (" + (regular.empty() ? std::string("DejaVuSans.ttf not found; install fonts-dejavu-core") : error) +
                        "); labels are not drawn");
     return false;
@@ -111,7 +116,9 @@ bool Renderer::Init(const std::string& contentDir, std::string& error) {
   if (!m.fontsTried) LoadFonts(contentDir);
   if (m.font.loaded()) {
     Font* font = &m.font;
-    engine::SetGlyphAdvance([font](char32_t cp, float size, bool isBold) { return font->Advance(cp, isBold) * size; });
+    engine::SetGlyphAdvance([font](char32_t cp, float size, bool isBold, engine::FontStyle style) {
+      return font->Advance(cp, isBold, style == engine::FontStyle::Title) * size;
+    });
   }
   auto corner = RoundCorner(64);
   m.corner.Upload(64, 64, corner.data(), true, false);

@@ -315,7 +315,7 @@ void Session::OpenPopup(const std::string& name) {
 int Session::Shot() {
   FrameStats stats, cpu, mainCpu;
   std::unique_ptr<park::Autopilot> pilot;
-  if (o_.autopilot || o_.tutorialStep >= 0) {
+  if (o_.autopilot || o_.tutorialStep >= 0 || o_.minutesGiven) {
     // The autopilot brings its own touch source in place of the window's.
     pilot = std::make_unique<park::Autopilot>(*app_);
     input_ = nullptr;
@@ -331,6 +331,23 @@ int Session::Shot() {
     app_->onRender = std::move(render);
     if (!reached) {
       std::fprintf(stderr, "jackpot-park: the tutorial did not reach step %d within ten game minutes\n", o_.tutorialStep);
+      app_->Quit();
+      return 1;
+    }
+    if (!o_.autopilot) pilot.reset();
+  }
+  if (o_.minutesGiven && pilot) {
+    // A frame steps a sixtieth of a second, so this many frames reach the minute with room to
+    // spare; the bound keeps a stopped clock from running forever.
+    const double seconds = o_.minutes * 60;
+    const int maxFrames = static_cast<int>(std::min(seconds * 60 + 600, 1e8));
+    auto render = std::move(app_->onRender);
+    app_->onRender = nullptr;
+    SyncScreen();
+    const bool reached = park::PlayUntilGameTime(*app_, *pilot, seconds, maxFrames);
+    app_->onRender = std::move(render);
+    if (!reached) {
+      std::fprintf(stderr, "jackpot-park: the game clock did not reach minute %g\n", o_.minutes);
       app_->Quit();
       return 1;
     }
