@@ -23,6 +23,7 @@
 #include "engine/render/post_process_stack.hpp"
 #include "engine/scene/scene.hpp"
 #include "engine/ui/canvas.hpp"
+#include "engine/ui/image.hpp"
 #include "engine/ui/text_layout.hpp"
 
 namespace client {
@@ -43,6 +44,8 @@ std::string FindFont(const std::string& contentDir, const char* file, const char
   if (fs::exists(system, ec)) return system.string();
   return "";
 }
+
+constexpr int kCornerTexture = 64;
 
 // A white disc in a square; drawn in nine slices it gives rounded rectangles of any size.
 std::vector<unsigned char> RoundCorner(int size) {
@@ -120,8 +123,8 @@ bool Renderer::Init(const std::string& contentDir, std::string& error) {
       return font->Advance(cp, isBold, style == engine::FontStyle::Title) * size;
     });
   }
-  auto corner = RoundCorner(64);
-  m.corner.Upload(64, 64, corner.data(), true, false);
+  auto corner = RoundCorner(kCornerTexture);
+  m.corner.Upload(kCornerTexture, kCornerTexture, corner.data(), true, false);
   return true;
 }
 
@@ -154,16 +157,17 @@ void Renderer::ShowToast(const std::string& title, const std::string& text) {
 }
 
 void Renderer::Impl::RoundedRect(const engine::Rect& r, float radius, const engine::Color& color) {
-  radius = std::min({radius, r.width * 0.5f, r.height * 0.5f});
-  const float xs[4] = {r.x, r.x + radius, r.xMax() - radius, r.xMax()};
-  const float ys[4] = {r.y, r.y + radius, r.yMax() - radius, r.yMax()};
-  const float us[4] = {0, 0.5f, 0.5f, 1};
+  // Round corners on both axes: the radius fits the shorter side.
+  radius = std::max(std::min({radius, r.width * 0.5f, r.height * 0.5f}), 0.0f);
+  // The disc's quarters are the corners, drawn `radius` wide.
+  const float half = static_cast<float>(kCornerTexture) * 0.5f;
+  const engine::SliceGrid g = engine::SliceRect(r, Vec2(2 * half), engine::Vec4(half), radius / half);
   quads.SetTexture(corner.id());
   std::uint32_t c = PackColor(color);
   for (int j = 0; j < 3; ++j)
     for (int i = 0; i < 3; ++i) {
-      Vec3 p[4] = {{xs[i], ys[j], 0}, {xs[i + 1], ys[j], 0}, {xs[i + 1], ys[j + 1], 0}, {xs[i], ys[j + 1], 0}};
-      Vec2 uv[4] = {{us[i], us[j]}, {us[i + 1], us[j]}, {us[i + 1], us[j + 1]}, {us[i], us[j + 1]}};
+      Vec3 p[4] = {{g.x[i], g.y[j], 0}, {g.x[i + 1], g.y[j], 0}, {g.x[i + 1], g.y[j + 1], 0}, {g.x[i], g.y[j + 1], 0}};
+      Vec2 uv[4] = {{g.u[i], g.v[j]}, {g.u[i + 1], g.v[j]}, {g.u[i + 1], g.v[j + 1]}, {g.u[i], g.v[j + 1]}};
       quads.Quad(p, uv, c);
     }
 }

@@ -129,7 +129,7 @@ SliceGrid SliceRect(const Rect& rect, Vec2 spritePixels, const Vec4& border, flo
     tex[2] = known ? std::clamp(1 - highInset / pixels, tex[1], 1.0f) : 1;
     tex[3] = 1;
   };
-  float scale = std::isfinite(unitsPerPixel) && unitsPerPixel > 0 ? unitsPerPixel : 1;
+  float scale = std::isfinite(unitsPerPixel) && unitsPerPixel >= 0 ? unitsPerPixel : 1;
   axis(rect.x, rect.width, spritePixels.x, border.x, border.z, scale, g.x, g.u);
   axis(rect.y, rect.height, spritePixels.y, border.y, border.w, scale, g.y, g.v);
   return g;

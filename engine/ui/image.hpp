@@ -20,7 +20,8 @@ struct SliceGrid {
 };
 
 // Nine slices of `rect` for a sprite of `spritePixels` with `border` insets (left, bottom, right,
-// top; pixels), each inset `unitsPerPixel` rect units wide. The corners keep that size at any
+// top; pixels), each inset pixel `unitsPerPixel` rect units wide (0: square corners; a negative
+// or non-number scale counts as 1). The corners keep that size at any
 // rect size; a rect narrower or lower than its two insets shrinks both in proportion, so
 // corners never overlap.
 SliceGrid SliceRect(const Rect& rect, Vec2 spritePixels, const Vec4& border, float unitsPerPixel);

@@ -400,6 +400,8 @@ TEST(SliceTest, CornersKeepTheirSizeAndShrinkTogetherWhenThePanelIsSmaller) {
       {"half-size corners", Rect(0, 0, 200, 100), 0.5f, {0, 15, 185, 200}, {0, 17, 86.5f, 100}},
       {"narrower and lower than its insets", Rect(0, 0, 40, 30), 1, {0, 20, 20, 40}, {0, 34 * b61, 30 - 27 * b61, 30}},
       {"no size at all", Rect(5, 5, 0, 0), 1, {5, 5, 5, 5}, {5, 5, 5, 5}},
+      {"no corners", Rect(0, 0, 200, 100), 0, {0, 0, 200, 200}, {0, 0, 100, 100}},
+      {"a scale that is not a number counts as one", Rect(0, 0, 200, 100), NAN, {0, 30, 170, 200}, {0, 34, 73, 100}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
