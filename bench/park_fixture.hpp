@@ -16,7 +16,6 @@
 #include "game/core/game.hpp"
 #include "game/core/game_manager.hpp"
 #include "game/core/game_resource.hpp"
-#include "game/core/park_links.hpp"
 #include "game/core/settings.hpp"
 #include "game/economy/slot_view.hpp"
 #include "game/meta/location.hpp"
@@ -300,7 +299,6 @@ class Park {
   static void ResetStatics() {
     park::GameManager::SetState(park::GameState::None);
     park::GameResource::SetInstance(nullptr);
-    park::ParkLinks::Clear();
   }
 
   TempDir dir_;

@@ -15,7 +15,7 @@
 #include "game/characters/bot_slot_view.hpp"
 #include "game/characters/player_mover.hpp"
 #include "game/core/game.hpp"
-#include "game/core/park_links.hpp"
+#include "game/core/park_context.hpp"
 #include "game/economy/slot_view.hpp"
 #include "game/meta/daily_quest.hpp"
 #include "game/meta/training.hpp"
@@ -230,9 +230,10 @@ bool Autopilot::Decide(Target& out) {
   // and whether the money on hand or on the piles pays for it whole.
   engine::SceneObject* padObj = nullptr;
   double cheapest = std::numeric_limits<double>::max();
+  ParkContext& park = ParkContext::Of(app_.scene());
   for (auto& ref : game->slotViews) {
     SlotView* v = ref.Get();
-    if (!Active(v) || v->IsMaxLevel() || !ParkLinks::TrainingLetsPay(*v->sceneObject())) continue;
+    if (!Active(v) || v->IsMaxLevel() || !park.TrainingLetsPay(*v->sceneObject())) continue;
     double cost = v->Cost().Value();
     if (cost > 0 && cost < cheapest && Reachable(v->sceneObject())) {
       cheapest = cost;
@@ -241,7 +242,7 @@ bool Autopilot::Decide(Target& out) {
   }
   for (auto& ref : game->botSlotViews) {
     BotSlotView* v = ref.Get();
-    if (!Active(v) || v->botData().level > 0 || !ParkLinks::TrainingLetsPay(*v->sceneObject())) continue;
+    if (!Active(v) || v->botData().level > 0 || !park.TrainingLetsPay(*v->sceneObject())) continue;
     double cost = v->Cost().Value();
     if (cost > 0 && cost < cheapest && Reachable(v->sceneObject())) {
       cheapest = cost;

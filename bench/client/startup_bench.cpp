@@ -20,7 +20,6 @@
 #include "engine/engine.hpp"
 #include "game/core/game_manager.hpp"
 #include "game/core/game_resource.hpp"
-#include "game/core/park_links.hpp"
 
 namespace {
 
@@ -36,7 +35,6 @@ struct Client {
   bool Start(std::string& error) {
     park::GameManager::SetState(park::GameState::None);
     park::GameResource::SetInstance(nullptr);
-    park::ParkLinks::Clear();
     renderer = std::make_unique<client::Renderer>();
     const std::string content = engine::Resources::ContentDir();
     std::future<bool> fonts = std::async(std::launch::async, [&] { return renderer->LoadFonts(content); });

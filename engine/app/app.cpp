@@ -3,6 +3,8 @@
 #include <chrono>
 #include <filesystem>
 #include <cmath>
+#include <stdexcept>
+#include <string>
 
 #include "engine/audio/audio.hpp"
 #include "engine/content/loader.hpp"
@@ -66,12 +68,11 @@ App::~App() {
   g_app = previous_;
 }
 
-App& App::Current() {
-  if (!g_app) {
-    // Code that runs without an app (a detached component in a test) still gets a world.
-    static App fallback;
-    return fallback;
-  }
+App& App::Current(std::source_location caller) {
+  if (!g_app)
+    throw std::logic_error(std::string("No engine::App is running: ") + caller.function_name() + " (" +
+                           caller.file_name() + ":" + std::to_string(caller.line()) +
+                           ") needs the app's scene and services; make an App first");
   return *g_app;
 }
 

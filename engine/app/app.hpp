@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <source_location>
 #include <string>
 
 #include "engine/app/time.hpp"
@@ -31,7 +32,10 @@ class App {
   App(const App&) = delete;
   App& operator=(const App&) = delete;
 
-  static App& Current();
+  // The app whose frame runs now, else the latest made. Without one it throws std::logic_error
+  // naming the caller: every scene, service and store belongs to an app, so code that may run
+  // without one asks HasCurrent first.
+  static App& Current(std::source_location caller = std::source_location::current());
   static bool HasCurrent();
 
   Scene& scene() { return *scene_; }

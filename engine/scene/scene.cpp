@@ -496,6 +496,9 @@ void Scene::Clear(bool keepSurvivors) {
   // A survivor's timed destroy stays due.
   if (keepSurvivors) std::erase_if(delayed_, [](const Delayed& d) { return !d.target.Get(); });
   else delayed_.clear();
+  // Moved out first: a service's destructor that reaches the scene finds none.
+  std::vector<std::shared_ptr<void>> services;
+  services.swap(services_);
 }
 
 // ---- lookup ----------------------------------------------------------------------------------

@@ -61,6 +61,15 @@ class Scene {
 
   RoutineScheduler& routines() { return routines_; }
 
+  // One T shared by the objects of this scene's content, made on first use. It is dropped when
+  // the scene is cleared (a reload included) or destroyed, after its objects are destroyed, so
+  // nothing of one loaded scene reaches the next.
+  template <class T>
+  T& Service();
+  // Null until something made it.
+  template <class T>
+  T* FindService() const;
+
   // ---- driven by the app's frame -----------------------------------------------------------
   // Suspends waking while a file is being built; EndBuild wakes everything in order.
   void BeginBuild() { building_++; }
@@ -137,22 +146,53 @@ class Scene {
   mutable std::vector<std::vector<signed char>> bucketMatches_;
   RoutineScheduler routines_;
   bool needsCompaction_ = false;
+  // By ServiceSlot.
+  std::vector<std::shared_ptr<void>> services_;
 };
 
 std::uint64_t NextSceneSeq();
 
 namespace detail {
-inline int NextSearchSlot() {
+// Small numbers handed out in order, one series per `Series`.
+template <class Series>
+int NextSlot() {
   static std::atomic<int> next{0};
   return next++;
 }
+// One number per `T` in the series `Series`.
+template <class Series, class T>
+int SlotOf() {
+  static const int slot = NextSlot<Series>();
+  return slot;
+}
+struct SearchSlots;
+struct ServiceSlots;
 }  // namespace detail
 
 // A small number of its own for every type searched by FindObjectsOfType.
 template <class T>
 int SearchSlot() {
-  static const int slot = detail::NextSearchSlot();
-  return slot;
+  return detail::SlotOf<detail::SearchSlots, T>();
+}
+
+// A small number of its own for every type of scene service.
+template <class T>
+int ServiceSlot() {
+  return detail::SlotOf<detail::ServiceSlots, T>();
+}
+
+template <class T>
+T& Scene::Service() {
+  const auto slot = static_cast<std::size_t>(ServiceSlot<T>());
+  if (services_.size() <= slot) services_.resize(slot + 1);
+  if (!services_[slot]) services_[slot] = std::make_shared<T>();
+  return *static_cast<T*>(services_[slot].get());
+}
+
+template <class T>
+T* Scene::FindService() const {
+  const auto slot = static_cast<std::size_t>(ServiceSlot<T>());
+  return slot < services_.size() ? static_cast<T*>(services_[slot].get()) : nullptr;
 }
 
 template <class T, class F>

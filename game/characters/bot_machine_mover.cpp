@@ -61,15 +61,6 @@ void BotMachineMover::OnUpdate() {
   }
 }
 
-std::vector<SlotMachineView*> BotMachineMover::SlotMachineViews() const {
-  std::vector<SlotMachineView*> out;
-  Game* game = Game::Instance();
-  if (!game) return out;
-  for (const auto& view : game->slotViews)
-    if (auto* pad = dynamic_cast<SlotMachineView*>(view.Get())) out.push_back(pad);
-  return out;
-}
-
 std::vector<ChipMachine*> BotMachineMover::ChipMachines() const {
   std::vector<ChipMachine*> out;
   for (SlotMachineView* pad : SlotMachineViews()) out.push_back(dynamic_cast<ChipMachine*>(pad->SlotBaseOf()));

@@ -43,8 +43,6 @@ class BotMachineMover : public Mover {
   void OnUpdate() override;
 
   // ---- queries, recomputed on every read ----
-  // The machine pads among Game.slotViews, in list order.
-  std::vector<SlotMachineView*> SlotMachineViews() const;
   // For each machine pad in that order, its station as a machine (null without one).
   std::vector<ChipMachine*> ChipMachines() const;
   // A random machine in need (it exists and its requirement list is not empty); null when none

@@ -13,7 +13,7 @@
 #include "game/core/bot_resource.hpp"
 #include "game/core/game.hpp"
 #include "game/core/game_resource.hpp"
-#include "game/core/park_links.hpp"
+#include "game/core/park_context.hpp"
 #include "game/economy/money_effect.hpp"
 
 namespace park {
@@ -91,7 +91,8 @@ void BotSlotView::SpendMoney() {
   BotData& record = botData();
   // Hired for good: the purchase part is gone and nothing more is owed.
   if (record.Unlocked()) return;
-  if (!ParkLinks::TrainingLetsPay(*sceneObject())) return;
+  ParkContext* park = ParkContext::Of(*this);
+  if (park && !park->TrainingLetsPay(*sceneObject())) return;
   Game* game = LiveGame();
   if (!game) {
     engine::Log::Error("[BotSlotView] No Game manager: nothing can be paid");
@@ -116,12 +117,13 @@ void BotSlotView::SpendMoney() {
 
 void BotSlotView::Upgrade() {
   BotData& record = botData();
-  if (!record.Unlocked() && ParkLinks::TrainingQuestNumber() == 1) ParkLinks::TrainingComplete();
+  ParkContext* park = ParkContext::Of(*this);
+  if (!record.Unlocked() && park && park->TrainingQuestNumber() == 1) park->TrainingComplete();
   record.Upgrade();
   GenBot();
   if (engine::SceneObject* part = buy.Get())
     if (auto* spend = part->GetComponent<MoneyEffect>()) spend->StopSpend();
-  ParkLinks::PlayUpgrade(transform()->position());
+  if (park) park->PlayUpgrade(transform()->position());
 }
 
 void BotSlotView::GenBot() {

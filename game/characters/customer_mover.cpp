@@ -12,7 +12,7 @@
 #include "engine/tween/tween.hpp"
 #include "game/characters/routine_turn.hpp"
 #include "game/core/game.hpp"
-#include "game/core/visitor_reports.hpp"
+#include "game/core/park_context.hpp"
 #include "game/economy/slot_machine_view.hpp"
 #include "game/production/chip_machine.hpp"
 #include "game/production/gen_money.hpp"
@@ -62,15 +62,6 @@ void CustomerMover::OnUpdate() {
     anim->ActiveIdle();
     if (ChipMachine* machine = chipMachine.Get()) anim->RotationBody(PlaySpot(*machine).forward());
   }
-}
-
-std::vector<SlotMachineView*> CustomerMover::SlotMachineViews() const {
-  std::vector<SlotMachineView*> out;
-  Game* game = Game::Instance();
-  if (!game) return out;
-  for (const auto& view : game->slotViews)
-    if (auto* pad = dynamic_cast<SlotMachineView*>(view.Get())) out.push_back(pad);
-  return out;
 }
 
 SlotMachineView* CustomerMover::ActiveSlot() const {
@@ -167,7 +158,7 @@ engine::Routine CustomerMover::Visit() {
     co_await engine::Seconds(kAwayTime);
     if (engine::SceneObject* body = _body.Get()) body->SetActive(true);
     if (GenMoney* wallet = GetComponent<GenMoney>()) wallet->Gen();
-    VisitorReports::Served(1);
+    if (ParkContext* park = ParkContext::Of(*this)) park->Served(1);
   }
 }
 

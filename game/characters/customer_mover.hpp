@@ -44,9 +44,6 @@ class CustomerMover : public Mover {
   bool HasEndMove() const;
   // Standing: 0 <= path distance <= the agent's stopping distance.
   bool IsIdle() const;
-
-  // The machine pads among Game.slotViews, in list order (a new list).
-  std::vector<SlotMachineView*> SlotMachineViews() const;
   // A random machine pad whose machine is built and free; null when there is none. Every call
   // draws anew.
   SlotMachineView* ActiveSlot() const;

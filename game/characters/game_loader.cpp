@@ -9,7 +9,7 @@
 #include "engine/scene/scene_object.hpp"
 #include "game/core/game.hpp"
 #include "game/core/game_resource.hpp"
-#include "game/core/visitor_reports.hpp"
+#include "game/core/park_context.hpp"
 #include "game/economy/slot_machine_view.hpp"
 
 namespace park {
@@ -32,15 +32,6 @@ void GameLoader::OnDestroyed() {
 }
 
 void GameLoader::OnStart() { FillPool(); }
-
-std::vector<SlotMachineView*> GameLoader::SlotMachineViews() const {
-  std::vector<SlotMachineView*> out;
-  Game* game = Game::Instance();
-  if (!game) return out;
-  for (const auto& view : game->slotViews)
-    if (auto* pad = dynamic_cast<SlotMachineView*>(view.Get())) out.push_back(pad);
-  return out;
-}
 
 std::vector<SlotMachineView*> GameLoader::ActiveSlots() const {
   std::vector<SlotMachineView*> out;
@@ -83,7 +74,7 @@ void GameLoader::FillPool() {
   }
   // The visitors made active count as served (the pool's size minus the reserve); the reserve
   // comes in through the park areas.
-  VisitorReports::Served(made);
+  if (ParkContext* park = ParkContext::Of(*this)) park->Served(made);
 }
 
 }  // namespace park

@@ -37,10 +37,7 @@ class GameLoader : public engine::Component {
   void OnWake() override;
   void OnStart() override;
   void OnDestroyed() override;
-
-  // The machine pads among Game.slotViews, in list order (a new list).
-  std::vector<SlotMachineView*> SlotMachineViews() const;
-  // Of those, the pads whose machine has been built (a new list).
+  // The machine pads whose machine has been built (a new list).
   std::vector<SlotMachineView*> ActiveSlots() const;
   void RemoveCustomer(engine::SceneObject* g);
 

@@ -1,9 +1,9 @@
 #include "game/core/slot_data.hpp"
 
-#include "engine/core/log.hpp"
 #include "game/core/event_dispatcher.hpp"
 #include "game/core/game.hpp"
 #include "game/core/json_read.hpp"
+#include "game/core/park_context.hpp"
 #include "game/core/level_record_json.hpp"
 #include "game/core/json_writer.hpp"
 
@@ -27,15 +27,7 @@ void SlotData::SpendCost(SecuredDouble value) {
 
 void SlotData::Upgrade() {
   level++;
-  if (levelRaised) {
-    levelRaised(level);
-  } else {
-    static bool reported = false;
-    if (!reported) {
-      reported = true;
-      engine::Log::Warning("[SlotData] No daily quest board watches station levels");
-    }
-  }
+  if (ParkContext* park = ParkContext::Current()) park->LevelRaised(level);
   Game::SaveLiveRecord();
   EventDispatcher::Instance().Dispatch(EventKey::UPGRADE);
 }

@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,10 +31,6 @@ class SlotData {
   void SpendCost(SecuredDouble value);
   // One level up: tells the daily quests, saves, then announces UPGRADE.
   void Upgrade();
-
-  // The daily quest board watches station levels through this; it receives each new level
-  // before the record is saved.
-  inline static std::function<void(std::int32_t newLevel)> levelRaised;
 
   void Describe(engine::Fields& f) {
     f("type", type);

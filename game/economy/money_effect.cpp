@@ -8,7 +8,7 @@
 #include "engine/scene/scene.hpp"
 #include "engine/tween/tween.hpp"
 #include "game/core/game.hpp"
-#include "game/core/park_links.hpp"
+#include "game/core/park_context.hpp"
 #include "game/stacks/character.hpp"
 #include "game/stacks/mover.hpp"
 #include "game/stacks/zone_timer.hpp"
@@ -75,7 +75,9 @@ engine::Routine MoneyEffect::Spend(engine::Ref<Character> character) {
     const bool still = mover && mover->IsStill();
     if (!still) stillFor = 0;
     // A pad the tutorial does not point at yet takes nothing, and shows no money flying in.
-    if (!(HasMoney() && still && ParkLinks::TrainingLetsPay(*sceneObject())) || stillFor < standStillSeconds) {
+    ParkContext* park = ParkContext::Of(*this);
+    const bool mayPay = !park || park->TrainingLetsPay(*sceneObject());
+    if (!(HasMoney() && still && mayPay) || stillFor < standStillSeconds) {
       co_await engine::NextFrame();
       // The frame just waited counts when the character stood through it.
       const Character* after = character.Get();
@@ -87,7 +89,7 @@ engine::Routine MoneyEffect::Spend(engine::Ref<Character> character) {
     co_await engine::Seconds(timeGenRate);
     Pop();
     onClick.Invoke();
-    ParkLinks::PlayGetMoneySound(transform()->position());
+    if (ParkContext* p = ParkContext::Of(*this)) p->PlayGetMoneySound(transform()->position());
     // The actions may have completed a purchase, which stops this routine: no bill after that.
     if (generation != stopGeneration_) co_return;
   }

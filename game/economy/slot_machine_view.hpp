@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include "game/economy/slot_view.hpp"
 
 namespace park {
@@ -15,5 +17,9 @@ class SlotMachineView : public SlotView {
   // The pad's resource as a machine resource, or null.
   MachineResource* Resource() const;
 };
+
+// The machine pads among the live Game's slotViews, in list order (a new list); none without a
+// Game.
+std::vector<SlotMachineView*> SlotMachineViews();
 
 }  // namespace park

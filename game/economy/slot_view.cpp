@@ -8,7 +8,7 @@
 #include "engine/ui/world_label.hpp"
 #include "game/core/game.hpp"
 #include "game/core/game_resource.hpp"
-#include "game/core/park_links.hpp"
+#include "game/core/park_context.hpp"
 #include "game/core/slot_resource.hpp"
 #include "game/economy/money_effect.hpp"
 #include "game/economy/slot_base.hpp"
@@ -164,12 +164,14 @@ void SlotView::CreateBody(bool atGameStart) {
 
 void SlotView::AddRevenue() {
   const double amount = RevenueContribution(slotData().type, slotData().level);
-  if (amount != 0) ParkLinks::ParkRevenueChanged(amount);
+  if (amount == 0) return;
+  if (ParkContext* park = ParkContext::Of(*this)) park->ParkRevenueChanged(amount);
 }
 
 void SlotView::RemoveRevenue() {
   const double amount = RevenueContribution(slotData().type, slotData().level);
-  if (amount != 0) ParkLinks::ParkRevenueChanged(-amount);
+  if (amount == 0) return;
+  if (ParkContext* park = ParkContext::Of(*this)) park->ParkRevenueChanged(-amount);
 }
 
 void SlotView::UpdateInfo() {
@@ -187,7 +189,8 @@ void SlotView::UpdateInfo() {
 }
 
 void SlotView::SpendMoney() {
-  if (!ParkLinks::TrainingLetsPay(*sceneObject())) return;
+  ParkContext* park = ParkContext::Of(*this);
+  if (park && !park->TrainingLetsPay(*sceneObject())) return;
   SlotData& data = slotData();
   Game* game = Game::Instance();
   if (!game) return;
@@ -200,7 +203,7 @@ void SlotView::SpendMoney() {
   if (step <= owed) {
     if (record.SpentCoin(step)) {
       data.SpendCost(step);
-    } else if (!ParkLinks::TrainingCompleted()) {
+    } else if (park && !park->TrainingCompleted()) {
       // During the tutorial a short balance pays nothing.
       return;
     } else {
@@ -218,9 +221,10 @@ void SlotView::SpendMoney() {
 void SlotView::Upgrade() {
   SlotData& data = slotData();
   RemoveRevenue();
-  if (data.level < 1) {
-    if (ParkLinks::TrainingQuestNumber() == 0) ParkLinks::TrainingComplete();
-    ParkLinks::OpenLocation(*sceneObject());
+  ParkContext* park = ParkContext::Of(*this);
+  if (data.level < 1 && park) {
+    if (park->TrainingQuestNumber() == 0) park->TrainingComplete();
+    park->OpenLocation(*sceneObject());
   }
   data.Upgrade();
   data.cost = CostMax();
@@ -248,7 +252,7 @@ void SlotView::UpgradeEffect() {
     engine::SceneObject* copy = s->Instantiate(*effect, at, engine::QuatIdentity());
     s->Destroy(copy, kUpgradeEffectLifetime);
   }
-  ParkLinks::PlayUpgrade(at);
+  if (ParkContext* park = ParkContext::Of(*this)) park->PlayUpgrade(at);
 }
 
 }  // namespace park

@@ -12,9 +12,8 @@
 #include "engine/ui/label.hpp"
 #include "game/core/game.hpp"
 #include "game/core/number_format.hpp"
+#include "game/core/park_context.hpp"
 #include "game/core/pref_store.hpp"
-#include "game/core/slot_data.hpp"
-#include "game/core/visitor_reports.hpp"
 #include "game/meta/daily_quest.hpp"
 #include "game/meta/daily_quests_data.hpp"
 
@@ -45,18 +44,19 @@ void DailyQuestsManager::OnWake() {
 }
 
 void DailyQuestsManager::Register() {
-  VisitorReports::servedVisitors = [](int count) {
+  ParkContext* park = ParkContext::Of(*this);
+  if (!park) return;
+  parkLinks_.push_back(park->servedVisitors.Connect([](int count) {
     if (DailyQuestsManager* m = Instance()) m->SetServedVisitors(engine::SaturatingAdd(m->ServedVisitors(), count));
-  };
-  SlotData::levelRaised = [](std::int32_t newLevel) {
+  }));
+  parkLinks_.push_back(park->levelRaised.Connect([](std::int32_t newLevel) {
     if (DailyQuestsManager* m = Instance())
       if (newLevel == m->NeedLevelToUpgrade) m->CompleteQuest3();
-  };
+  }));
 }
 
 void DailyQuestsManager::Unregister() {
-  VisitorReports::servedVisitors = nullptr;
-  SlotData::levelRaised = nullptr;
+  parkLinks_.clear();
 }
 
 void DailyQuestsManager::OnDestroyed() {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/signal.hpp"
 #include "engine/scene/component.hpp"
 
 namespace engine {
@@ -107,6 +108,7 @@ class DailyQuestsManager : public engine::Component {
   std::int32_t _servedVisitors = 0;
   int claimedTodayMask_ = 0;
   bool loaded_ = false;
+  std::vector<engine::Connection> parkLinks_;
   inline static engine::Ref<DailyQuestsManager> instance;
 };
 

@@ -3,7 +3,7 @@
 #include "engine/reflect/registry.hpp"
 #include "engine/render/material.hpp"
 #include "engine/scene/scene_object.hpp"
-#include "game/core/park_links.hpp"
+#include "game/core/park_context.hpp"
 #include "game/meta/location.hpp"
 
 namespace park {
@@ -19,15 +19,16 @@ void LocationManager::Describe(engine::Fields& f) {
 void LocationManager::OnWake() {
   instance = this;
   // A pad's first purchase opens the area its object carries.
-  ParkLinks::openLocation = [](engine::SceneObject& pad) {
-    if (Location* area = pad.GetComponent<Location>()) area->OpenLocation(false);
-  };
+  if (ParkContext* park = ParkContext::Of(*this))
+    openLocation_ = park->openLocation.Connect([](engine::SceneObject& pad) {
+      if (Location* area = pad.GetComponent<Location>()) area->OpenLocation(false);
+    });
 }
 
 void LocationManager::OnDestroyed() {
   if (instance.LifeHandle() != LifeHandle()) return;
   instance.Reset();
-  ParkLinks::openLocation = nullptr;
+  openLocation_.Disconnect();
 }
 
 void LocationManager::OnStart() {

@@ -2,6 +2,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/signal.hpp"
 #include "engine/scene/component.hpp"
 
 namespace engine {
@@ -32,6 +33,7 @@ class LocationManager : public engine::Component {
   void OnDestroyed() override;
 
  private:
+  engine::Connection openLocation_;
   inline static engine::Ref<LocationManager> instance;
 };
 

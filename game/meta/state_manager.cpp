@@ -6,9 +6,8 @@
 #include "engine/reflect/registry.hpp"
 #include "engine/ui/label.hpp"
 #include "game/core/number_format.hpp"
-#include "game/core/park_links.hpp"
+#include "game/core/park_context.hpp"
 #include "game/core/pref_store.hpp"
-#include "game/core/visitor_reports.hpp"
 
 namespace park {
 
@@ -48,12 +47,14 @@ std::string StateManager::RevenueText(double v) {
 
 void StateManager::OnWake() {
   instance = this;
-  ParkLinks::parkRevenueChanged = [](double delta) {
-    if (StateManager* s = Instance()) s->SetParkRevenue(static_cast<float>(s->ParkRevenue() + delta * s->revenueFactor_));
-  };
-  VisitorReports::visitorsCount = [](int count) {
-    if (StateManager* s = Instance()) s->SetVisitorsCount(engine::SaturatingAdd(s->VisitorsCount(), count));
-  };
+  if (ParkContext* park = ParkContext::Of(*this)) {
+    parkLinks_.push_back(park->parkRevenueChanged.Connect([](double delta) {
+      if (StateManager* s = Instance()) s->SetParkRevenue(static_cast<float>(s->ParkRevenue() + delta * s->revenueFactor_));
+    }));
+    parkLinks_.push_back(park->visitorsCount.Connect([](int count) {
+      if (StateManager* s = Instance()) s->SetVisitorsCount(engine::SaturatingAdd(s->VisitorsCount(), count));
+    }));
+  }
   SetParkRevenue(_parkRevenue);
   SetVisitorsCount(_visitorsCount);
 }
@@ -61,8 +62,7 @@ void StateManager::OnWake() {
 void StateManager::OnDestroyed() {
   if (instance.LifeHandle() != LifeHandle()) return;
   instance.Reset();
-  ParkLinks::parkRevenueChanged = nullptr;
-  VisitorReports::visitorsCount = nullptr;
+  parkLinks_.clear();
 }
 
 void StateManager::OnStart() {

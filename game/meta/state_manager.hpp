@@ -1,7 +1,9 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "engine/core/signal.hpp"
 #include "engine/scene/component.hpp"
 
 namespace engine {
@@ -50,6 +52,7 @@ class StateManager : public engine::Component {
  private:
   bool loaded_ = false;
   double revenueFactor_ = 1;  // product of the boosts running now
+  std::vector<engine::Connection> parkLinks_;
   inline static engine::Ref<StateManager> instance;
 };
 

@@ -10,7 +10,7 @@
 #include "game/core/bot_data.hpp"
 #include "game/core/compare_plugin.hpp"
 #include "game/core/game.hpp"
-#include "game/core/park_links.hpp"
+#include "game/core/park_context.hpp"
 #include "game/core/pref_store.hpp"
 #include "game/meta/training_data.hpp"
 
@@ -32,30 +32,29 @@ void Training::Describe(engine::Fields& f) {
 
 void Training::OnWake() {
   instance = this;
-  ParkLinks::trainingCompleted = [] {
+  ParkContext* park = ParkContext::Of(*this);
+  if (!park) return;
+  parkLinks_.push_back(park->trainingCompleted.Connect([] {
     Training* t = Instance();
     return !t || t->Completed;
-  };
-  ParkLinks::trainingQuestNumber = [] {
+  }));
+  parkLinks_.push_back(park->trainingQuestNumber.Connect([] {
     Training* t = Instance();
     return t ? t->questNumber : -1;
-  };
-  ParkLinks::trainingComplete = [] {
+  }));
+  parkLinks_.push_back(park->trainingComplete.Connect([] {
     if (Training* t = Instance()) t->TrainingComplete();
-  };
-  ParkLinks::trainingLetsPay = [](const engine::SceneObject& pad) {
+  }));
+  parkLinks_.push_back(park->trainingLetsPay.Connect([](const engine::SceneObject& pad) {
     Training* t = Instance();
     return !t || t->PadTakesMoney(pad);
-  };
+  }));
 }
 
 void Training::OnDestroyed() {
   if (instance.LifeHandle() != LifeHandle()) return;
   instance.Reset();
-  ParkLinks::trainingCompleted = nullptr;
-  ParkLinks::trainingQuestNumber = nullptr;
-  ParkLinks::trainingComplete = nullptr;
-  ParkLinks::trainingLetsPay = nullptr;
+  parkLinks_.clear();
 }
 
 int Training::StepCount() const {

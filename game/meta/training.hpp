@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/signal.hpp"
 #include "engine/scene/component.hpp"
 
 namespace engine {
@@ -72,6 +73,7 @@ class Training : public engine::Component {
   bool ShowPoint(int index, bool shown);
   void ShowDescription(int index);
   bool warnedPoints_ = false;
+  std::vector<engine::Connection> parkLinks_;
   inline static engine::Ref<Training> instance;
 };
 

@@ -11,7 +11,7 @@
 #include "engine/scene/scene.hpp"
 #include "engine/ui/label.hpp"
 #include "game/core/game.hpp"
-#include "game/core/park_links.hpp"
+#include "game/core/park_context.hpp"
 #include "game/economy/slot_view.hpp"
 #include "game/production/machine_animation.hpp"
 #include "game/production/station_level.hpp"
@@ -33,9 +33,6 @@ constexpr double kBillPeriod = 0.2;
 constexpr int kTutorialPlayStep = 4;
 constexpr const char* kPlayTrigger = "Play";
 constexpr const char* kSpacing = "  ";
-// Frame times summed in floats fall short of a whole period by a few billionths; without slack
-// six frames of 1/60 s would miss 0.1 s and every period would take a frame more.
-constexpr float kPeriodSlack = 1e-5f;
 }  // namespace
 
 void ChipMachine::Describe(engine::Fields& f) {
@@ -84,13 +81,11 @@ void ChipMachine::OnDisabled() { collisionCharacters.clear(); }
 
 void ChipMachine::OnFrame() {
   UpdateText();
-  timeCount += engine::Time::deltaTime();
-  if (timeCount + kPeriodSlack < timeRate) return;
+  if (!ZoneTimerStep()) return;
   // Get never changes zone membership, but a copy keeps the walk safe whatever it calls.
   const std::vector<engine::Ref<Character>> inside = collisionCharacters;
   for (const engine::Ref<Character>& entry : inside)
     if (Character* character = entry.Get()) Get(character->sortSlot.Get());
-  timeCount = 0;
 }
 
 void ChipMachine::AddCharacter(Character* visitor) {
@@ -128,12 +123,13 @@ void ChipMachine::RemoveCharacter(Character* visitor) {
   else
     for (int i = 0; i < bills; ++i) StartRoutine(Put(wallet, pileStack));
 
-  if (ParkLinks::TrainingQuestNumber() == kTutorialPlayStep) ParkLinks::TrainingComplete();
+  ParkContext* park = ParkContext::Of(*this);
+  if (park && park->TrainingQuestNumber() == kTutorialPlayStep) park->TrainingComplete();
 
   if (engine::AnimationController* controller = anim.Get()) controller->SetTrigger(kPlayTrigger);
   if (MachineAnimation* animation = chipMachineAnimation.Get()) animation->Trigger();
 
-  if (leaveSound && playSFXClip) playSFXClip(leaveSound, 1.0f);
+  if (leaveSound && park) park->PlaySFXClip(leaveSound, 1.0f);
 }
 
 void ChipMachine::Get(SortSlot* stack) {
@@ -154,7 +150,7 @@ void ChipMachine::Get(SortSlot* stack) {
     const bool last = need->count == 1;
     need->count -= 1;
     if (last) std::erase(ingredientDatas, need);
-    if (playMachineGet) playMachineGet(transform()->position());
+    if (ParkContext* park = ParkContext::Of(*this)) park->PlayMachineGet(transform()->position());
   }
 }
 
@@ -203,7 +199,7 @@ engine::Routine ChipMachine::Put(engine::Ref<SortSlot> visitorStack, engine::Ref
     if (MoneyValue* money = bill->GetComponent<MoneyValue>()) money->value = moneyValue;
     wallet->RemoveObject(bill);
     pile->AddObject(bill);
-    ParkLinks::PlayGetMoneySound(transform()->position());
+    if (ParkContext* park = ParkContext::Of(*this)) park->PlayGetMoneySound(transform()->position());
     co_await engine::Seconds(kBillPeriod);
   }
 }

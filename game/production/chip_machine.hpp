@@ -1,5 +1,4 @@
 #pragma once
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +9,7 @@
 #include "game/core/machine_resource.hpp"
 #include "game/core/secured_double.hpp"
 #include "game/economy/slot_base.hpp"
+#include "game/stacks/zone_timer.hpp"
 
 namespace engine {
 class AnimationController;
@@ -30,7 +30,7 @@ class SortSlot;
 // that game's requirements; characters in its zone feed it one item per requirement per period;
 // once nothing is outstanding the visitor plays and, after the play time, its bills move onto
 // the money pile, sharing the level's bonus evenly.
-class ChipMachine : public SlotBase {
+class ChipMachine : public SlotBase, public ZoneTimer {
   JP_COMPONENT(ChipMachine)
  public:
   using IngredientData = MachineResource::IngredientData;
@@ -41,8 +41,6 @@ class ChipMachine : public SlotBase {
   engine::Ref<MoneyPlace> moneyPlace;                  // the money pile
   engine::Ref<MachineAnimation> chipMachineAnimation;  // optional
   std::shared_ptr<engine::SoundClip> leaveSound;       // played when a game starts
-  float timeRate = 0.1f;                               // intake period
-  float timeCount = 0;
   // Outstanding requirements of the current game. Shared: a machine employee keeps the entry
   // it serves and watches its count fall; an entry that leaves this list stays valid for it.
   std::vector<std::shared_ptr<IngredientData>> ingredientDatas;
@@ -52,11 +50,6 @@ class ChipMachine : public SlotBase {
   engine::Ref<engine::Label> ingredientInfo;           // requirement label
   SecuredDouble moneyValue;                            // worth of each bill of the pay-out
   std::vector<engine::Ref<Character>> collisionCharacters;  // characters inside the zone
-
-  // Sounds of the sound catalogue, filled by the sound system while it runs; empty: silent.
-  // playMachineGet: an item taken in, at the machine. playSFXClip: an effect clip and volume.
-  inline static std::function<void(const engine::Vec3& position)> playMachineGet;
-  inline static std::function<void(const std::shared_ptr<engine::SoundClip>& clip, float volume)> playSFXClip;
 
   void Describe(engine::Fields& f) override;
   bool JoinMachineList() override;

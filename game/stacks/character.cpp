@@ -9,7 +9,7 @@
 #include "engine/scene/scene.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "game/core/game_resource.hpp"
-#include "game/core/park_links.hpp"
+#include "game/core/park_context.hpp"
 #include "game/stacks/character_animation.hpp"
 #include "game/stacks/customer_manager.hpp"
 #include "game/stacks/sort_slot.hpp"
@@ -92,7 +92,7 @@ void Character::OnFrame() {
 bool Character::AddObject(SortObject* item) {
   if (!item || !sortSlot || IsObjectMax()) return false;
   sortSlot->AddObject(item);
-  ParkLinks::PlayGetObject(transform()->position());
+  if (ParkContext* park = ParkContext::Of(*this)) park->PlayGetObject(transform()->position());
   return true;
 }
 

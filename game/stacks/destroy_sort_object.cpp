@@ -18,7 +18,7 @@ void DestroySortObject::Describe(engine::Fields& f) {
 }
 
 void DestroySortObject::OnZoneStay(engine::Collider& other) {
-  if (!ZoneTimerStep(timeCount, timeRate)) return;
+  if (!ZoneTimerStep()) return;
   Character* character = CharacterOn(other);
   if (character && IsStandingStill(*character)) Get(character->sortSlot.Get());
 }

@@ -18,7 +18,7 @@ void GetObjectPlace::Describe(engine::Fields& f) {
 }
 
 void GetObjectPlace::OnZoneStay(engine::Collider& other) {
-  if (!ZoneTimerStep(timeCount, timeRate)) return;
+  if (!ZoneTimerStep()) return;
   if (Character* character = CharacterOn(other)) Get(character->sortSlot.Get());
 }
 

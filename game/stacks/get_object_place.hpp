@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "engine/scene/component.hpp"
+#include "game/stacks/zone_timer.hpp"
 
 namespace park {
 
@@ -9,16 +10,13 @@ class SortSlot;
 
 // An intake: while a character stays in the zone it takes the character's top item into the
 // station's stack, one per period, up to the station's capacity. A factory's box input is one.
-class GetObjectPlace : public engine::Component {
+class GetObjectPlace : public engine::Component, public ZoneTimer {
   JP_COMPONENT(GetObjectPlace)
  public:
   // The station's own stack.
   engine::Ref<SortSlot> sortSlot;
   // Capacity of the station's stack; a factory sets it from its level.
   std::int32_t slotMax = 50;
-  // Seconds between two hand-overs.
-  float timeRate = 0.1f;
-  float timeCount = 0;
 
   void Describe(engine::Fields& f) override;
   void OnZoneStay(engine::Collider& other) override;

@@ -4,7 +4,7 @@
 
 #include "engine/reflect/registry.hpp"
 #include "engine/scene/transform.hpp"
-#include "game/core/park_links.hpp"
+#include "game/core/park_context.hpp"
 #include "game/stacks/object_type.hpp"
 #include "game/stacks/sort_object.hpp"
 #include "game/stacks/sort_slot.hpp"
@@ -27,7 +27,7 @@ void GetObjectTypePlace::Get(SortSlot* stack) {
   if (!item) return;
   stack->RemoveObject(item);
   sortSlot->AddObject(item);
-  ParkLinks::PlayGetObject(transform()->position());
+  if (ParkContext* park = ParkContext::Of(*this)) park->PlayGetObject(transform()->position());
 }
 
 }  // namespace park

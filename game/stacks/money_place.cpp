@@ -10,7 +10,7 @@
 #include "engine/tween/tween.hpp"
 #include "game/core/game.hpp"
 #include "game/core/game_resource.hpp"
-#include "game/core/park_links.hpp"
+#include "game/core/park_context.hpp"
 #include "game/stacks/character.hpp"
 #include "game/stacks/money_value.hpp"
 #include "game/stacks/sort_object.hpp"
@@ -41,7 +41,7 @@ void MoneyPlace::Describe(engine::Fields& f) {
 }
 
 void MoneyPlace::OnZoneStay(engine::Collider& other) {
-  if (!ZoneTimerStep(timeCount, timeRate)) return;
+  if (!ZoneTimerStep()) return;
   Character* character = CharacterOn(other);
   if (!character) return;
   if (SortSlot* stack = character->sortSlot.Get()) Put(stack->sceneObject());
@@ -71,7 +71,7 @@ void MoneyPlace::Put(engine::SceneObject* target) {
   else engine::Log::Error("[MoneyPlace] No Game manager: a collected bill was lost");
 
   Pop(target, value);
-  ParkLinks::PlayGetMoneySound(transform()->position());
+  if (ParkContext* park = ParkContext::Of(*this)) park->PlayGetMoneySound(transform()->position());
 }
 
 void MoneyPlace::Pop(engine::SceneObject* target, const SecuredDouble& value) {

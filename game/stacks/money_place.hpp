@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/scene/component.hpp"
 #include "game/core/secured_double.hpp"
+#include "game/stacks/zone_timer.hpp"
 
 namespace engine {
 class Collider;
@@ -17,14 +18,11 @@ class TextEffect;
 // flies to the character, its value goes to the balance and a "+value" text rises over it.
 // Bills that follow each other faster than a text can be read add up in one text; a new text
 // that starts while the last one still rises stands beside it rather than on it.
-class MoneyPlace : public engine::Component {
+class MoneyPlace : public engine::Component, public ZoneTimer {
   JP_COMPONENT(MoneyPlace)
  public:
   // The pile's stack of bills.
   engine::Ref<SortSlot> sortSlot;
-  // Period between two collected bills.
-  float timeRate = 0.1f;
-  float timeCount = 0;
 
   void Describe(engine::Fields& f) override;
   void OnZoneStay(engine::Collider& other) override;

@@ -2,7 +2,7 @@
 
 #include "engine/reflect/registry.hpp"
 #include "engine/scene/scene.hpp"
-#include "game/core/park_links.hpp"
+#include "game/core/park_context.hpp"
 #include "game/stacks/character.hpp"
 #include "game/stacks/sort_manager.hpp"
 #include "game/stacks/sort_object.hpp"
@@ -21,7 +21,7 @@ void PlaceFactory::Describe(engine::Fields& f) {
 }
 
 void PlaceFactory::OnZoneStay(engine::Collider& other) {
-  if (!ZoneTimerStep(timeCount, timeRate)) return;
+  if (!ZoneTimerStep()) return;
   if (Character* character = CharacterOn(other)) Put(character);
 }
 
@@ -49,10 +49,12 @@ void PlaceFactory::Put(Character* character) {
   sortSlot->RemoveObject(item);
 
   const std::string& station = sceneObject()->name;
-  const int step = ParkLinks::TrainingQuestNumber();
+  ParkContext* park = ParkContext::Of(*this);
+  if (!park) return;
+  const int step = park->TrainingQuestNumber();
   if ((machineIngredients && station == kTutorialChipsStation && step == kTutorialChipsStep) ||
       (!machineIngredients && station == kTutorialBoxesStation && step == kTutorialBoxesStep))
-    ParkLinks::TrainingComplete();
+    park->TrainingComplete();
 }
 
 void PlaceFactory::Add(SortObject* item) {

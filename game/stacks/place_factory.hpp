@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "engine/scene/component.hpp"
+#include "game/stacks/zone_timer.hpp"
 
 namespace park {
 
@@ -15,7 +16,7 @@ class SortSlot;
 // kind that works this stage may take: outputs of chip-named items serve machine employees,
 // other outputs factory employees. A factory's chip or card output and the box supply point are
 // outputs.
-class PlaceFactory : public engine::Component {
+class PlaceFactory : public engine::Component, public ZoneTimer {
   JP_COMPONENT(PlaceFactory)
  public:
   // Names that decide who may take (object names are content).
@@ -32,9 +33,6 @@ class PlaceFactory : public engine::Component {
 
   // The station's own stack.
   engine::Ref<SortSlot> sortSlot;
-  // Seconds between two hand-overs.
-  float timeRate = 0.1f;
-  float timeCount = 0;
   // Capacity of the station's stack; a factory sets it from its level.
   std::int32_t slotMax = 50;
 

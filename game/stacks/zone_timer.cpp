@@ -9,12 +9,13 @@
 namespace park {
 
 namespace {
-// Steps of 0.02 s summed in floats fall short of 0.1 by a few billionths; without this slack the
-// fifth step would miss the period and every hand-over would take six steps instead of five.
+// Steps of 0.02 s (or frames of 1/60 s) summed in floats fall short of 0.1 by a few billionths;
+// without this slack the fifth step would miss the period and every hand-over would take a step
+// more.
 constexpr float kPeriodSlack = 1e-5f;
 }  // namespace
 
-bool ZoneTimerStep(float& timeCount, float timeRate) {
+bool ZoneTimer::ZoneTimerStep() {
   timeCount += engine::Time::deltaTime();
   if (timeCount + kPeriodSlack < timeRate) return false;
   timeCount = 0;

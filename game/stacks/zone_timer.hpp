@@ -11,9 +11,16 @@ namespace park {
 class Character;
 class Mover;
 
-// Adds one physics step for one body staying in the zone. True when that step completes the
-// period: the caller serves that body's character, and the timer is back at 0 in any case.
-bool ZoneTimerStep(float& timeCount, float timeRate);
+// The period of a station's hand-overs while a character stays in its zone. Stations carry it
+// as a base, so their fields keep the names content and saves use.
+struct ZoneTimer {
+  float timeRate = 0.1f;  // seconds between two hand-overs
+  float timeCount = 0;    // seconds since the last one
+
+  // Adds the current step's time. True when that completes the period: the caller serves, and
+  // the count is back at 0 in any case.
+  bool ZoneTimerStep();
+};
 
 // The character on the body of `other` (the collider's own object when it has no body), or null.
 Character* CharacterOn(const engine::Collider& other);

@@ -6,9 +6,8 @@
 #include "engine/reflect/registry.hpp"
 #include "engine/scene/scene.hpp"
 #include "game/core/event_dispatcher.hpp"
-#include "game/core/park_links.hpp"
+#include "game/core/park_context.hpp"
 #include "game/core/pref_store.hpp"
-#include "game/production/chip_machine.hpp"
 #include "game/ui/sound_manager.hpp"
 
 namespace park {
@@ -50,34 +49,31 @@ void SoundController::OnDisabled() {
   LinkStationSounds(false);
 }
 
-// The stations, piles, pads and machines ask for their sounds through hooks, so a park without a
-// sound controller stays silent without errors.
+// The stations, piles, pads and machines ask for their sounds through the park's signals, so a
+// park without a sound controller stays silent without errors.
 void SoundController::LinkStationSounds(bool on) {
-  if (on == linked_) return;
-  linked_ = on;
+  if (on == !stationSounds_.empty()) return;
   if (!on) {
-    ParkLinks::playGetObject = nullptr;
-    ParkLinks::playGetMoneySound = nullptr;
-    ParkLinks::playUpgrade = nullptr;
-    ChipMachine::playMachineGet = nullptr;
-    ChipMachine::playSFXClip = nullptr;
+    stationSounds_.clear();
     return;
   }
-  ParkLinks::playGetObject = [](const engine::Vec3& p) {
+  ParkContext* park = ParkContext::Of(*this);
+  if (!park) return;
+  stationSounds_.push_back(park->playGetObject.Connect([](const engine::Vec3& p) {
     if (SoundManager* m = SoundManager::Instance()) m->PlayGetObject(p);
-  };
-  ParkLinks::playGetMoneySound = [](const engine::Vec3& p) {
+  }));
+  stationSounds_.push_back(park->playGetMoneySound.Connect([](const engine::Vec3& p) {
     if (SoundManager* m = SoundManager::Instance()) m->PlayGetMoneySound(p);
-  };
-  ParkLinks::playUpgrade = [](const engine::Vec3& p) {
+  }));
+  stationSounds_.push_back(park->playUpgrade.Connect([](const engine::Vec3& p) {
     if (SoundManager* m = SoundManager::Instance()) m->PlayUpgrade(p);
-  };
-  ChipMachine::playMachineGet = [](const engine::Vec3& p) {
+  }));
+  stationSounds_.push_back(park->playMachineGet.Connect([](const engine::Vec3& p) {
     if (SoundManager* m = SoundManager::Instance()) m->PlayMachineGet(p);
-  };
-  ChipMachine::playSFXClip = [](const std::shared_ptr<engine::SoundClip>& clip, float volume) {
+  }));
+  stationSounds_.push_back(park->playSFXClip.Connect([](const std::shared_ptr<engine::SoundClip>& clip, float volume) {
     if (SoundController* c = SoundController::Instance()) c->PlaySFXClip(clip, volume);
-  };
+  }));
 }
 
 void SoundController::PlaySFXClip(const std::shared_ptr<engine::SoundClip>& audio, float vol) {

@@ -1,7 +1,9 @@
 #pragma once
 #include <memory>
+#include <vector>
 
 #include "engine/core/math.hpp"
+#include "engine/core/signal.hpp"
 #include "game/core/singleton.hpp"
 
 namespace engine {
@@ -54,7 +56,7 @@ class SoundController : public SingletonBind<SoundController> {
 
  private:
   void LinkStationSounds(bool on);
-  bool linked_ = false;
+  std::vector<engine::Connection> stationSounds_;
 };
 
 }  // namespace park

@@ -73,7 +73,6 @@ void BootOn(const std::string& text) {
   engine::App app;
   park::GameManager::SetState(park::GameState::None);
   park::GameResource::SetInstance(Catalogue());
-  park::SlotData::levelRaised = [](std::int32_t) {};
   park::PrefStore::SetString(park::Settings::GAME_DATA, text);
   engine::Scene& scene = app.scene();
   scene.BeginBuild();
@@ -89,7 +88,6 @@ void BootOn(const std::string& text) {
   Touch(game->gameData);
   game->gameData.AddMoney(1);
   park::GameResource::SetInstance(nullptr);
-  park::SlotData::levelRaised = nullptr;
 }
 
 }  // namespace

@@ -352,7 +352,6 @@ struct HostileInputTest : ::testing::Test {
     engine::Resources::SetContentDir(JP_CONTENT_DIR);
     GameManager::SetState(GameState::None);
     GameResource::SetInstance(nullptr);
-    SlotData::levelRaised = nullptr;
     fs::remove_all(dir);
   }
 };
@@ -365,7 +364,6 @@ TEST_F(HostileInputTest, TheParkStartsOnEveryBadSaveWithTheProblemLogged) {
     c.prepare(dir);
     GameManager::SetState(GameState::None);
     GameResource::SetInstance(nullptr);  // the shipped catalogue, loaded by the game
-    SlotData::levelRaised = [](std::int32_t) {};
 
     engine::LogCapture log;
     engine::AppOptions options;

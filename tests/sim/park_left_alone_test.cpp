@@ -11,7 +11,6 @@
 #include "game/core/game.hpp"
 #include "game/core/game_manager.hpp"
 #include "game/core/game_resource.hpp"
-#include "game/core/park_links.hpp"
 #include "game/core/settings.hpp"
 #include "game/economy/slot_view.hpp"
 #include "game/production/chip_machine.hpp"
@@ -30,11 +29,8 @@ struct ParkLeftAlone : ::testing::Test {
   ParkLeftAlone() {
     GameManager::SetState(GameState::None);
     GameResource::SetInstance(nullptr);
-    SlotData::levelRaised = [](std::int32_t) {};
-    ParkLinks::Clear();
   }
   ~ParkLeftAlone() override {
-    SlotData::levelRaised = nullptr;
     GameResource::SetInstance(nullptr);
     GameManager::SetState(GameState::None);
   }

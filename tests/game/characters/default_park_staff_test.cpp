@@ -15,7 +15,6 @@
 #include "game/core/game.hpp"
 #include "game/core/game_manager.hpp"
 #include "game/core/game_resource.hpp"
-#include "game/core/park_links.hpp"
 #include "game/core/settings.hpp"
 #include "game/economy/money_effect.hpp"
 #include "game/production/chip_factory.hpp"
@@ -33,11 +32,8 @@ struct DefaultParkStaffTest : ::testing::Test {
   DefaultParkStaffTest() {
     park::GameManager::SetState(park::GameState::None);
     park::GameResource::SetInstance(nullptr);
-    park::SlotData::levelRaised = [](std::int32_t) {};
-    park::ParkLinks::Clear();
   }
   ~DefaultParkStaffTest() override {
-    park::SlotData::levelRaised = nullptr;
     park::GameResource::SetInstance(nullptr);
     park::GameManager::SetState(park::GameState::None);
   }

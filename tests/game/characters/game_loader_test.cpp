@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/economy/slot_machine_view.hpp"
 #include "tests/game/characters/staffed_park.hpp"
 
 namespace park_test {
@@ -35,7 +36,7 @@ TEST_F(GameLoaderTest, ThreeBuiltMachinesAddThreeActiveVisitorsAfterTheReserve) 
   app.RunFrames(2);
   ASSERT_EQ(loader->customers.size(), 8u);
   EXPECT_EQ(loader->ActiveSlots().size(), 3u);
-  EXPECT_EQ(loader->SlotMachineViews().size(), 4u);
+  EXPECT_EQ(park::SlotMachineViews().size(), 4u);
   for (std::size_t i = 0; i < loader->customers.size(); ++i) {
     engine::SceneObject* v = loader->customers[i].Get();
     ASSERT_NE(v, nullptr);

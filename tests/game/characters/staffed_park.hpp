@@ -22,8 +22,7 @@
 #include "game/core/game_manager.hpp"
 #include "game/core/game_resource.hpp"
 #include "game/core/machine_resource.hpp"
-#include "game/core/park_links.hpp"
-#include "game/core/visitor_reports.hpp"
+#include "game/core/park_context.hpp"
 #include "game/economy/slot_factory_view.hpp"
 #include "game/economy/slot_machine_view.hpp"
 #include "game/production/box_factory.hpp"
@@ -91,17 +90,16 @@ struct StaffedPark : ::testing::Test {
   int upgradeSounds = 0;
   int tutorialCompletions = 0;
   int tutorialStep = -1;
+  std::vector<engine::Connection> reports;
 
   StaffedPark() {
     park::GameManager::SetState(park::GameState::None);
     park::GameResource::SetInstance(nullptr);
-    park::SlotData::levelRaised = [](std::int32_t) {};
-    park::VisitorReports::Clear();
-    park::ParkLinks::Clear();
-    park::VisitorReports::servedVisitors = [this](int n) { served += n; };
-    park::ParkLinks::playUpgrade = [this](const engine::Vec3&) { upgradeSounds++; };
-    park::ParkLinks::trainingQuestNumber = [this] { return tutorialStep; };
-    park::ParkLinks::trainingComplete = [this] { tutorialCompletions++; };
+    park::ParkContext& park = park::ParkContext::Of(scene);
+    reports.push_back(park.servedVisitors.Connect([this](int n) { served += n; }));
+    reports.push_back(park.playUpgrade.Connect([this](const engine::Vec3&) { upgradeSounds++; }));
+    reports.push_back(park.trainingQuestNumber.Connect([this] { return tutorialStep; }));
+    reports.push_back(park.trainingComplete.Connect([this] { tutorialCompletions++; }));
     std::string err;
     EXPECT_TRUE(app.physics().LoadSettings("settings/physics.json", &err)) << err;
 
@@ -131,9 +129,6 @@ struct StaffedPark : ::testing::Test {
   ~StaffedPark() override {
     park::GameManager::SetState(park::GameState::None);
     park::GameResource::SetInstance(nullptr);
-    park::SlotData::levelRaised = nullptr;
-    park::VisitorReports::Clear();
-    park::ParkLinks::Clear();
   }
 
   // ---- before Build ----------------------------------------------------------------------------

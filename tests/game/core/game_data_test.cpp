@@ -8,6 +8,7 @@
 
 #include "game/core/event_dispatcher.hpp"
 #include "game/core/json_writer.hpp"
+#include "game/core/park_context.hpp"
 #include "game/core/pref_store.hpp"
 #include "game/core/settings.hpp"
 #include "park_fixture.hpp"
@@ -245,7 +246,8 @@ TEST_F(SaveTest, UpgradeAnnouncesAfterTheSave) {
   auto park = BuildPark(scene);
   auto* listener = scene.CreateObject("Listener")->AddComponent<Listener>();
   std::vector<std::int32_t> quests;
-  SlotData::levelRaised = [&](std::int32_t level) { quests.push_back(level); };
+  engine::Connection heard =
+      ParkContext::Of(scene).levelRaised.Connect([&](std::int32_t level) { quests.push_back(level); });
   SlotData& slot = park.game->gameData.slotDatas[0];
   slot.Upgrade();
   slot.Upgrade();

@@ -60,12 +60,10 @@ struct CoreTest : ::testing::Test {
   CoreTest() {
     park::GameManager::SetState(park::GameState::None);
     park::GameResource::SetInstance(nullptr);
-    park::SlotData::levelRaised = [](std::int32_t) {};
   }
   ~CoreTest() override {
     park::GameManager::SetState(park::GameState::None);
     park::GameResource::SetInstance(nullptr);
-    park::SlotData::levelRaised = nullptr;
   }
 };
 

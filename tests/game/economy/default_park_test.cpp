@@ -10,7 +10,6 @@
 #include "game/core/game.hpp"
 #include "game/core/game_manager.hpp"
 #include "game/core/game_resource.hpp"
-#include "game/core/park_links.hpp"
 #include "game/economy/money_effect.hpp"
 #include "game/economy/slot_factory_view.hpp"
 #include "game/economy/slot_machine_view.hpp"
@@ -25,14 +24,11 @@ struct DefaultParkStationsTest : ::testing::Test {
   DefaultParkStationsTest() {
     park::GameManager::SetState(park::GameState::None);
     park::GameResource::SetInstance(nullptr);
-    park::SlotData::levelRaised = [](std::int32_t) {};
-    park::ParkLinks::Clear();
     std::string error;
     EXPECT_TRUE(app.LoadScene("scenes/park.scene.json", &error)) << error;
     app.RunFrames(2);
   }
   ~DefaultParkStationsTest() override {
-    park::SlotData::levelRaised = nullptr;
     park::GameResource::SetInstance(nullptr);
     park::GameManager::SetState(park::GameState::None);
   }

@@ -11,6 +11,7 @@
 #include "engine/render/material.hpp"
 #include "engine/render/mesh_renderer.hpp"
 #include "game/characters/game_loader.hpp"
+#include "game/core/park_context.hpp"
 #include "game/economy/red_line.hpp"
 #include "game/economy/red_lines.hpp"
 #include "game/economy/red_lines_manager.hpp"
@@ -119,7 +120,7 @@ TEST_F(LocationTest, AnAreaBoughtDuringPlayComesInWithTheNextReserveVisitor) {
   Pool()[1]->SetActive(true);
   const int served = board->ServedVisitors(), visitors = stats->VisitorsCount();
 
-  park::ParkLinks::OpenLocation(*pad);  // the pad's first purchase
+  park::ParkContext::Of(scene()).OpenLocation(*pad);  // the pad's first purchase
   EXPECT_FALSE(area->IsClosed());
   EXPECT_FALSE(cover->activeSelf());
   EXPECT_TRUE(region->open);
@@ -138,7 +139,7 @@ TEST_F(LocationTest, AnAreaBoughtDuringPlayComesInWithTheNextReserveVisitor) {
 
   // A pad without an area opens nothing.
   engine::SceneObject* plain = scene().CreateObject("PlainPad");
-  park::ParkLinks::OpenLocation(*plain);
+  park::ParkContext::Of(scene()).OpenLocation(*plain);
   EXPECT_FALSE(Pool()[3]->activeSelf());
 }
 

@@ -8,6 +8,7 @@
 #include "engine/ui/world_label.hpp"
 #include "game/core/factory_resource.hpp"
 #include "game/core/machine_resource.hpp"
+#include "game/core/park_context.hpp"
 #include "game/economy/slot_base.hpp"
 #include "game/economy/slot_view.hpp"
 #include "game/stacks/station_fixture.hpp"
@@ -19,10 +20,8 @@ using park::SlotData;
 struct PadTest : ParkTest {
   std::vector<double> revenue;  // every change of the park revenue
   park::SlotView* pad = nullptr;
-
-  PadTest() {
-    park::ParkLinks::parkRevenueChanged = [this](double d) { revenue.push_back(d); };
-  }
+  engine::Connection revenueHeard =
+      park::ParkContext::Of(scene).parkRevenueChanged.Connect([this](double d) { revenue.push_back(d); });
 
   static std::shared_ptr<park::FactoryResource> FactoryTable(std::vector<double> costs, engine::SceneObject* body) {
     auto table = std::make_shared<park::FactoryResource>();

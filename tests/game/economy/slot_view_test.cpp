@@ -62,7 +62,7 @@ TEST_F(PadTest, AShortBalanceIsTakenWholeOnlyAfterTheTutorial) {
   const Case cases[] = {{true, 0, 970, "970"}, {false, 30, 1000, "unchanged"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tutorialCompleted);
-    park::ParkLinks::trainingCompleted = [&] { return c.tutorialCompleted; };
+    engine::Connection tutorial = park::ParkContext::Of(scene).trainingCompleted.Connect([&] { return c.tutorialCompleted; });
     record().money = 30.0;
     data().cost = 1000.0;
     pad->cost->SetText("unchanged");
@@ -140,9 +140,10 @@ TEST_F(PadTest, AMachineBodyWithoutAMachineIsReportedAndSkipped) {
 TEST_F(PadTest, UnlockReportsToTheTutorialAndTheArea) {
   int completions = 0;
   std::vector<std::string> opened;
-  park::ParkLinks::trainingQuestNumber = [] { return 0; };
-  park::ParkLinks::trainingComplete = [&] { completions++; };
-  park::ParkLinks::openLocation = [&](engine::SceneObject& o) { opened.push_back(o.name); };
+  park::ParkContext& park = park::ParkContext::Of(scene);
+  engine::Connection step = park.trainingQuestNumber.Connect([] { return 0; });
+  engine::Connection completed = park.trainingComplete.Connect([&] { completions++; });
+  engine::Connection areas = park.openLocation.Connect([&](engine::SceneObject& o) { opened.push_back(o.name); });
   StartWithPad<park::SlotFactoryView>(SlotData(SlotData::Type::ChipFactory, 0, 10),
                                       FactoryTable({10, 10, 10}, BodyTemplate<park::SlotBase>()), 100);
   for (int i = 0; i < 20; ++i) pad->SpendMoney();

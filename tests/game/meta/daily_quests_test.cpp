@@ -14,6 +14,7 @@
 #include "engine/ui/button.hpp"
 #include "engine/ui/label.hpp"
 #include "engine/ui/slider.hpp"
+#include "game/core/park_context.hpp"
 #include "game/meta/daily_quest.hpp"
 #include "game/meta/daily_quests_data.hpp"
 #include "game/meta/daily_quests_manager.hpp"
@@ -33,7 +34,9 @@ class PoolFill : public engine::Component {
   JP_COMPONENT(PoolFill)
  public:
   int count = 0;
-  void OnStart() override { park::VisitorReports::Served(count); }
+  void OnStart() override {
+    if (park::ParkContext* park = park::ParkContext::Of(*this)) park->Served(count);
+  }
 };
 const bool kPoolFillRegistered = engine::TypeRegistry::RegisterComponent<PoolFill>(50);
 
@@ -184,7 +187,7 @@ TEST_F(DailyQuestsTest, ClaimingSlotTwoMarksItsEntryAndMovesOnUntilTheLast) {
   Complete({1, 2, 3});
   StartBoard();
   ASSERT_EQ(slots[1]->ID, 4);
-  park::VisitorReports::Served(45);
+  park::ParkContext::Of(scene()).Served(45);
   EXPECT_EQ(slots[1]->AlreadyActionCount(), 40);  // capped at the target
   board->OpenPopup();
   EXPECT_TRUE(claimButtons[1]->activeSelf());
@@ -202,7 +205,7 @@ TEST_F(DailyQuestsTest, ClaimingSlotTwoMarksItsEntryAndMovesOnUntilTheLast) {
   EXPECT_EQ(slots[1]->AlreadyActionCount(), 40);
   const double paid = Money();
   for (int i = 0; i < 5; ++i) {
-    park::VisitorReports::Served(1);
+    park::ParkContext::Of(scene()).Served(1);
     board->OpenPopup();
     EXPECT_FALSE(claimButtons[1]->activeSelf());
     slots[1]->_rewardGetted = false;
@@ -267,7 +270,7 @@ TEST_F(DailyQuestsTest, ProgressSurvivesASameDayStartAndNotANewDay) {
   StartBoard();
   slots[0]->SetAlreadyActionCount(1);
   board->CompleteQuest3();
-  park::VisitorReports::Served(1);
+  park::ParkContext::Of(scene()).Served(1);
   EXPECT_EQ(board->ServedVisitors(), 3);
 
   StartBoard();  // killed, started again the same day: the pool adds its 2 again
@@ -296,7 +299,7 @@ TEST_F(DailyQuestsTest, TheAllQuestsBonusOpensOnceEachSlotWasClaimedAndPaysOnce)
     slots[slot]->_rewardGetted = false;
     slots[slot]->GetReward();
   };
-  park::VisitorReports::Served(5);
+  park::ParkContext::Of(scene()).Served(5);
   claim(0);
   claim(0);
   claim(1);
@@ -367,7 +370,7 @@ TEST_F(DailyQuestsTest, QuestDataWithFewerThanSixEntriesSkipsTheMissingSlots) {
     board->CompleteQuest3();
     park::SlotData station(park::SlotData::Type::ChipMachine, 1, 0.0);
     station.Upgrade();
-    park::VisitorReports::Served(2);
+    park::ParkContext::Of(scene()).Served(2);
     slots[2]->GetReward();
     board->Save();
   }
@@ -391,7 +394,7 @@ TEST_F(DailyQuestsTest, TheVisitorCountStopsAtItsLargestValue) {
   poolFill = 3;  // reported before the board reads the stored count
   StartBoard();
   EXPECT_EQ(board->ServedVisitors(), INT_MAX);
-  park::VisitorReports::Served(1);
+  park::ParkContext::Of(scene()).Served(1);
   EXPECT_EQ(board->ServedVisitors(), INT_MAX);
   EXPECT_EQ(stats->VisitorsCount(), INT_MAX);
   EXPECT_EQ(store().GetInt(DailyQuestsManager::kServedVisitorsKey), INT_MAX);

@@ -8,7 +8,7 @@
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/label.hpp"
-#include "game/core/park_links.hpp"
+#include "game/core/park_context.hpp"
 #include "game/economy/slot_view.hpp"
 #include "game/meta/daily_quest.hpp"
 #include "game/meta/daily_quests_data.hpp"
@@ -178,7 +178,7 @@ TEST_F(DefaultParkMetaTest, TheFirstMinutesCannotTrapANewPlayer) {
   const double beforeMachine = Money();
   const double machinePrice = game->gameData.slotDatas[1].cost.Value();
   // The carrying steps, as the stations report them.
-  while (training->questNumber < 4) park::ParkLinks::TrainingComplete();
+  while (training->questNumber < 4) park::ParkContext::Of(app->scene()).TrainingComplete();
   EXPECT_EQ(rewards->WaitingAmount(), rewards->_rewards[0]);
   standOn("Pad1");
   EXPECT_EQ(game->gameData.slotDatas[1].level, 1);

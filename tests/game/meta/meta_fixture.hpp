@@ -17,9 +17,7 @@
 #include "game/core/game.hpp"
 #include "game/core/game_manager.hpp"
 #include "game/core/game_resource.hpp"
-#include "game/core/park_links.hpp"
 #include "game/core/slot_data.hpp"
-#include "game/core/visitor_reports.hpp"
 #include "game/meta/daily_rewards.hpp"
 #include "game/meta/every_day_manager.hpp"
 
@@ -56,9 +54,6 @@ struct MetaTest : ::testing::Test {
   static void ResetProcess() {
     park::GameManager::SetState(park::GameState::None);
     park::GameResource::SetInstance(nullptr);
-    park::SlotData::levelRaised = nullptr;
-    park::ParkLinks::Clear();
-    park::VisitorReports::Clear();
     park::EveryDayManager::IsNewDay = false;
     park::DailyRewards::SetInstance(nullptr);
   }

@@ -7,7 +7,7 @@
 #include "engine/nav/nav_agent.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/label.hpp"
-#include "game/core/park_links.hpp"
+#include "game/core/park_context.hpp"
 #include "game/meta/park_manager.hpp"
 #include "game/meta/state_manager.hpp"
 #include "game/production/chip_factory.hpp"
@@ -83,11 +83,11 @@ struct StatsTest : MetaTest {
 TEST_F(StatsTest, PadsAddRevenueThroughTheirLinkAndTheLabelShowsItPerMinute) {
   StartPark();
   EXPECT_EQ(RevenueLabel(), "0/min");
-  park::ParkLinks::ParkRevenueChanged(1000);
+  park::ParkContext::Of(scene()).ParkRevenueChanged(1000);
   EXPECT_EQ(RevenueLabel(), "1000/min");
-  park::ParkLinks::ParkRevenueChanged(500);
+  park::ParkContext::Of(scene()).ParkRevenueChanged(500);
   EXPECT_EQ(RevenueLabel(), "1.5K/min");
-  park::ParkLinks::ParkRevenueChanged(-1500);
+  park::ParkContext::Of(scene()).ParkRevenueChanged(-1500);
   EXPECT_EQ(RevenueLabel(), "0/min");
 }
 
@@ -102,7 +102,7 @@ TEST_F(StatsTest, TheVisitorCountIsRestoredAndAddedTo) {
   });
   EXPECT_EQ(stats->VisitorsCount(), 43);
   EXPECT_EQ(stats->_visitorsCountText->text, "43");
-  park::VisitorReports::Served(1);
+  park::ParkContext::Of(scene()).Served(1);
   EXPECT_EQ(stats->VisitorsCount(), 44);
   EXPECT_EQ(store().GetInt(StateManager::kServedVisitorsKey), 44);  // stored before any quit
   Start([&](engine::Scene& s) { stats = Add<StateManager>(s, "Stats"); });
@@ -147,7 +147,7 @@ TEST_F(StatsTest, ATimedBoostUndoesWhatItApplied) {
 
   // Meanwhile a pad upgrade adds revenue (doubled while the boost runs, as the rest of the
   // figure is), an employee is hired and a factory appears.
-  park::ParkLinks::ParkRevenueChanged(20);
+  park::ParkContext::Of(scene()).ParkRevenueChanged(20);
   engine::NavAgent* hired = AddAgent(scene());
   park::ChipFactory* built = AddFactory(scene());
   RunSeconds(29);
@@ -180,7 +180,7 @@ TEST_F(StatsTest, BoostsStackAndEndInAnyOrder) {
   EXPECT_NEAR(factories[0]->t1, 0.3f / 9, 1e-7);
   EXPECT_FLOAT_EQ(agents[0]->speed, 16);
   EXPECT_EQ(RevenueLabel(), "2K/min");
-  park::ParkLinks::ParkRevenueChanged(100);  // a pad during two boosts
+  park::ParkContext::Of(scene()).ParkRevenueChanged(100);  // a pad during two boosts
   EXPECT_EQ(RevenueLabel(), "2.4K/min");
   RunSeconds(10.1);
   EXPECT_NEAR(factories[0]->t1, 0.1f, 1e-7);

@@ -9,7 +9,7 @@
 #include "engine/ui/label.hpp"
 #include "game/core/bot_type.hpp"
 #include "game/core/game_resource.hpp"
-#include "game/core/park_links.hpp"
+#include "game/core/park_context.hpp"
 #include "game/core/slot_data.hpp"
 #include "game/meta/training.hpp"
 #include "game/meta/training_data.hpp"
@@ -18,7 +18,9 @@
 namespace meta_test {
 namespace {
 
-using park::ParkLinks;
+
+// What the stations report to: the running park's context.
+park::ParkContext& Park() { return park::ParkContext::Of(engine::App::Current().scene()); }
 using park::Training;
 
 struct TrainingTest : MetaTest {
@@ -48,7 +50,7 @@ struct TrainingTest : MetaTest {
   }
   // What a reporting station does when it sees step `step`'s action.
   static void Report(int step) {
-    if (ParkLinks::TrainingQuestNumber() == step) ParkLinks::TrainingComplete();
+    if (Park().TrainingQuestNumber() == step) Park().TrainingComplete();
   }
   int Shown() const {
     int shown = -1, count = 0;
@@ -67,7 +69,7 @@ TEST_F(TrainingTest, StepsCompleteOnlyInTurnAndTheLastEndsTheTutorial) {
   EXPECT_TRUE(bubble->activeSelf());
   EXPECT_EQ(training->_descriptionText->text, "Step 0");
   EXPECT_FALSE(store().HasKey(Training::kQuestNumberKey));  // nothing saved before a step completes
-  EXPECT_FALSE(ParkLinks::TrainingCompleted());
+  EXPECT_FALSE(Park().TrainingCompleted());
 
   for (int step = 0; step < steps; ++step) {
     SCOPED_TRACE(step);
@@ -78,7 +80,7 @@ TEST_F(TrainingTest, StepsCompleteOnlyInTurnAndTheLastEndsTheTutorial) {
     Report(step);
   }
   EXPECT_TRUE(training->Completed);
-  EXPECT_TRUE(ParkLinks::TrainingCompleted());
+  EXPECT_TRUE(Park().TrainingCompleted());
   EXPECT_EQ(Shown(), -1);
   EXPECT_FALSE(bubble->activeSelf());
   EXPECT_EQ(training->questNumber, steps - 1);
@@ -163,7 +165,7 @@ TEST_F(TrainingTest, OnlyThePadTheStepPointsAtTakesMoney) {
   const std::vector<engine::SceneObject*> pads = {station, employee, machine};
   auto takes = [&] {
     std::vector<bool> out;
-    for (engine::SceneObject* pad : pads) out.push_back(ParkLinks::TrainingLetsPay(*pad));
+    for (engine::SceneObject* pad : pads) out.push_back(Park().TrainingLetsPay(*pad));
     return out;
   };
   const std::vector<std::vector<bool>> expected = {
@@ -171,7 +173,7 @@ TEST_F(TrainingTest, OnlyThePadTheStepPointsAtTakesMoney) {
   for (int step = 0; step < 5; ++step) {
     SCOPED_TRACE(step);
     EXPECT_EQ(takes(), expected[static_cast<std::size_t>(step)]);
-    EXPECT_EQ(ParkLinks::TrainingLetsPay(*part), step == 0) << "a part of the pad counts as the pad";
+    EXPECT_EQ(Park().TrainingLetsPay(*part), step == 0) << "a part of the pad counts as the pad";
     training->TrainingComplete();
   }
   ASSERT_TRUE(training->Completed);
@@ -180,7 +182,7 @@ TEST_F(TrainingTest, OnlyThePadTheStepPointsAtTakesMoney) {
   // A tutorial that names no pads leaves every pad taking money.
   store().DeleteAll();
   StartTutorial();
-  EXPECT_TRUE(ParkLinks::TrainingLetsPay(*training->sceneObject()));
+  EXPECT_TRUE(Park().TrainingLetsPay(*training->sceneObject()));
 }
 
 TEST_F(TrainingTest, ShortAssetsAndMarkerLists) {
@@ -231,9 +233,9 @@ TEST_F(TrainingTest, CompleteTrainingEndsAtOnceAndLeavesTheMarkers) {
 TEST_F(TrainingTest, WithoutATutorialTheStationsCountItAsCompletedAndSayWhatIsMissingOnce) {
   Start();
   engine::LogCapture log;
-  EXPECT_TRUE(ParkLinks::TrainingCompleted());
-  EXPECT_EQ(ParkLinks::TrainingQuestNumber(), -1);
-  ParkLinks::TrainingComplete();
+  EXPECT_TRUE(Park().TrainingCompleted());
+  EXPECT_EQ(Park().TrainingQuestNumber(), -1);
+  Park().TrainingComplete();
   EXPECT_LE(log.Count(engine::LogLevel::Warning), 1u);
 }
 

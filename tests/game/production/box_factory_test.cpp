@@ -1,6 +1,6 @@
 #include "game/production/box_factory.hpp"
 
-#include "tests/game/production/station_fixture.hpp"
+#include "tests/game/production/production_fixture.hpp"
 
 namespace production_test {
 namespace {

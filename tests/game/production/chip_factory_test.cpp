@@ -2,7 +2,7 @@
 
 #include "game/stacks/get_object_place.hpp"
 #include "game/stacks/place_factory.hpp"
-#include "tests/game/production/station_fixture.hpp"
+#include "tests/game/production/production_fixture.hpp"
 
 namespace production_test {
 namespace {

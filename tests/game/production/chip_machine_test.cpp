@@ -4,9 +4,10 @@
 #include <cmath>
 
 #include "engine/anim/animation_controller.hpp"
+#include "game/core/park_context.hpp"
 #include "game/production/chip_machine_animation.hpp"
 #include "game/stacks/money_place.hpp"
-#include "tests/game/production/station_fixture.hpp"
+#include "tests/game/production/production_fixture.hpp"
 
 namespace production_test {
 namespace {
@@ -256,8 +257,9 @@ TEST_F(ChipMachineTest, AGameStartPlaysTheAnimationsAndCompletesTutorialStepFour
   machine->chipMachineAnimation = animation;
   int stepsCompleted = 0;
   int step = 3;
-  park::ParkLinks::trainingQuestNumber = [&] { return step; };
-  park::ParkLinks::trainingComplete = [&] { stepsCompleted++; };
+  park::ParkContext& park = park::ParkContext::Of(scene);
+  engine::Connection asked = park.trainingQuestNumber.Connect([&] { return step; });
+  engine::Connection told = park.trainingComplete.Connect([&] { stepsCompleted++; });
   app.RunFrames(1);
   EXPECT_NEAR(animation->rHolder.x, 10, 1e-3);
 

@@ -17,7 +17,6 @@
 #include "game/core/game.hpp"
 #include "game/core/game_manager.hpp"
 #include "game/core/game_resource.hpp"
-#include "game/core/park_links.hpp"
 #include "game/economy/slot_view.hpp"
 #include "game/production/box_factory.hpp"
 #include "game/production/chip_factory.hpp"
@@ -30,6 +29,7 @@
 #include "game/stacks/sort_manager.hpp"
 #include "game/stacks/sort_object.hpp"
 #include "game/stacks/sort_slot.hpp"
+#include "tests/game/park_parts.hpp"
 
 namespace production_test {
 namespace {
@@ -44,15 +44,12 @@ struct DefaultParkRoadTest : ::testing::Test {
   DefaultParkRoadTest() {
     park::GameManager::SetState(park::GameState::None);
     park::GameResource::SetInstance(nullptr);
-    park::SlotData::levelRaised = [](std::int32_t) {};
-    park::ParkLinks::Clear();
     std::string error;
     EXPECT_TRUE(app.LoadScene("scenes/park.scene.json", &error)) << error;
     app.RunFrames(2);
     game = park::Game::Instance();
   }
   ~DefaultParkRoadTest() override {
-    park::SlotData::levelRaised = nullptr;
     park::GameResource::SetInstance(nullptr);
     park::GameManager::SetState(park::GameState::None);
   }
@@ -63,20 +60,8 @@ struct DefaultParkRoadTest : ::testing::Test {
   }
   // A walking character made here, on the layer its kind uses in the park.
   park::Character* MakeCharacter(const std::string& name, const std::string& layer, Vec3 at) {
-    engine::SceneObject* obj = scene.CreateObject(name);
-    obj->layer = app.physics().LayerFromName(layer);
-    obj->transform().SetPosition(at);
-    obj->AddComponent<engine::Body>();
-    auto* capsule = obj->AddComponent<engine::CapsuleCollider>();
-    capsule->radius = 0.3f;
-    capsule->height = 1.8f;
-    capsule->center = Vec3(0, 0.9f, 0);
-    engine::SceneObject* stackObj = scene.CreateObject("Stack", &obj->transform());
-    auto* stack = stackObj->AddComponent<park::SortSlot>();
-    stack->sortManagers.emplace_back(
-        scene.CreateObject("Column", &stackObj->transform())->AddComponent<park::SortManager>());
-    auto* character = obj->AddComponent<park::Character>();
-    character->sortSlot = stack;
+    park::Character* character = park_parts::MakeCharacter(scene, name, at);
+    character->sceneObject()->layer = app.physics().LayerFromName(layer);
     return character;
   }
   static int Carried(park::Character* c, park::IngredientType type) {

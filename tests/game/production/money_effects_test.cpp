@@ -4,6 +4,7 @@
 
 #include "engine/render/sprite_renderer.hpp"
 #include "engine/ui/world_label.hpp"
+#include "game/core/park_context.hpp"
 #include "game/economy/money_effect.hpp"
 #include "game/production/gen_money.hpp"
 #include "game/stacks/station_fixture.hpp"
@@ -17,6 +18,7 @@ struct MoneyEffectTest : ParkTest {
   park::Character* player = nullptr;
   int actions = 0;
   int sounds = 0;
+  engine::Connection moneySounds;
 
   void Build(double money) {
     catalogue->gameDataBase.money = money;
@@ -26,7 +28,7 @@ struct MoneyEffectTest : ParkTest {
     effect->moneyPrefab = engine::Resources::TemplateStore().CreateObject("Bill");
     effect->onClick.Add([this] { actions++; });
     scene.EndBuild();
-    park::ParkLinks::playGetMoneySound = [this](const engine::Vec3&) { sounds++; };
+    moneySounds = park::ParkContext::Of(scene).playGetMoneySound.Connect([this](const engine::Vec3&) { sounds++; });
     app.RunFrames(1);
     player = MakeCharacter("Player");
   }

@@ -1,9 +1,10 @@
+#include "game/core/park_context.hpp"
 #include "game/stacks/money_place.hpp"
 
 #include <cmath>
 
 #include "game/stacks/text_effect.hpp"
-#include "tests/game/production/station_fixture.hpp"
+#include "tests/game/production/production_fixture.hpp"
 
 namespace production_test {
 namespace {
@@ -32,7 +33,7 @@ TEST_F(MoneyPlaceTest, TwelveBillsAreCollectedInTwelvePeriodsEachAddingItsValue)
   }
   MakePile(values);
   int sounds = 0;
-  park::ParkLinks::playGetMoneySound = [&](const Vec3&) { sounds++; };
+  engine::Connection heard = park::ParkContext::Of(scene).playGetMoneySound.Connect([&](const Vec3&) { sounds++; });
   const double before = Balance();
   app.RunFrames(30);
   EXPECT_EQ(stack->ObjectCount(), 12) << "nobody in the zone";

@@ -11,7 +11,6 @@
 #include "game/core/game.hpp"
 #include "game/core/game_manager.hpp"
 #include "game/core/game_resource.hpp"
-#include "game/core/park_links.hpp"
 #include "game/core/slot_data.hpp"
 #include "game/stacks/character.hpp"
 #include "game/stacks/mover.hpp"
@@ -19,6 +18,7 @@
 #include "game/stacks/sort_manager.hpp"
 #include "game/stacks/sort_object.hpp"
 #include "game/stacks/sort_slot.hpp"
+#include "tests/game/park_parts.hpp"
 
 namespace station_test {
 
@@ -37,37 +37,20 @@ struct StationTest : ::testing::Test {
   StationTest() {
     park::GameManager::SetState(park::GameState::None);
     park::GameResource::SetInstance(nullptr);
-    park::SlotData::levelRaised = [](std::int32_t) {};
-    park::ParkLinks::Clear();
   }
   ~StationTest() override {
-    park::ParkLinks::Clear();
-    park::SlotData::levelRaised = nullptr;
     park::GameResource::SetInstance(nullptr);
     park::GameManager::SetState(park::GameState::None);
   }
 
   park::SortSlot* MakeStack(engine::Transform* parent, int columns = 1) {
-    engine::SceneObject* root = scene.CreateObject("Stack", parent);
-    auto* slot = root->AddComponent<park::SortSlot>();
-    for (int i = 0; i < columns; ++i) {
-      engine::SceneObject* col = scene.CreateObject("Column" + std::to_string(i), &root->transform());
-      col->transform().SetLocalPosition(engine::Vec3(0.5f * static_cast<float>(i), 0, 0));
-      slot->sortManagers.emplace_back(col->AddComponent<park::SortManager>());
-    }
-    return slot;
+    return park_parts::MakeStack(scene, parent, columns);
   }
 
-  // A walking character at `at` with an empty carried stack.
+  // A character at `at` with an empty carried stack and a mover the test steers.
   park::Character* MakeCharacter(const std::string& name, engine::Vec3 at = engine::Vec3(0), int capacity = 30) {
-    engine::SceneObject* obj = scene.CreateObject(name);
-    obj->transform().SetPosition(at);
-    obj->AddComponent<engine::Body>();
-    obj->AddComponent<engine::SphereCollider>()->radius = 0.4f;
-    obj->AddComponent<TestMover>();
-    auto* character = obj->AddComponent<park::Character>();
-    character->objectCountMax = capacity;
-    character->sortSlot = MakeStack(&obj->transform());
+    park::Character* character = park_parts::MakeCharacter(scene, name, at, capacity);
+    character->sceneObject()->AddComponent<TestMover>();
     return character;
   }
   static TestMover* MoverOf(park::Character* c) { return c->GetComponent<TestMover>(); }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/ui/world_label.hpp"
+#include "game/core/park_context.hpp"
 #include "game/stacks/destroy_sort_object.hpp"
 #include "game/stacks/destroy_sort_object_with_type.hpp"
 #include "game/stacks/get_object_place.hpp"
@@ -72,7 +73,8 @@ TEST_F(StationsTest, KindIntakeTakesTheHighestBoxEvenUnderAChip) {
   place->type = IngredientType::Box;
   place->sortSlot = MakeStack(place->transform());
   std::vector<engine::Vec3> played;
-  park::ParkLinks::playGetObject = [&](const engine::Vec3& p) { played.push_back(p); };
+  engine::Connection heard =
+      park::ParkContext::Of(scene).playGetObject.Connect([&](const engine::Vec3& p) { played.push_back(p); });
 
   park::Character* player = MakeCharacter("Player");
   park::SortSlot* carried = player->sortSlot.Get();
@@ -169,8 +171,9 @@ TEST_F(StationsTest, AddOnAFullOutputDestroysTheIncomingItem) {
 TEST_F(StationsTest, OutputCompletesItsTutorialStepOnlyAtThatStepAndOnAHandOver) {
   int step = 3;
   int completed = 0;
-  park::ParkLinks::trainingQuestNumber = [&] { return step; };
-  park::ParkLinks::trainingComplete = [&] { completed++; };
+  park::ParkContext& park = park::ParkContext::Of(scene);
+  engine::Connection asked = park.trainingQuestNumber.Connect([&] { return step; });
+  engine::Connection told = park.trainingComplete.Connect([&] { completed++; });
 
   auto* output = MakeZone<park::PlaceFactory>("PlaceMachine (Chips)");
   output->sortSlot = MakeStack(output->transform());

@@ -18,7 +18,7 @@
 #include "game/core/game.hpp"
 #include "game/core/game_manager.hpp"
 #include "game/core/game_resource.hpp"
-#include "game/core/park_links.hpp"
+#include "game/core/park_context.hpp"
 #include "game/effects/post_process_volume.hpp"
 #include "game/effects/post_process_volume_receiver.hpp"
 #include "game/production/chip_machine.hpp"
@@ -46,7 +46,6 @@ struct ParkShellTest : ::testing::Test {
     park::GameManager::SetState(park::GameState::None);
     park::GameResource::SetInstance(nullptr);
     park::SoundManager::SetInstance(nullptr);
-    park::ParkLinks::Clear();
     engine::Platform::Reset();
     engine::Notifications::Default().Reset();
     std::string error;
@@ -101,9 +100,9 @@ TEST_F(ParkShellTest, TheMusicLoopsAndEveryEffectOfTheCatalogueLoadsQuietAndClea
   ASSERT_NE(machine->GetComponent<park::ChipMachine>(), nullptr);
   EXPECT_NE(machine->GetComponent<park::ChipMachine>()->leaveSound, nullptr);
 
-  // The stations' hooks reach the catalogue.
+  // The stations' sounds reach the catalogue.
   app.audio().silentBackend()->ClearPlays();
-  park::ParkLinks::PlayUpgrade(Vec3(2, 0, 4));
+  park::ParkContext::Of(scene).PlayUpgrade(Vec3(2, 0, 4));
   ASSERT_EQ(app.audio().silentBackend()->Plays().size(), 1u);
   EXPECT_EQ(app.audio().silentBackend()->Plays()[0].clipName, "upgrade");
 }

@@ -10,7 +10,7 @@
 #include "engine/render/sprite.hpp"
 #include "engine/ui/image.hpp"
 #include "game/core/event_dispatcher.hpp"
-#include "game/core/park_links.hpp"
+#include "game/core/park_context.hpp"
 #include "game/core/pref_store.hpp"
 #include "game/production/chip_machine.hpp"
 #include "game/ui/music_button.hpp"
@@ -42,7 +42,6 @@ struct SoundTest : ::testing::Test {
   std::shared_ptr<park::SoundManager> catalogue = std::make_shared<park::SoundManager>();
 
   SoundTest() {
-    park::ParkLinks::Clear();
     catalogue->buttonClick = Clip("buttonClick", 0.1);
     catalogue->getMoney = Clip("getMoney", 0.4);
     catalogue->collectMoney = Clip("collectMoney", 0.5);
@@ -53,7 +52,6 @@ struct SoundTest : ::testing::Test {
   }
   ~SoundTest() override {
     park::SoundManager::SetInstance(nullptr);
-    park::ParkLinks::Clear();
   }
 
   void Build() {
@@ -175,15 +173,16 @@ TEST_F(SoundTest, PositionedEffectsPlayOnACopyThatObeysTheEffectsSwitchAndGoesAw
   EXPECT_FALSE(LastPlay()->spatial);
 }
 
-TEST_F(SoundTest, StationsReachTheCatalogueThroughTheirHooksOnlyWhileTheControllerRuns) {
+TEST_F(SoundTest, StationsReachTheCatalogueThroughTheParkOnlyWhileTheControllerRuns) {
   Build();
   Backend().ClearPlays();
-  park::ParkLinks::PlayGetMoneySound(Vec3(0, 0, 1));
-  park::ParkLinks::PlayUpgrade(Vec3(0, 0, 2));
-  park::ParkLinks::PlayGetObject(Vec3(0, 0, 3));
-  ASSERT_TRUE(park::ChipMachine::playMachineGet);
-  park::ChipMachine::playMachineGet(Vec3(0, 0, 4));
-  park::ChipMachine::playSFXClip(Clip("leave", 0.3), 1.0f);
+  park::ParkContext& park = park::ParkContext::Of(scene);
+  park.PlayGetMoneySound(Vec3(0, 0, 1));
+  park.PlayUpgrade(Vec3(0, 0, 2));
+  park.PlayGetObject(Vec3(0, 0, 3));
+  ASSERT_TRUE(park.playMachineGet.HasReceivers());
+  park.PlayMachineGet(Vec3(0, 0, 4));
+  park.PlaySFXClip(Clip("leave", 0.3), 1.0f);
   const auto& plays = Backend().Plays();
   ASSERT_EQ(plays.size(), 5u);
   EXPECT_EQ(plays[0].clipName, "getMoney");
@@ -194,8 +193,8 @@ TEST_F(SoundTest, StationsReachTheCatalogueThroughTheirHooksOnlyWhileTheControll
   EXPECT_FALSE(plays[4].spatial);
 
   scene.Destroy(controller->sceneObject());
-  EXPECT_FALSE(park::ParkLinks::playGetMoneySound);
-  EXPECT_FALSE(park::ChipMachine::playSFXClip);
+  EXPECT_FALSE(park.playGetMoneySound.HasReceivers());
+  EXPECT_FALSE(park.playSFXClip.HasReceivers());
 }
 
 TEST_F(SoundTest, MusicClipStartsOnTheMusicPlayerAndVolumesReachThePlayers) {

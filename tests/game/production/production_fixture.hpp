@@ -17,7 +17,6 @@
 #include "game/core/game_manager.hpp"
 #include "game/core/game_resource.hpp"
 #include "game/core/machine_resource.hpp"
-#include "game/core/park_links.hpp"
 #include "game/economy/slot_factory_view.hpp"
 #include "game/economy/slot_machine_view.hpp"
 #include "game/stacks/character.hpp"
@@ -27,6 +26,7 @@
 #include "game/stacks/sort_object.hpp"
 #include "game/stacks/sort_slot.hpp"
 #include "game/stacks/text_effect.hpp"
+#include "tests/game/park_parts.hpp"
 
 namespace production_test {
 
@@ -61,9 +61,7 @@ struct ProductionTest : ::testing::Test {
   engine::SceneObject* textTemplate = nullptr;
 
   ProductionTest() {
-    park::ParkLinks::Clear();
     park::GameManager::SetState(park::GameState::None);
-    park::SlotData::levelRaised = [](std::int32_t) {};
     SpawnLog::Reset();
     engine::Log::SetConsoleLevel(engine::LogLevel::Error);
 
@@ -90,10 +88,8 @@ struct ProductionTest : ::testing::Test {
     app.RunFrames(1);
   }
   ~ProductionTest() override {
-    park::ParkLinks::Clear();
     park::GameManager::SetState(park::GameState::None);
     park::GameResource::SetInstance(nullptr);
-    park::SlotData::levelRaised = nullptr;
     engine::Log::SetConsoleLevel(engine::LogLevel::Warning);
   }
 
@@ -115,14 +111,7 @@ struct ProductionTest : ::testing::Test {
   }
 
   park::SortSlot* MakeStack(engine::SceneObject* owner, int columns, const std::string& name = "Stack") {
-    engine::SceneObject* obj = scene.CreateObject(name, &owner->transform());
-    auto* slot = obj->AddComponent<park::SortSlot>();
-    for (int i = 0; i < columns; ++i) {
-      engine::SceneObject* column = scene.CreateObject("Column" + std::to_string(i), &obj->transform());
-      column->transform().SetLocalPosition(Vec3(0.5f * static_cast<float>(i), 0, 0));
-      slot->sortManagers.emplace_back(column->AddComponent<park::SortManager>());
-    }
-    return slot;
+    return park_parts::MakeStack(scene, &owner->transform(), columns, name);
   }
 
   // A trigger zone of `size` on the object.
@@ -135,17 +124,7 @@ struct ProductionTest : ::testing::Test {
   }
 
   park::Character* MakeCharacter(const std::string& name, Vec3 at, int capacity = 30) {
-    engine::SceneObject* obj = scene.CreateObject(name);
-    obj->transform().SetPosition(at);
-    obj->AddComponent<engine::Body>();
-    auto* capsule = obj->AddComponent<engine::CapsuleCollider>();
-    capsule->radius = 0.3f;
-    capsule->height = 1.8f;
-    capsule->center = Vec3(0, 0.9f, 0);
-    auto* character = obj->AddComponent<park::Character>();
-    character->sortSlot = MakeStack(obj, 1);
-    character->objectCountMax = capacity;
-    return character;
+    return park_parts::MakeCharacter(scene, name, at, capacity);
   }
 
   park::SortObject* Spawn(engine::SceneObject* templ, park::SortSlot* into) {
