@@ -33,6 +33,8 @@ void SlotView::Describe(engine::Fields& f) {
   f("parent", parent);
   f("upgrade", upgrade);
   f("levelMax", levelMax);
+  f("unlockIcon", unlockIcon);
+  f("upgradeIcon", upgradeIcon);
   f("g", g);
   f("Machines", Machines);
   f("slotData", sceneSlotData_);
@@ -186,6 +188,8 @@ void SlotView::UpdateInfo() {
   const bool top = IsMaxLevel();
   if (engine::SceneObject* obj = upgrade.Get()) obj->SetActive(!top);
   if (engine::SceneObject* obj = levelMax.Get()) obj->SetActive(top);
+  if (engine::SceneObject* obj = unlockIcon.Get()) obj->SetActive(data.level == 0);
+  if (engine::SceneObject* obj = upgradeIcon.Get()) obj->SetActive(data.level != 0);
 }
 
 void SlotView::SpendMoney() {

@@ -47,6 +47,10 @@ class SlotView : public engine::Component {
   engine::Ref<engine::SceneObject> upgrade;
   // The top-level display: shown when no further purchase exists.
   engine::Ref<engine::SceneObject> levelMax;
+  // What the pad buys, drawn on it: the station while it is still to open, then its upgrade.
+  // Either may be unset.
+  engine::Ref<engine::SceneObject> unlockIcon;
+  engine::Ref<engine::SceneObject> upgradeIcon;
   // For machine pads: the machine body already placed in the scene, inactive until unlocked.
   engine::Ref<engine::SceneObject> g;
   // True: the body is `g`; false: it is made from the resource's template.

@@ -10,6 +10,7 @@
 #include "engine/ui/label.hpp"
 #include "game/core/factory_resource.hpp"
 #include "game/economy/slot_view.hpp"
+#include "game/production/machine_animation.hpp"
 #include "game/production/station_level.hpp"
 #include "game/stacks/get_object_place.hpp"
 #include "game/stacks/place_factory.hpp"
@@ -43,6 +44,7 @@ void ChipFactory::Describe(engine::Fields& f) {
   f("chipCount", chipCount);
   f("t1", t1);
   f("t2", t2);
+  f("factoryAnimation", factoryAnimation);
 }
 
 // Routines end when the object is switched off; production resumes once it is back on.
@@ -103,6 +105,7 @@ void ChipFactory::MakeItem() {
   engine::SceneObject* item = scene()->Instantiate(*templ, from.position(), from.rotation());
   if (!item) return;
   ++itemsMade;
+  if (MachineAnimation* animation = factoryAnimation.Get()) animation->Trigger();
   engine::Ref<engine::SceneObject> itemObject = item;
   engine::Ref<PlaceFactory> output = placeFactory;
   auto land = [itemObject, output] {

@@ -14,6 +14,7 @@ class Transform;
 namespace park {
 
 class GetObjectPlace;
+class MachineAnimation;
 class PlaceFactory;
 
 // A chip or card factory's body. Characters drop boxes into its intake; it takes one box at a
@@ -31,6 +32,7 @@ class ChipFactory : public SlotBase {
   engine::Ref<engine::Transform> chipEnd;      // where each item travels before dropping out
   engine::Ref<engine::Label> inIngredient;     // intake fill: count/capacity
   engine::Ref<engine::Label> outIngredient;    // output fill: count/capacity
+  engine::Ref<MachineAnimation> factoryAnimation;  // played as each item is made; optional
   float timeWork = 1.0f;        // pause before each attempt to take a box
   std::int32_t chipCount = 5;   // items per box; from the level
   float t1 = 0.3f;              // throw of the box to boxStart (manager boosts change it)

@@ -70,12 +70,39 @@ TEST(ModelTest, EveryModelInContentLoadsWithThePartsItsObjectsDraw) {
     if (e.path().extension() == ".glb") files.insert("models/" + e.path().filename().string());
   EXPECT_EQ(referenced, files);
 
-  // The moving parts the game animates are nodes of their own.
-  const std::map<std::string, std::vector<std::string>> required = {
-      {"models/slot_machine.glb", {"Cabinet", "Reel0", "Reel1", "Reel2", "LeverStick", "LeverKnob"}},
-      {"models/card_machine.glb", {"Cabinet", "Reel0", "Reel1", "Reel2", "LeverStick", "LeverKnob"}},
-      {"models/trash_bin.glb", {"Can", "Lid"}},
+  // What each model must hold: the nodes its objects draw or the game moves, its largest size
+  // (authored in metres: the lawn and the covers of areas are the only things bigger than a
+  // house), and whether its vertex colours carry baked shading.
+  struct Expected {
+    std::vector<std::string> nodes;
+    float maxSize = 6.0f;
+    bool shaded = true;
   };
+  const std::vector<std::string> machineNodes = {"Cabinet", "Reel0", "Reel1", "Reel2", "LeverStick", "LeverKnob"};
+  const std::map<std::string, Expected> expected = {
+      {"models/slot_machine.glb", {machineNodes}},
+      {"models/card_machine.glb", {machineNodes}},
+      {"models/factory.glb", {{"Body", "Press", "Gear", "Chimney"}}},
+      {"models/box_supply.glb", {{}}},
+      {"models/trash_bin.glb", {{"Can", "Lid"}}},
+      {"models/lamp_post.glb", {{}}},
+      {"models/planter.glb", {{"Tub", "Bush"}}},
+      {"models/box.glb", {{}, 6.0f, false}},
+      {"models/chip.glb", {{}, 6.0f, false}},
+      {"models/card.glb", {{}, 6.0f, false}},
+      {"models/money_bill.glb", {{}, 6.0f, false}},
+      {"models/pad.glb",
+       {{"StationFrame", "StationInner", "EmployeeFrame", "EmployeeInner", "IconStation", "IconUpgrade", "IconEmployee"}}},
+      {"models/fence.glb", {{"Post", "Rail"}}},
+      {"models/gate.glb", {{"Pillar", "Arch"}}},
+      {"models/bench.glb", {{"Bench"}}},
+      {"models/palm_tree.glb", {{"Palm"}}},
+      {"models/ground.glb", {{"Grass", "LawnArea1", "LawnArea2", "RoadX", "RoadZ"}, 81.0f, false}},
+      {"models/area_cover.glb", {{"Cover14x12", "Cover20x16_4"}, 21.0f}},
+  };
+  std::set<std::string> listed;
+  for (const auto& [path, e] : expected) listed.insert(path);
+  EXPECT_EQ(listed, files) << "every model in content has its expectations here";
   LogCapture log;
   for (const std::string& path : files) {
     std::string err;
@@ -84,13 +111,25 @@ TEST(ModelTest, EveryModelInContentLoadsWithThePartsItsObjectsDraw) {
     const ModelData* data = model->data();
     ASSERT_TRUE(data) << model->error();
     EXPECT_FALSE(data->meshes.empty()) << path;
-    // Authored in metres: nothing in the park is bigger than a house or smaller than a coin.
+    auto it = expected.find(path);
+    if (it == expected.end()) continue;
     const Vec3 size = data->max - data->min;
-    EXPECT_LT(std::max({size.x, size.y, size.z}), 6.0f) << path;
+    EXPECT_LT(std::max({size.x, size.y, size.z}), it->second.maxSize) << path;
     EXPECT_GT(std::max({size.x, size.y, size.z}), 0.05f) << path;
-    if (auto it = required.find(path); it != required.end()) {
-      for (const std::string& node : it->second) EXPECT_GE(data->FindNode(node), 0) << path << " has no " << node;
+    for (const std::string& node : it->second.nodes) EXPECT_GE(data->FindNode(node), 0) << path << " has no " << node;
+    // Shading darkens corners and leaves open faces lit: both ends show up.
+    float darkest = 1.0f, brightest = 0.0f;
+    for (const ModelMesh& mesh : data->meshes)
+      for (const ModelPrimitive& prim : mesh.primitives)
+        for (const ModelVertex& v : prim.vertices) {
+          darkest = std::min(darkest, v.color.r);
+          brightest = std::max(brightest, v.color.r);
+        }
+    if (it->second.shaded) {
+      EXPECT_LT(darkest, 0.8f) << path << " has no baked shading";
+      EXPECT_GT(brightest, 0.95f) << path << " is shaded all over";
     }
+    EXPECT_GT(darkest, 0.0f) << path << " has black vertices";
   }
   for (const auto& [path, node] : refs) {
     if (node.empty()) continue;

@@ -14,4 +14,4 @@ def build():
         parts.box("Runner%d" % i, (0.16, 2.0, 0.06), (-1.15 + i * 1.15, 0, -0.02), "#7a5a36", pallet, bevel=0.01)
 
 
-parts.main(build, "box_supply")
+parts.main(build, "box_supply", ao=dict(reach=0.4, strength=0.6))

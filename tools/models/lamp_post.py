@@ -19,4 +19,4 @@ def build():
     parts.cylinder("Base", 0.12, 0.06, (0, 0, -0.2), "#c9a227", lamp, bevel=0.01, vertices=10)
 
 
-parts.main(build, "lamp_post")
+parts.main(build, "lamp_post", ao=dict(reach=0.3, strength=0.5, skip=("Globe",)))

@@ -20,4 +20,4 @@ def build():
         parts.sphere("Leaves%d" % i, r, (x, y, z), "#2f7d3a" if i % 2 == 0 else "#3f9447", bush, segments=14)
 
 
-parts.main(build, "planter")
+parts.main(build, "planter", ao=dict(reach=0.4, strength=0.7))

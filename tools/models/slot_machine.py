@@ -13,6 +13,8 @@ sys.path.insert(0, os.path.dirname(__file__))
 import parts  # noqa: E402
 
 SYMBOLS = ["#e02b2b", "#f2b705", "#2b7de0", "#27a844", "#8e44ad", "#f2b705"]
+# How the cabinet is shaded: the glowing bulbs stay as bright as they are.
+AO = dict(skip=tuple("Bulb%d" % i for i in range(5)))
 
 
 def build(body="#8c1f2e", trim="#f2b705", dark="#2a2330", glow="#ffd84a"):
@@ -55,4 +57,4 @@ def build(body="#8c1f2e", trim="#f2b705", dark="#2a2330", glow="#ffd84a"):
 
 
 if __name__ == "__main__":
-    parts.main(build, "slot_machine")
+    parts.main(build, "slot_machine", ao=AO)

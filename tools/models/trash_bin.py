@@ -21,4 +21,4 @@ def build():
     parts.box("Handle", (0.3, 0.07, 0.07), (0, 0, 0.07), "#2b3136", lid, bevel=0.02)
 
 
-parts.main(build, "trash_bin")
+parts.main(build, "trash_bin", ao=dict(reach=0.3, strength=0.6))

@@ -48,6 +48,9 @@ TEST_F(DefaultParkStationsTest, TheFirstPadsHoldTheirRecordsAndPayThroughTheirTr
     EXPECT_EQ(&pad->slotData(), &game->gameData.slotDatas[i]);
     EXPECT_TRUE(pad->slotResource());
     EXPECT_EQ(pad->title->text, "UNLOCK");
+    ASSERT_TRUE(pad->unlockIcon && pad->upgradeIcon);
+    EXPECT_TRUE(pad->unlockIcon->activeInHierarchy());
+    EXPECT_FALSE(pad->upgradeIcon->activeSelf());
     EXPECT_EQ(pad->cost->text, game->gameData.slotDatas[i].cost.Round().FormattedString());
     ASSERT_TRUE(pad->upgrade);
     EXPECT_TRUE(pad->upgrade->activeSelf());

@@ -59,6 +59,8 @@ struct PadTest : ParkTest {
     p->title = scene.CreateObject("Title", &obj->transform())->AddComponent<engine::WorldLabel>();
     p->cost = scene.CreateObject("Cost", &obj->transform())->AddComponent<engine::WorldLabel>();
     p->upgrade = scene.CreateObject("Upgrade", &obj->transform());
+    p->unlockIcon = scene.CreateObject("IconStation", &p->upgrade->transform());
+    p->upgradeIcon = scene.CreateObject("IconUpgrade", &p->upgrade->transform());
     p->levelMax = scene.CreateObject("LevelMax", &obj->transform());
     p->parent = &obj->transform();
     if (machineBody) {

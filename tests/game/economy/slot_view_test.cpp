@@ -19,6 +19,9 @@ TEST_F(PadTest, AThousandIsPaidInTenStepsThenTheNextLevelCostsTheTableAmount) {
   EXPECT_EQ(&data(), &record().slotDatas[0]);
   EXPECT_EQ(pad->title->text, "UNLOCK");
   EXPECT_EQ(CostText(), "1K");
+  // The pad shows the station it opens, then the upgrade it sells.
+  EXPECT_TRUE(pad->unlockIcon->activeSelf());
+  EXPECT_FALSE(pad->upgradeIcon->activeSelf());
   for (int i = 1; i < 10; ++i) {
     pad->SpendMoney();
     EXPECT_EQ(data().cost.Value(), 1000 - 100.0 * i);
@@ -31,6 +34,8 @@ TEST_F(PadTest, AThousandIsPaidInTenStepsThenTheNextLevelCostsTheTableAmount) {
   EXPECT_EQ(data().cost.Value(), 2000);  // the table's cost, rounded
   EXPECT_EQ(money(), 4000);
   EXPECT_EQ(pad->title->text, "LEVEL 1");
+  EXPECT_FALSE(pad->unlockIcon->activeSelf());
+  EXPECT_TRUE(pad->upgradeIcon->activeSelf());
   ASSERT_TRUE(pad->slotBase);
   EXPECT_EQ(pad->slotBase->slotView.Get(), pad);
   EXPECT_EQ(pad->slotBase->transform()->parent(), pad->transform());

@@ -1,5 +1,8 @@
 #include "game/production/chip_factory.hpp"
 
+#include <cmath>
+
+#include "game/production/factory_animation.hpp"
 #include "game/stacks/get_object_place.hpp"
 #include "game/stacks/place_factory.hpp"
 #include "tests/game/production/production_fixture.hpp"
@@ -103,6 +106,42 @@ TEST_F(ChipFactoryTest, LabelsFollowTheStacksOnDrawnFrames) {
   app.RunFrames(1);
   EXPECT_EQ(outLabel->text, "1/20");
   EXPECT_EQ(inLabel->text, "0/10");
+}
+
+// The press stamps and the gear turns a step for each item made, and both come back to rest;
+// frames nobody sees make the items without moving either.
+TEST_F(ChipFactoryTest, ThePressStampsAndTheGearTurnsForEveryItemOnDrawnFramesOnly) {
+  MakeFactory({{10, 20, 2}, {10, 20, 2}}, 1);
+  engine::SceneObject* body = factory->sceneObject();
+  engine::SceneObject* press = Point(body, "Press", Vec3(0, 2.25f, 0));
+  engine::SceneObject* gear = Point(body, "Gear", Vec3(0, 1.1f, 1));
+  auto* animation = body->AddComponent<park::FactoryAnimation>();
+  animation->press = press;
+  animation->gears.emplace_back(gear);
+  factory->factoryAnimation = animation;
+  app.RunFrames(1);
+  auto gearTurn = [&] { return glm::degrees(2.0f * std::acos(std::min(1.0f, std::abs(gear->transform().localRotation().w)))); };
+
+  struct Case {
+    bool drawing;
+    float lowest;  // how far down the press went while the batch was made
+    float turn;    // the gear's turn after the batch
+  };
+  for (const Case c : {Case{true, 2.25f - 0.14f, 90.0f}, Case{false, 2.25f, 90.0f}}) {
+    SCOPED_TRACE(c.drawing ? "drawn" : "unseen");
+    app.drawing = c.drawing;
+    const int before = out->ObjectCount();
+    Spawn(boxTemplate, in);
+    float lowest = press->transform().localPosition().y;
+    ASSERT_TRUE(app.RunUntil(600, [&] {
+      lowest = std::min(lowest, press->transform().localPosition().y);
+      return out->ObjectCount() == before + 2;
+    }));
+    app.RunFrames(30);
+    EXPECT_NEAR(lowest, c.lowest, 0.01f);
+    EXPECT_NEAR(press->transform().localPosition().y, 2.25f, 1e-4f) << "the press is back up";
+    EXPECT_NEAR(gearTurn(), c.turn, 0.5f) << "two whole steps, or none unseen";
+  }
 }
 
 TEST_F(ChipFactoryTest, WaitsOnAFullOutputAndDestroysItemsArrivingAfterItFilled) {

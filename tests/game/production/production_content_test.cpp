@@ -1,5 +1,6 @@
 // The production templates and level tables as the park ships them.
 #include <string>
+#include <vector>
 
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/render/model.hpp"
@@ -9,6 +10,7 @@
 #include "game/production/chip_factory.hpp"
 #include "game/production/chip_machine.hpp"
 #include "game/production/chip_machine_animation.hpp"
+#include "game/production/factory_animation.hpp"
 #include "game/stacks/get_object_place.hpp"
 #include "game/stacks/money_place.hpp"
 #include "game/stacks/place_factory.hpp"
@@ -104,19 +106,39 @@ TEST(ProductionContentTest, StationTemplatesAreWiredToTheirOwnParts) {
   }
 }
 
-// The machine's reels and lever, the objects its animation turns, draw the model's parts.
-TEST(ProductionContentTest, TheMachinesAnimatedPartsDrawTheirModelsNodes) {
+// The parts the stations' animations move (a machine's reels and lever, a factory's press and
+// gear) draw their models' nodes, and the factory plays its animation as it makes items.
+TEST(ProductionContentTest, TheStationsAnimatedPartsDrawTheirModelsNodes) {
   engine::App app;
-  engine::SceneObject* machine = Template("templates/production/chip_machine.json");
-  ASSERT_NE(machine, nullptr);
-  for (const char* part : {"Cabinet/Body", "Cabinet/Reel0/Drum", "Cabinet/Reel1/Drum", "Cabinet/Reel2/Drum", "Cabinet/Lever/Stick"}) {
-    engine::Transform* at = machine->transform().Find(part);
-    engine::SceneObject* obj = at ? at->sceneObject() : nullptr;
-    ASSERT_TRUE(obj) << part;
-    auto* mr = obj->GetComponent<engine::MeshRenderer>();
-    ASSERT_TRUE(mr && mr->model) << part;
-    ASSERT_TRUE(mr->model->data()) << part << ": " << mr->model->error();
-    EXPECT_GE(mr->model->data()->FindNode(mr->modelNode), 0) << part;
+  const struct {
+    const char* templ;
+    std::vector<const char*> parts;
+  } cases[] = {
+      {"templates/production/chip_machine.json",
+       {"Cabinet/Body", "Cabinet/Reel0/Drum", "Cabinet/Reel1/Drum", "Cabinet/Reel2/Drum", "Cabinet/Lever/Stick"}},
+      {"templates/production/chip_factory.json", {"Model", "Press", "Gear"}},
+      {"templates/production/card_factory.json", {"Model", "Press", "Gear"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.templ);
+    engine::SceneObject* station = Template(c.templ);
+    ASSERT_NE(station, nullptr);
+    for (const char* part : c.parts) {
+      engine::Transform* at = station->transform().Find(part);
+      engine::SceneObject* obj = at ? at->sceneObject() : nullptr;
+      ASSERT_TRUE(obj) << part;
+      auto* mr = obj->GetComponent<engine::MeshRenderer>();
+      ASSERT_TRUE(mr && mr->model) << part;
+      ASSERT_TRUE(mr->model->data()) << part << ": " << mr->model->error();
+      EXPECT_GE(mr->model->data()->FindNode(mr->modelNode), 0) << part;
+    }
+    if (auto* factory = station->GetComponent<park::ChipFactory>()) {
+      auto* animation = dynamic_cast<park::FactoryAnimation*>(factory->factoryAnimation.Get());
+      ASSERT_NE(animation, nullptr);
+      EXPECT_EQ(animation->press.Get(), station->transform().Find("Press")->sceneObject());
+      ASSERT_EQ(animation->gears.size(), 1u);
+      EXPECT_EQ(animation->gears[0].Get(), station->transform().Find("Gear")->sceneObject());
+    }
   }
 }
 
