@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 DEB_PACKAGES := cmake ninja-build g++ pkg-config libsdl2-dev libsdl2-mixer-dev libgl-dev libegl-dev \
 	libgl1-mesa-dri libegl-mesa0 librecast-dev libsqlite3-dev sqlite3 nlohmann-json3-dev libglm-dev \
-	libstb-dev libtinygltf-dev fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev python3 \
+	libstb-dev libtinygltf-dev fonts-dejavu-core fonts-comfortaa libgtest-dev libgmock-dev libbenchmark-dev python3 \
 	glslang-tools
 
 # What `make package` needs besides the build's packages, and what its check needs.
@@ -15,7 +15,7 @@ PACKAGE_CHECK_DEB_PACKAGES := lintian appstream desktop-file-utils
 MODEL_DEB_PACKAGES := blender python3-numpy
 
 .PHONY: all deps configure build test sanitize fuzz bench play shot sim soak crash-check clean package package-check \
-	web web-deps web-test serve-web models
+	web web-deps web-test serve-web models sprites shots
 
 all: build
 
@@ -85,6 +85,14 @@ models:
 shot: build
 	$(BUILD_DIR)/jackpot-park shot --out $(BUILD_DIR)/shot.png $(SCENE_ARG)
 
+# The README's pictures in docs/pictures/ (fixed seed; see tools/take_pictures.sh).
+shots: build
+	tools/take_pictures.sh $(BUILD_DIR)
+
+# The interface's sprites and icons in content/sprites/ (committed; python3 alone draws them).
+sprites:
+	python3 tools/gen_ui_sprites.py
+
 # The Debian package of the build in $(BUILD_DIR), in $(BUILD_DIR)/: a folder `make test` built
 # is packed as it is (RelWithDebInfo is -O2; the package's programs are stripped).
 package: configure
@@ -106,7 +114,7 @@ clean:
 # browser test.
 WEB_DIR ?= build-web
 WEB_PACKAGES := emscripten chromium curl xz-utils nlohmann-json3-dev libglm-dev libstb-dev libtinygltf-dev \
-	fonts-dejavu-core googletest
+	fonts-dejavu-core fonts-comfortaa googletest
 web-deps:
 	@$(MAKE) --no-print-directory deps DEB_PACKAGES="$(WEB_PACKAGES)"
 	@command -v npm >/dev/null || $(MAKE) --no-print-directory deps DEB_PACKAGES="nodejs npm"

@@ -64,6 +64,19 @@ void CanvasDrawer::AppendImage(QuadBatch& batch, const engine::Image& image, con
   std::shared_ptr<engine::Sprite> sprite = image.ResolvedSprite();
   const GlTexture* tex = sprite && sprite->texture ? textures_.Get(sprite->texture, false) : nullptr;
   batch.SetTexture(tex ? tex->id() : textures_.White().id());
+  if (std::optional<engine::SliceGrid> g = image.Slices()) {
+    const std::uint32_t packed = PackColor(color);
+    for (int j = 0; j < 3; ++j)
+      for (int i = 0; i < 3; ++i) {
+        if (!(g->x[i + 1] > g->x[i]) || !(g->y[j + 1] > g->y[j])) continue;
+        Vec3 p[4] = {Apply(toWorld, g->x[i], g->y[j]), Apply(toWorld, g->x[i + 1], g->y[j]),
+                     Apply(toWorld, g->x[i + 1], g->y[j + 1]), Apply(toWorld, g->x[i], g->y[j + 1])};
+        Vec2 uv[4] = {SpriteUv(sprite.get(), tex, {g->u[i], g->v[j]}), SpriteUv(sprite.get(), tex, {g->u[i + 1], g->v[j]}),
+                      SpriteUv(sprite.get(), tex, {g->u[i + 1], g->v[j + 1]}), SpriteUv(sprite.get(), tex, {g->u[i], g->v[j + 1]})};
+        batch.Quad(p, uv, packed);
+      }
+    return;
+  }
   engine::Rect r = image.DrawRect();
   std::vector<Vec3> pos;
   std::vector<Vec2> uv;
@@ -90,18 +103,20 @@ void CanvasDrawer::AppendText(QuadBatch& batch, const engine::Label& label, cons
   for (std::size_t li = 0; li < layout.lines.size(); ++li) {
     const engine::TextLine& line = layout.lines[li];
     Vec2 origin = label.LineOrigin(layout, static_cast<int>(li));
-    // Centre the face's height inside the line box.
-    float baseline = origin.y + (layout.lineHeight - size) * 0.5f - font_.descent() * size;
+    const float lineBottom = origin.y + (layout.lineHeight - size) * 0.5f;
     for (const engine::TextPiece& piece : line.pieces) {
       if (piece.run < 0 || piece.run >= static_cast<int>(runs.size())) continue;
       const engine::TextRun& run = runs[static_cast<std::size_t>(piece.run)];
       float x = origin.x + piece.x;
+      const bool title = run.style == engine::FontStyle::Title;
+      // Centre the face's height inside the line box.
+      const float baseline = lineBottom - font_.descent(title) * size;
       if (run.kind == engine::TextRun::Kind::Sprite) {
         std::shared_ptr<engine::Sprite> sprite = engine::UiSprites::Find(run.spriteName, true);
         const GlTexture* tex = sprite && sprite->texture ? textures_.Get(sprite->texture, false) : nullptr;
         if (!tex) continue;
         batch.SetTexture(tex->id());
-        float y0 = baseline + font_.descent() * size, y1 = y0 + size;
+        float y0 = lineBottom, y1 = y0 + size;
         Vec3 p[4] = {Apply(toWorld, x, y0), Apply(toWorld, x + piece.width, y0), Apply(toWorld, x + piece.width, y1),
                      Apply(toWorld, x, y1)};
         Vec2 uv[4] = {SpriteUv(sprite.get(), tex, {0, 0}), SpriteUv(sprite.get(), tex, {1, 0}), SpriteUv(sprite.get(), tex, {1, 1}),
@@ -118,7 +133,7 @@ void CanvasDrawer::AppendText(QuadBatch& batch, const engine::Label& label, cons
       const std::uint32_t packed = PackColor(c);
       const float slant = run.italic ? 0.2f : 0.0f;
       for (char32_t cp : engine::DecodeUtf8(piece.text)) {
-        const Font::Glyph& g = font_.Get(cp, run.bold);
+        const Font::Glyph& g = font_.Get(cp, run.bold, title);
         if (g.visible) {
           float gx0 = x + g.x0 * size, gx1 = x + g.x1 * size;
           float top = baseline - g.y0 * size, bottom = baseline - g.y1 * size;
@@ -129,7 +144,7 @@ void CanvasDrawer::AppendText(QuadBatch& batch, const engine::Label& label, cons
           batch.Quad(p, uv, packed, packedOutline, Vec2(1, outline));
         }
         // The same advance the layout used, so pieces line up with what was measured.
-        x += engine::GlyphAdvanceOf(cp, size, run.bold);
+        x += engine::GlyphAdvanceOf(cp, size, run.bold, run.style);
       }
     }
   }

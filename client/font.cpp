@@ -20,19 +20,19 @@ constexpr int kPadding = 6;
 constexpr unsigned char kOnEdge = 128;
 constexpr float kDistScale = 128.0f / kPadding;  // field value per atlas pixel
 
-std::uint64_t Key(char32_t cp, bool bold) { return (static_cast<std::uint64_t>(bold) << 32) | cp; }
+std::uint64_t Key(char32_t cp, int slot) { return (static_cast<std::uint64_t>(slot) << 32) | cp; }
 }  // namespace
 
 struct Font::Face {
   std::vector<unsigned char> data;
   stbtt_fontinfo info{};
   float scale = 1;  // font units to base pixels
-  bool bold = false;
+  int slot = 0;
 };
 
 struct Font::Bitmap {
   char32_t codepoint = 0;
-  bool bold = false;
+  int slot = 0;
   float advance = 0;
   int width = 0, height = 0, xoff = 0, yoff = 0;
   std::vector<unsigned char> pixels;  // empty for a glyph with nothing to draw
@@ -41,7 +41,8 @@ struct Font::Bitmap {
 Font::Font() = default;
 Font::~Font() = default;
 
-bool Font::Load(const std::string& regularPath, const std::string& boldPath, std::string& error) {
+bool Font::Load(const std::string& regularPath, const std::string& boldPath, std::string& error,
+                const std::string& titleRegularPath, const std::string& titleBoldPath) {
   auto open = [&](const std::string& path, std::string& err) -> std::unique_ptr<Face> {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -60,18 +61,35 @@ bool Font::Load(const std::string& regularPath, const std::string& boldPath, std
   };
   auto regular = open(regularPath, error);
   if (!regular) return false;
-  int asc = 0, desc = 0, gap = 0;
-  stbtt_GetFontVMetrics(&regular->info, &asc, &desc, &gap);
-  ascent_ = static_cast<float>(asc) * regular->scale / kBasePixels;
-  descent_ = static_cast<float>(desc) * regular->scale / kBasePixels;
-  faces_.clear();
-  faces_.push_back(std::move(regular));
+  auto metrics = [&](const Face& face, int i) {
+    int asc = 0, desc = 0, gap = 0;
+    stbtt_GetFontVMetrics(&face.info, &asc, &desc, &gap);
+    ascent_[i] = static_cast<float>(asc) * face.scale / kBasePixels;
+    descent_[i] = static_cast<float>(desc) * face.scale / kBasePixels;
+  };
+  metrics(*regular, 0);
+  metrics(*regular, 1);
+  for (auto& f : faces_) f.reset();
+  faces_[0] = std::move(regular);
   std::string boldError;
   if (auto bold = boldPath.empty() ? nullptr : open(boldPath, boldError)) {
-    bold->bold = true;
-    faces_.push_back(std::move(bold));
+    bold->slot = 1;
+    faces_[1] = std::move(bold);
   } else if (!boldPath.empty()) {
     engine::Log::Warning("Font: " + boldError + "; bold text uses the regular face");
+  }
+  std::string titleError;
+  if (auto title = titleRegularPath.empty() ? nullptr : open(titleRegularPath, titleError)) {
+    title->slot = 2;
+    metrics(*title, 1);
+    faces_[2] = std::move(title);
+    std::string unused;
+    if (auto titleBold = titleBoldPath.empty() ? nullptr : open(titleBoldPath, unused)) {
+      titleBold->slot = 3;
+      faces_[3] = std::move(titleBold);
+    }
+  } else if (!titleRegularPath.empty()) {
+    engine::Log::Warning("Font: " + titleError + "; titles and numbers use the body face");
   }
 
   pixels_.assign(static_cast<std::size_t>(atlasSize_) * static_cast<std::size_t>(atlasSize_), 0);
@@ -86,15 +104,16 @@ bool Font::Load(const std::string& regularPath, const std::string& boldPath, std
   return true;
 }
 
-Font::Face* Font::FaceFor(bool bold) {
-  if (faces_.empty()) return nullptr;
-  return bold && faces_.size() > 1 ? faces_[1].get() : faces_[0].get();
+int Font::SlotFor(bool bold, bool title) const {
+  int base = title && faces_[2] ? 2 : 0;
+  return bold && faces_[base + 1] ? base + 1 : base;
 }
 
-float Font::Advance(char32_t cp, bool bold) {
-  auto key = Key(cp, bold);
+float Font::Advance(char32_t cp, bool bold, bool title) {
+  const int slot = SlotFor(bold, title);
+  auto key = Key(cp, slot);
   if (auto it = advances_.find(key); it != advances_.end()) return it->second;
-  Face* face = FaceFor(bold);
+  Face* face = faces_[slot].get();
   float adv = 0;
   if (face) {
     int g = stbtt_FindGlyphIndex(&face->info, static_cast<int>(cp));
@@ -111,7 +130,7 @@ float Font::Advance(char32_t cp, bool bold) {
 Font::Bitmap Font::Render(const Face& face, char32_t cp) {
   Bitmap b;
   b.codepoint = cp;
-  b.bold = face.bold;
+  b.slot = face.slot;
   int index = stbtt_FindGlyphIndex(&face.info, static_cast<int>(cp));
   if (index == 0) index = stbtt_FindGlyphIndex(&face.info, '?');
   int adv = 0, lsb = 0;
@@ -164,7 +183,8 @@ Font::Glyph Font::Rasterise(Face& face, char32_t cp) { return Place(Render(face,
 void Font::Prewarm() {
   std::vector<std::pair<const Face*, char32_t>> work;
   for (const auto& face : faces_)
-    for (char32_t cp = 33; cp < 127; ++cp) work.push_back({face.get(), cp});
+    if (face)
+      for (char32_t cp = 33; cp < 127; ++cp) work.push_back({face.get(), cp});
   const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
   std::vector<std::future<std::vector<Bitmap>>> jobs;
   for (std::size_t t = 0; t < threads; ++t)
@@ -174,14 +194,15 @@ void Font::Prewarm() {
       return out;
     }));
   for (auto& job : jobs)
-    for (const Bitmap& b : job.get()) glyphs_.emplace(Key(b.codepoint, b.bold), Place(b));
+    for (const Bitmap& b : job.get()) glyphs_.emplace(Key(b.codepoint, b.slot), Place(b));
 }
 
-const Font::Glyph& Font::Get(char32_t cp, bool bold) {
+const Font::Glyph& Font::Get(char32_t cp, bool bold, bool title) {
   static const Glyph kNone{};
-  auto key = Key(cp, bold);
+  const int slot = SlotFor(bold, title);
+  auto key = Key(cp, slot);
   if (auto it = glyphs_.find(key); it != glyphs_.end()) return it->second;
-  Face* face = FaceFor(bold);
+  Face* face = faces_[slot].get();
   if (!face) return kNone;
   return glyphs_.emplace(key, Rasterise(*face, cp)).first->second;
 }

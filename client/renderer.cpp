@@ -24,6 +24,7 @@
 #include "engine/render/post_process_stack.hpp"
 #include "engine/scene/scene.hpp"
 #include "engine/ui/canvas.hpp"
+#include "engine/ui/image.hpp"
 #include "engine/ui/text_layout.hpp"
 
 namespace client {
@@ -33,17 +34,19 @@ using engine::Vec3;
 namespace {
 constexpr double kToastSeconds = 4.5;
 
-std::string FindFont(const std::string& contentDir, const char* file) {
+std::string FindFont(const std::string& contentDir, const char* file, const char* systemDir = "dejavu") {
   namespace fs = std::filesystem;
   std::error_code ec;
   if (!contentDir.empty()) {
     fs::path p = fs::path(contentDir) / "fonts" / file;
     if (fs::exists(p, ec)) return p.string();
   }
-  fs::path system = fs::path("/usr/share/fonts/truetype/dejavu") / file;
+  fs::path system = fs::path("/usr/share/fonts/truetype") / systemDir / file;
   if (fs::exists(system, ec)) return system.string();
   return "";
 }
+
+constexpr int kCornerTexture = 64;
 
 // A white disc in a square; drawn in nine slices it gives rounded rectangles of any size.
 std::vector<unsigned char> RoundCorner(int size) {
@@ -98,8 +101,13 @@ bool Renderer::LoadFonts(const std::string& contentDir) {
   m.fontsTried = true;
   std::string regular = FindFont(contentDir, "DejaVuSans.ttf");
   std::string bold = FindFont(contentDir, "DejaVuSans-Bold.ttf");
+  // Titles and numbers in a rounded face; without it they read in the body face.
+  std::string titleRegular = FindFont(contentDir, "Comfortaa-Regular.ttf", "comfortaa");
+  std::string titleBold = FindFont(contentDir, "Comfortaa-Bold.ttf", "comfortaa");
+  if (titleRegular.empty())
+    engine::Log::Warning("Renderer: Comfortaa-Regular.ttf not found (install fonts-comfortaa); titles and numbers use DejaVu Sans");
   std::string error;
-  if (regular.empty() || !m.font.Load(regular, bold, error)) {
+  if (regular.empty() || !m.font.Load(regular, bold, error, titleRegular, titleBold)) {
     engine::Log::Error("Renderer: no text font (" + (regular.empty() ? std::string("DejaVuSans.ttf not found; install fonts-dejavu-core") : error) +
                        "); labels are not drawn");
     return false;
@@ -113,10 +121,12 @@ bool Renderer::Init(const std::string& contentDir, std::string& error) {
   if (!m.fontsTried) LoadFonts(contentDir);
   if (m.font.loaded()) {
     Font* font = &m.font;
-    engine::SetGlyphAdvance([font](char32_t cp, float size, bool isBold) { return font->Advance(cp, isBold) * size; });
+    engine::SetGlyphAdvance([font](char32_t cp, float size, bool isBold, engine::FontStyle style) {
+      return font->Advance(cp, isBold, style == engine::FontStyle::Title) * size;
+    });
   }
-  auto corner = RoundCorner(64);
-  m.corner.Upload(64, 64, corner.data(), true, false);
+  auto corner = RoundCorner(kCornerTexture);
+  m.corner.Upload(kCornerTexture, kCornerTexture, corner.data(), true, false);
   return true;
 }
 
@@ -151,16 +161,17 @@ void Renderer::ShowToast(const std::string& title, const std::string& text) {
 }
 
 void Renderer::Impl::RoundedRect(const engine::Rect& r, float radius, const engine::Color& color) {
-  radius = std::min({radius, r.width * 0.5f, r.height * 0.5f});
-  const float xs[4] = {r.x, r.x + radius, r.xMax() - radius, r.xMax()};
-  const float ys[4] = {r.y, r.y + radius, r.yMax() - radius, r.yMax()};
-  const float us[4] = {0, 0.5f, 0.5f, 1};
+  // Round corners on both axes: the radius fits the shorter side.
+  radius = std::max(std::min({radius, r.width * 0.5f, r.height * 0.5f}), 0.0f);
+  // The disc's quarters are the corners, drawn `radius` wide.
+  const float half = static_cast<float>(kCornerTexture) * 0.5f;
+  const engine::SliceGrid g = engine::SliceRect(r, Vec2(2 * half), engine::Vec4(half), radius / half);
   quads.SetTexture(corner.id());
   std::uint32_t c = PackColor(color);
   for (int j = 0; j < 3; ++j)
     for (int i = 0; i < 3; ++i) {
-      Vec3 p[4] = {{xs[i], ys[j], 0}, {xs[i + 1], ys[j], 0}, {xs[i + 1], ys[j + 1], 0}, {xs[i], ys[j + 1], 0}};
-      Vec2 uv[4] = {{us[i], us[j]}, {us[i + 1], us[j]}, {us[i + 1], us[j + 1]}, {us[i], us[j + 1]}};
+      Vec3 p[4] = {{g.x[i], g.y[j], 0}, {g.x[i + 1], g.y[j], 0}, {g.x[i + 1], g.y[j + 1], 0}, {g.x[i], g.y[j + 1], 0}};
+      Vec2 uv[4] = {{g.u[i], g.v[j]}, {g.u[i + 1], g.v[j]}, {g.u[i + 1], g.v[j + 1]}, {g.u[i], g.v[j + 1]}};
       quads.Quad(p, uv, c);
     }
 }

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <iostream>
 #include <thread>
@@ -316,27 +317,41 @@ void Session::OpenPopup(const std::string& name) {
 int Session::Shot() {
   FrameStats stats, cpu, mainCpu;
   std::unique_ptr<park::Autopilot> pilot;
-  if (o_.autopilot || o_.tutorialStep >= 0) {
+  if (o_.autopilot || o_.tutorialStep >= 0 || o_.minutesGiven) {
     // The autopilot brings its own touch source in place of the window's.
     pilot = std::make_unique<park::Autopilot>(*app_);
     input_ = nullptr;
   }
-  if (o_.tutorialStep >= 0) {
-    // Played unseen (nothing drawn) up to the step; then the character stands for the frames,
-    // so the camera settles on where the step begins.
-    constexpr int kMaxFrames = 10 * 60 * 60;
+  // Played unseen (nothing drawn): the game time asked for, then up to the tutorial step; the
+  // character then stands for the frames, so the camera settles on where the step begins.
+  auto playUnseen = [this](const std::function<bool()>& play) {
     auto render = std::move(app_->onRender);
     app_->onRender = nullptr;
     SyncScreen();
-    const bool reached = park::PlayUntilTutorialStep(*app_, *pilot, o_.tutorialStep, kMaxFrames);
+    const bool done = play();
     app_->onRender = std::move(render);
-    if (!reached) {
+    return done;
+  };
+  if (o_.minutesGiven) {
+    // A frame steps a sixtieth of a second, so this many frames reach the minute with room to
+    // spare; the bound keeps a stopped clock from running forever.
+    const double seconds = o_.minutes * 60;
+    const int maxFrames = static_cast<int>(std::min(seconds * 60 + 600, 1e8));
+    if (!playUnseen([&] { return park::PlayUntilGameTime(*app_, *pilot, seconds, maxFrames); })) {
+      std::fprintf(stderr, "jackpot-park: the game clock did not reach minute %g\n", o_.minutes);
+      app_->Quit();
+      return 1;
+    }
+  }
+  if (o_.tutorialStep >= 0) {
+    constexpr int kMaxFrames = 10 * 60 * 60;
+    if (!playUnseen([&] { return park::PlayUntilTutorialStep(*app_, *pilot, o_.tutorialStep, kMaxFrames); })) {
       std::fprintf(stderr, "jackpot-park: the tutorial did not reach step %d within ten game minutes\n", o_.tutorialStep);
       app_->Quit();
       return 1;
     }
-    if (!o_.autopilot) pilot.reset();
   }
+  if (pilot && !o_.autopilot) pilot.reset();
   if (!o_.popup.empty()) OpenPopup(o_.popup);
   for (int i = 0; i < o_.frames; ++i) {
     auto f0 = Clock::now();

@@ -514,4 +514,13 @@ bool PlayUntilTutorialStep(engine::App& app, Autopilot& pilot, int step, int max
   return reached();
 }
 
+bool PlayUntilGameTime(engine::App& app, Autopilot& pilot, double seconds, int maxFrames) {
+  for (int i = 0; i < maxFrames && app.time().time < seconds; ++i) {
+    pilot.Tick();
+    app.Frame();
+  }
+  pilot.LetGo();
+  return app.time().time >= seconds;
+}
+
 }  // namespace park

@@ -92,5 +92,8 @@ class Autopilot {
 // past the last step: until it is completed), then lets go: true. False when that did not
 // happen within `maxFrames` frames, or the scene has no tutorial.
 bool PlayUntilTutorialStep(engine::App& app, Autopilot& pilot, int step, int maxFrames);
+// Plays with the autopilot until the game clock reads `seconds` or `maxFrames` frames have run,
+// then lets go: true when the clock got there.
+bool PlayUntilGameTime(engine::App& app, Autopilot& pilot, double seconds, int maxFrames);
 
 }  // namespace park

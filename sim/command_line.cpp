@@ -33,7 +33,7 @@ std::string UsageText(Program program) {
   std::string text = "Usage: ";
   if (program == Program::Desktop) {
     text += name + " [play] [options]\n"
-            "  or:  " + name + " shot --out FILE.png [--frames N] [--size WxH] [--scene PATH] [--autopilot] [--tutorial-step N] [--popup NAME]\n"
+            "  or:  " + name + " shot --out FILE.png [--frames N] [--size WxH] [--scene PATH] [--autopilot] [--minutes M] [--tutorial-step N] [--popup NAME]\n"
             "  or:  ";
   }
   text += name + " sim --minutes M [--seed N] [--start DATE-TIME] [--no-autopilot] [--away MINUTES] [--report FILE.json] [--chart FILE.svg] [--trace-balance FILE] [--memory]\n"
@@ -50,6 +50,7 @@ std::string UsageText(Program program) {
             "  --size WxH       window or picture size in pixels (default 540x960)\n"
             "  --stats          print start-up times, frame-time percentiles and memory at the end\n"
             "  --autopilot      shot: the autopilot plays during the frames\n"
+            "  --minutes M      shot: the autopilot first plays M game minutes unseen (nothing drawn)\n"
             "  --tutorial-step N\n"
             "                   shot: the autopilot plays until the tutorial shows step N (from 0), then\n"
             "                   stands still for the frames\n"
@@ -208,6 +209,7 @@ bool ParseCommandLine(int argc, char** argv, Program program, CommandLine& o, st
         return false;
       }
       (a == "--minutes" ? o.minutes : o.awayMinutes) = m;
+      if (a == "--minutes") o.minutesGiven = true;
     } else if (a == "--size") {
       if (!value(a, v)) return false;
       auto x = v.find('x');

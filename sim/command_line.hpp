@@ -30,6 +30,8 @@ struct CommandLine {
   int width = 540, height = 960;
   bool sizeGiven = false;
   double minutes = 10;
+  // shot: --minutes was given, so the autopilot first plays that much game time unseen.
+  bool minutesGiven = false;
   // sim: minutes of away time played before the sim's own minutes (0: none).
   double awayMinutes = 0;
   bool stats = false;

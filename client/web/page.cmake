@@ -14,6 +14,16 @@ foreach(font DejaVuSans.ttf DejaVuSans-Bold.ttf)
     message(FATAL_ERROR "The page needs ${font_dir}/${font} (Debian's fonts-dejavu-core)")
   endif()
 endforeach()
+# Titles and numbers; the game falls back to DejaVu without it, so a missing file is only a note.
+set(title_font_dir /usr/share/fonts/truetype/comfortaa)
+set(title_font_options "")
+foreach(font Comfortaa-Regular.ttf Comfortaa-Bold.ttf)
+  if(EXISTS ${title_font_dir}/${font})
+    list(APPEND title_font_options "SHELL:--preload-file ${title_font_dir}/${font}@${title_font_dir}/${font}")
+  else()
+    message(STATUS "The page's titles use DejaVu: ${title_font_dir}/${font} is missing (Debian's fonts-comfortaa)")
+  endif()
+endforeach()
 target_link_options(jackpot-park PRIVATE
   -sUSE_WEBGL2=1 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728
@@ -25,6 +35,7 @@ target_link_options(jackpot-park PRIVATE
   # SHELL: keeps each flag with its value (CMake folds repeated options into one otherwise).
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content"
   "SHELL:--preload-file ${font_dir}/DejaVuSans.ttf@${font_dir}/DejaVuSans.ttf"
-  "SHELL:--preload-file ${font_dir}/DejaVuSans-Bold.ttf@${font_dir}/DejaVuSans-Bold.ttf")
+  "SHELL:--preload-file ${font_dir}/DejaVuSans-Bold.ttf@${font_dir}/DejaVuSans-Bold.ttf"
+  ${title_font_options})
 file(GLOB_RECURSE content_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/*)
 set_property(TARGET jackpot-park APPEND PROPERTY LINK_DEPENDS ${content_files} ${web}/library.js)

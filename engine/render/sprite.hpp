@@ -15,11 +15,15 @@ class Sprite : public Asset {
   Vec4 rect{0, 0, 0, 0};
   Vec2 pivot{0.5f, 0.5f};
   float pixelsPerUnit = 100.0f;
+  // Insets in pixels (left, bottom, right, top) that keep their size when a sliced image
+  // stretches the sprite: rounded corners and edges stay sharp at any panel size.
+  Vec4 border{0, 0, 0, 0};
   void Describe(Fields& f) override {
     f("texture", texture);
     f("rect", rect);
     f("pivot", pivot);
     f("pixelsPerUnit", pixelsPerUnit);
+    f("border", border);
   }
   std::shared_ptr<Asset> Wrapped() const override { return texture; }
   Vec2 PixelSize() const {

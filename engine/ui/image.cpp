@@ -21,6 +21,7 @@ void Image::Describe(Fields& f) {
   f("fillOrigin", fillOrigin);
   f("fillClockwise", fillClockwise);
   f("preserveAspect", preserveAspect);
+  f("borderScale", borderScale);
   DescribeGraphic(f);
 }
 
@@ -103,6 +104,44 @@ std::vector<Vec2> Image::FillPolygon() const {
     }
   }
   return square;
+}
+
+SliceGrid SliceRect(const Rect& rect, Vec2 spritePixels, const Vec4& border, float unitsPerPixel) {
+  SliceGrid g;
+  auto axis = [](float start, float length, float pixels, float lowInset, float highInset, float scale, float* edges,
+                 float* tex) {
+    lowInset = std::isfinite(lowInset) ? std::max(lowInset, 0.0f) : 0;
+    highInset = std::isfinite(highInset) ? std::max(highInset, 0.0f) : 0;
+    float low = lowInset * scale, high = highInset * scale;
+    float span = std::max(length, 0.0f);
+    if (low + high > span && low + high > 0) {
+      float shrink = span / (low + high);
+      low *= shrink;
+      high *= shrink;
+    }
+    edges[0] = start;
+    edges[1] = start + low;
+    edges[2] = start + span - high;
+    edges[3] = start + span;
+    bool known = pixels > 0;
+    tex[0] = 0;
+    tex[1] = known ? std::clamp(lowInset / pixels, 0.0f, 1.0f) : 0;
+    tex[2] = known ? std::clamp(1 - highInset / pixels, tex[1], 1.0f) : 1;
+    tex[3] = 1;
+  };
+  float scale = std::isfinite(unitsPerPixel) && unitsPerPixel >= 0 ? unitsPerPixel : 1;
+  axis(rect.x, rect.width, spritePixels.x, border.x, border.z, scale, g.x, g.u);
+  axis(rect.y, rect.height, spritePixels.y, border.y, border.w, scale, g.y, g.v);
+  return g;
+}
+
+std::optional<SliceGrid> Image::Slices() const {
+  if (type != ImageType::Sliced) return std::nullopt;
+  auto sp = ResolvedSprite();
+  if (!sp) return std::nullopt;
+  const Vec4& b = sp->border;
+  if (!(b.x > 0 || b.y > 0 || b.z > 0 || b.w > 0)) return std::nullopt;
+  return SliceRect(DrawRect(), sp->PixelSize(), b, borderScale);
 }
 
 Vec2 Image::PreferredSize() const {

@@ -15,16 +15,18 @@ void Label::Describe(Fields& f) {
   f("wrapping", wrapping);
   f("richText", richText);
   f("bold", bold);
+  f("fontStyle", fontStyle);
   f("lineSpacing", lineSpacing);
   DescribeGraphic(f);
 }
 
 const std::vector<TextRun>& Label::Runs() const {
-  if (!parsedOnce_ || parsedText_ != text || parsedRich_ != richText || parsedBold_ != bold) {
+  if (!parsedOnce_ || parsedText_ != text || parsedRich_ != richText || parsedBold_ != bold || parsedStyle_ != fontStyle) {
     parsedOnce_ = true;
     parsedText_ = text;
     parsedRich_ = richText;
     parsedBold_ = bold;
+    parsedStyle_ = fontStyle;
     if (richText) {
       runs_ = ParseRichText(text);
     } else {
@@ -35,8 +37,10 @@ const std::vector<TextRun>& Label::Runs() const {
         runs_.push_back(std::move(r));
       }
     }
-    if (bold)
-      for (TextRun& r : runs_) r.bold = true;
+    for (TextRun& r : runs_) {
+      r.bold = r.bold || bold;
+      r.style = fontStyle;
+    }
   }
   return runs_;
 }

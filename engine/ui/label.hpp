@@ -20,6 +20,8 @@ class Label : public Graphic {
   bool wrapping = true;
   bool richText = true;
   bool bold = false;
+  // Titles and numbers take the rounded title face; body text the plain one.
+  FontStyle fontStyle = FontStyle::Body;
   float lineSpacing = 1.2f;  // line height in font sizes
 
   void Describe(Fields& f) override;
@@ -42,6 +44,7 @@ class Label : public Graphic {
   mutable std::string parsedText_;
   mutable bool parsedRich_ = false;
   mutable bool parsedBold_ = false;
+  mutable FontStyle parsedStyle_ = FontStyle::Body;
   mutable bool parsedOnce_ = false;
   mutable std::vector<TextRun> runs_;
 };

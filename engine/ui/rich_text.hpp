@@ -8,6 +8,10 @@
 
 namespace engine {
 
+// Which face a run is drawn in: the body face, or the rounded title face for headings and
+// numbers.
+enum class FontStyle { Body = 0, Title = 1 };
+
 // One stretch of a label in one style: text, or a sprite drawn inline at the text's size.
 struct TextRun {
   enum class Kind { Text, Sprite };
@@ -18,6 +22,7 @@ struct TextRun {
   std::optional<Color> color;  // unset: the label's colour
   bool bold = false;
   bool italic = false;
+  FontStyle style = FontStyle::Body;
 
   friend bool operator==(const TextRun&, const TextRun&) = default;
 };

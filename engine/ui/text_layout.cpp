@@ -52,8 +52,8 @@ struct Token {
 
 void SetGlyphAdvance(GlyphAdvance advance) { AdvanceSlot() = std::move(advance); }
 
-float GlyphAdvanceOf(char32_t cp, float fontSize, bool bold) {
-  if (const GlyphAdvance& fn = AdvanceSlot()) return fn(cp, fontSize, bold);
+float GlyphAdvanceOf(char32_t cp, float fontSize, bool bold, FontStyle style) {
+  if (const GlyphAdvance& fn = AdvanceSlot()) return fn(cp, fontSize, bold, style);
   return EstimateAdvance(cp, fontSize, bold);
 }
 
@@ -105,7 +105,7 @@ TextLayout LayOutText(const std::vector<TextRun>& runs, float fontSize, float ma
     }
     for (char32_t cp : DecodeUtf8(run.text)) {
       Token::Kind k = cp == U'\n' ? Token::Kind::Break : (cp == U' ' || cp == U'\t') ? Token::Kind::Space : Token::Kind::Word;
-      float w = k == Token::Kind::Break ? 0 : GlyphAdvanceOf(cp, fontSize, run.bold);
+      float w = k == Token::Kind::Break ? 0 : GlyphAdvanceOf(cp, fontSize, run.bold, run.style);
       // Glue characters of the same kind and run into one token.
       if (k != Token::Kind::Break && !tokens.empty() && tokens.back().kind == k && tokens.back().run == ri) {
         AppendUtf8(tokens.back().text, cp);

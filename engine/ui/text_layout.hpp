@@ -26,11 +26,11 @@ struct TextLayout {
   Vec2 size{0, 0};  // widest line, lines times line height
 };
 
-// Horizontal advance of one code point at a font size. The client installs its font's metrics
+// Horizontal advance of one code point at a font size, in a face. The client installs its font's metrics
 // so that layout and drawing agree; headless runs use a fixed-pitch estimate.
-using GlyphAdvance = std::function<float(char32_t codePoint, float fontSize, bool bold)>;
+using GlyphAdvance = std::function<float(char32_t codePoint, float fontSize, bool bold, FontStyle style)>;
 void SetGlyphAdvance(GlyphAdvance advance);
-float GlyphAdvanceOf(char32_t codePoint, float fontSize, bool bold);
+float GlyphAdvanceOf(char32_t codePoint, float fontSize, bool bold, FontStyle style = FontStyle::Body);
 
 // Breaks runs into lines: at line breaks, and at spaces when a word would pass `maxWidth`
 // (0 or less: no wrapping). A word longer than the width keeps a line to itself. Sprites are as

@@ -1,7 +1,9 @@
 #include "engine/ui/ui_sprites.hpp"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <iterator>
 #include <map>
 #include <set>
@@ -9,6 +11,7 @@
 
 #include "engine/content/resources.hpp"
 #include "engine/core/log.hpp"
+#include "engine/reflect/json_text.hpp"
 
 // The decoder is compiled into this file only and kept internal to it, so no other library
 // that carries stb_image can clash with it.
@@ -106,6 +109,70 @@ std::shared_ptr<Sprite> LoadPngSprite(const std::string& fullPath, std::string& 
   return sp;
 }
 
+bool CheckSpriteBorder(const Vec4& border, Vec2 pixelSize, std::string& error) {
+  static const char* kSide[4] = {"left", "bottom", "right", "top"};
+  for (int i = 0; i < 4; ++i) {
+    if (!std::isfinite(border[i]) || border[i] < 0) {
+      error = std::string("the ") + kSide[i] + " inset must be a number of pixels, 0 or more";
+      return false;
+    }
+  }
+  auto fmt = [](float v) {
+    std::ostringstream o;
+    o << v;
+    return o.str();
+  };
+  if (border.x + border.z > pixelSize.x) {
+    error = "left + right insets (" + fmt(border.x + border.z) + ") are wider than the picture (" + fmt(pixelSize.x) + " px)";
+    return false;
+  }
+  if (border.y + border.w > pixelSize.y) {
+    error = "bottom + top insets (" + fmt(border.y + border.w) + ") are taller than the picture (" + fmt(pixelSize.y) + " px)";
+    return false;
+  }
+  return true;
+}
+
+bool ApplySpriteData(const std::string& jsonText, Sprite& sprite, std::string& error) {
+  Json j;
+  if (!ParseJson(jsonText, j, error, 64 * 1024)) return false;
+  if (!j.is_object()) {
+    error = "expected an object such as {\"border\": [left, bottom, right, top]}";
+    return false;
+  }
+  auto it = j.find("border");
+  if (it == j.end()) return true;
+  if (!it->is_array() || it->size() != 4) {
+    error = "\"border\" must be four numbers: left, bottom, right, top";
+    return false;
+  }
+  Vec4 b(0);
+  for (int i = 0; i < 4; ++i) {
+    const Json& v = (*it)[static_cast<std::size_t>(i)];
+    if (!v.is_number()) {
+      error = "\"border\" must be four numbers: left, bottom, right, top";
+      return false;
+    }
+    b[i] = v.get<float>();
+  }
+  if (!CheckSpriteBorder(b, sprite.PixelSize(), error)) return false;
+  sprite.border = b;
+  return true;
+}
+
+namespace {
+// A sprite's content data, when the picture has any; a bad file is logged and the picture is
+// drawn whole.
+void ReadSpriteData(Sprite& sprite, const std::string& name) {
+  std::string path = "sprites/" + name + ".json";
+  std::ifstream in(Resources::Resolve(path), std::ios::binary);
+  if (!in) return;
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string err;
+  if (!ApplySpriteData(text, sprite, err)) Log::Error("UiSprites: " + path + ": " + err + "; the picture is drawn unsliced");
+}
+}  // namespace
+
 std::shared_ptr<Sprite> UiSprites::Find(const std::string& name, bool logMissing) {
   (void)kPngLoaderRegistered;
   SpriteCache& c = Cache();
@@ -118,7 +185,10 @@ std::shared_ptr<Sprite> UiSprites::Find(const std::string& name, bool logMissing
     } else {
       std::string path = "sprites/" + name + ".png";
       sp = LoadPngSprite(Resources::Resolve(path), err);
-      if (sp) sp->path = path;
+      if (sp) {
+        sp->path = path;
+        ReadSpriteData(*sp, name);
+      }
     }
     if (!sp) c.missing[name] = err;
     it = c.byName.emplace(name, sp).first;

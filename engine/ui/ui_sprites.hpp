@@ -18,6 +18,14 @@ class UiSprites {
   static void Clear();
 };
 
+// Checks a sprite's insets against its pixel size: each a number, none negative, left + right no
+// wider and bottom + top no taller than the picture. False with `error` saying which is wrong.
+bool CheckSpriteBorder(const Vec4& border, Vec2 pixelSize, std::string& error);
+// Applies a picture's content data (sprites/<name>.json beside the PNG: {"border": [left,
+// bottom, right, top]} in pixels). False with `error` set, and the sprite untouched, when the
+// text is not such an object or the insets do not fit the picture.
+bool ApplySpriteData(const std::string& jsonText, Sprite& sprite, std::string& error);
+
 // PNG decoding (stb_image) into RGBA8 rows from the top. Null with `error` set on failure.
 std::shared_ptr<Texture> LoadPngTexture(const std::string& fullPath, std::string& error);
 // The same from bytes in memory (a picture inside another file); `label` names it in errors.

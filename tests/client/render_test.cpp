@@ -206,6 +206,45 @@ TEST_F(RenderTest, WorldLabelsStayWholeAtTheEdgeAndHideUnderHudPanels) {
   EXPECT_EQ(labelPixels(), 0);
 }
 
+TEST_F(RenderTest, SlicedPanelsKeepTheirCornersWhereAStretchedPictureWouldNot) {
+  // An 8 px white picture, clear in its 2 x 2 corners, with 3 px insets.
+  auto tex = std::make_shared<engine::Texture>();
+  tex->width = tex->height = 8;
+  tex->pixels.assign(8 * 8 * 4, 255);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x)
+      if ((x < 2 || x > 5) && (y < 2 || y > 5)) tex->pixels[static_cast<std::size_t>(y * 8 + x) * 4 + 3] = 0;
+  tex->revision = 1;
+  auto sprite = std::make_shared<engine::Sprite>();
+  sprite->texture = tex;
+  sprite->border = engine::Vec4(3);
+  engine::UiSprites::Register("TestPanel", sprite);
+  Find("HUD/Title")->SetActive(false);
+  // 200 x 120 pixels from (20, 20) up from the lower-left corner (the HUD's units are pixels).
+  engine::SceneObject* panel = app_->scene().CreateObject("Panel", &Find("HUD")->transform());
+  auto* rect = panel->AddComponent<engine::RectLayout>();
+  rect->anchorMin = rect->anchorMax = rect->pivot = engine::Vec2(0, 0);
+  rect->anchoredPosition = engine::Vec2(20, 20);
+  rect->sizeDelta = engine::Vec2(200, 120);
+  auto* image = panel->AddComponent<engine::Image>();
+  image->spriteName = "TestPanel";
+  image->color = engine::Color{1, 0, 0, 1};
+  auto red = [&](int x, int yUp) {
+    Pixel p = At(x, kSize - 1 - yUp);
+    return p.r > 200 && p.g < 60 && p.b < 60;
+  };
+  Render();
+  EXPECT_TRUE(red(120, 80));
+  EXPECT_FALSE(red(32, 32)) << "stretched whole, the clear corner covers a quarter of the panel";
+  image->type = engine::ImageType::Sliced;
+  Render();
+  EXPECT_TRUE(red(120, 80));
+  EXPECT_TRUE(red(32, 32)) << "sliced, the corner keeps its 2 px";
+  EXPECT_TRUE(red(216, 136));
+  EXPECT_FALSE(red(20, 20)) << "the very corner stays clear";
+  engine::UiSprites::Clear();
+}
+
 TEST_F(RenderTest, PostProcessingFollowsTheCameraProfile) {
   Render();
   Pixel plainBox = At(128, 128), plainCorner = At(3, 3);

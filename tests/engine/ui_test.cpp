@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <unistd.h>
 
 #include "engine/engine.hpp"
@@ -303,7 +304,7 @@ TEST(RichTextTest, TagsBecomeRuns) {
 }
 
 TEST_F(UiTest, LabelWrapsAtWordsWithinItsWidth) {
-  SetGlyphAdvance([](char32_t, float, bool) { return 10.0f; });
+  SetGlyphAdvance([](char32_t, float, bool, FontStyle) { return 10.0f; });
   Canvas* canvas = MakeCanvas();
   RectLayout* r = Centered("Text", canvas->sceneObject(), {0, 0}, {75, 100});
   auto* label = r->sceneObject()->AddComponent<Label>();
@@ -380,6 +381,151 @@ TEST_F(UiTest, SpritesLoadFromPngByNameAndMissesAreLoggedOnce) {
   EXPECT_EQ(material->mainTexture->width, 3);
   Resources::SetContentDir(oldDir);
   fs::remove_all(dir);
+}
+
+TEST(SliceTest, CornersKeepTheirSizeAndShrinkTogetherWhenThePanelIsSmaller) {
+  // A 96 px sprite with insets left 30, bottom 34, right 30, top 27.
+  const Vec2 sprite(96, 96);
+  const Vec4 border(30, 34, 30, 27);
+  struct Case {
+    const char* what;
+    Rect rect;
+    float scale;
+    float x[4], y[4];
+  };
+  const float b61 = 30.0f / 61.0f;  // bottom + top = 61 squeezed into 30 units
+  const Case cases[] = {
+      {"wide panel", Rect(10, 20, 200, 100), 1, {10, 40, 180, 210}, {20, 54, 93, 120}},
+      {"tall panel, same corners", Rect(0, 0, 120, 500), 1, {0, 30, 90, 120}, {0, 34, 473, 500}},
+      {"half-size corners", Rect(0, 0, 200, 100), 0.5f, {0, 15, 185, 200}, {0, 17, 86.5f, 100}},
+      {"narrower and lower than its insets", Rect(0, 0, 40, 30), 1, {0, 20, 20, 40}, {0, 34 * b61, 30 - 27 * b61, 30}},
+      {"no size at all", Rect(5, 5, 0, 0), 1, {5, 5, 5, 5}, {5, 5, 5, 5}},
+      {"no corners", Rect(0, 0, 200, 100), 0, {0, 0, 200, 200}, {0, 0, 100, 100}},
+      {"a scale that is not a number counts as one", Rect(0, 0, 200, 100), NAN, {0, 30, 170, 200}, {0, 34, 73, 100}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SliceGrid g = SliceRect(c.rect, sprite, border, c.scale);
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_NEAR(g.x[i], c.x[i], 1e-3f) << "column edge " << i;
+      EXPECT_NEAR(g.y[i], c.y[i], 1e-3f) << "row edge " << i;
+    }
+    // The sprite is cut at its insets whatever the panel's size.
+    EXPECT_FLOAT_EQ(g.u[1], 30.0f / 96);
+    EXPECT_FLOAT_EQ(g.u[2], 66.0f / 96);
+    EXPECT_FLOAT_EQ(g.v[1], 34.0f / 96);
+    EXPECT_FLOAT_EQ(g.v[2], 69.0f / 96);
+  }
+}
+
+TEST_F(UiTest, SlicedImagesNeedASpriteWithABorder) {
+  auto tex = std::make_shared<Texture>();
+  tex->width = tex->height = 96;
+  tex->pixels.assign(96 * 96 * 4, 255);
+  auto bordered = std::make_shared<Sprite>();
+  bordered->texture = tex;
+  bordered->border = Vec4(30, 34, 30, 27);
+  auto plain = std::make_shared<Sprite>();
+  plain->texture = tex;
+  UiSprites::Register("Bordered", bordered);
+  UiSprites::Register("Plain", plain);
+  Canvas* canvas = MakeCanvas();
+  RectLayout* r = Centered("Panel", canvas->sceneObject(), {0, 0}, {300, 200});
+  Image* img = r->sceneObject()->AddComponent<Image>();
+  img->spriteName = "Bordered";
+  EXPECT_FALSE(img->Slices()) << "a simple image draws its sprite whole";
+  img->type = ImageType::Sliced;
+  std::optional<SliceGrid> g = img->Slices();
+  ASSERT_TRUE(g);
+  EXPECT_FLOAT_EQ(g->x[1] - g->x[0], 30);
+  EXPECT_FLOAT_EQ(g->x[3] - g->x[0], 300);
+  img->spriteName = "Plain";
+  EXPECT_FALSE(img->Slices()) << "without insets there is nothing to keep";
+}
+
+TEST(SpriteDataTest, InsetsAreCheckedAgainstThePicture) {
+  struct Case {
+    const char* json;
+    const char* error;  // empty: accepted
+  };
+  const Case cases[] = {
+      {R"({"border": [30, 34, 30, 27]})", ""},
+      {R"({})", ""},
+      {R"({"border": [-1, 0, 0, 0]})", "left inset must be a number of pixels, 0 or more"},
+      {R"({"border": [50, 0, 50, 0]})", "left + right insets (100) are wider than the picture (96 px)"},
+      {R"({"border": [0, 60, 0, 40]})", "bottom + top insets (100) are taller than the picture (96 px)"},
+      {R"({"border": [1, 2, 3]})", "\"border\" must be four numbers"},
+      {R"({"border": [1, "2", 3, 4]})", "\"border\" must be four numbers"},
+      {R"([30, 34, 30, 27])", "expected an object"},
+      {R"({"border": )", "parse error"},
+  };
+  auto tex = std::make_shared<Texture>();
+  tex->width = tex->height = 96;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.json);
+    Sprite sp;
+    sp.texture = tex;
+    sp.border = Vec4(1, 1, 1, 1);
+    std::string err;
+    bool ok = ApplySpriteData(c.json, sp, err);
+    if (!*c.error) {
+      EXPECT_TRUE(ok) << err;
+      continue;
+    }
+    EXPECT_FALSE(ok);
+    EXPECT_NE(err.find(c.error), std::string::npos) << err;
+    EXPECT_EQ(sp.border, Vec4(1, 1, 1, 1)) << "a refused file leaves the sprite as it was";
+  }
+  std::string err;
+  EXPECT_FALSE(CheckSpriteBorder(Vec4(NAN, 0, 0, 0), Vec2(96), err));
+}
+
+// Sprite names a content file uses: images' spriteName and the sprite tags of label texts.
+static void CollectSpriteNames(const Json& j, std::set<std::string>& out) {
+  if (j.is_object()) {
+    for (const auto& [k, v] : j.items()) {
+      if (k == "spriteName" && v.is_string() && !v.get<std::string>().empty()) out.insert(v.get<std::string>());
+      if (k == "text" && v.is_string())
+        for (const TextRun& run : ParseRichText(v.get<std::string>()))
+          if (run.kind == TextRun::Kind::Sprite && !run.spriteName.empty()) out.insert(run.spriteName);
+      CollectSpriteNames(v, out);
+    }
+  } else if (j.is_array()) {
+    for (const auto& v : j) CollectSpriteNames(v, out);
+  }
+}
+
+TEST_F(UiTest, EverySpriteContentNamesExistsWithItsInsets) {
+  namespace fs = std::filesystem;
+  const fs::path content = JP_CONTENT_DIR;
+  std::set<std::string> names;
+  for (const auto& e : fs::recursive_directory_iterator(content))
+    if (e.is_regular_file() && e.path().extension() == ".json") {
+      std::ifstream in(e.path());
+      CollectSpriteNames(Json::parse(in, nullptr, false), names);
+    }
+  for (const char* skin : {"ui_panel", "ui_button", "icon_coin", "icon_visitor", "icon_quests", "icon_calendar", "icon_manager",
+                           "icon_settings", "icon_sound"})
+    EXPECT_TRUE(names.count(skin)) << skin << " is drawn by the tool but no content uses it";
+  // Every picture's data names a picture beside it.
+  for (const auto& e : fs::directory_iterator(content / "sprites"))
+    if (e.path().extension() == ".json") names.insert(e.path().stem().string());
+  std::string oldDir = Resources::ContentDir();
+  Resources::SetContentDir(content.string());
+  UiSprites::Clear();
+  LogCapture log;
+  for (const std::string& name : names) {
+    auto sp = UiSprites::Find(name);
+    EXPECT_TRUE(sp) << name;
+  }
+  EXPECT_EQ(log.Count(LogLevel::Warning) + log.Count(LogLevel::Error), 0u);
+  for (const char* sliced : {"ui_panel", "ui_button"}) {
+    auto sp = UiSprites::Find(sliced);
+    ASSERT_TRUE(sp);
+    EXPECT_GT(sp->border.x, 0) << sliced << " has no insets";
+  }
+  UiSprites::Clear();
+  Resources::SetContentDir(oldDir);
 }
 
 // ---- pointer routing -------------------------------------------------------------------------

@@ -21,7 +21,7 @@ TEST(CommandLineTest, AcceptsTheCommandsAndTheirValues) {
   CommandLine o;
   std::string error;
   ASSERT_TRUE(Parse({"shot", "--out", "x.png", "--frames", "30", "--size", "720x1280", "--scene", "scenes/a.json", "--seed", "9",
-                     "--data-dir", "/tmp/d", "--content", "/tmp/c", "--stats", "--tutorial-step", "3", "--popup", "quests"},
+                     "--data-dir", "/tmp/d", "--content", "/tmp/c", "--stats", "--tutorial-step", "3", "--popup", "quests", "--minutes", "60"},
                     o, error))
       << error;
   EXPECT_EQ(o.command, "shot");
@@ -33,9 +33,12 @@ TEST(CommandLineTest, AcceptsTheCommandsAndTheirValues) {
   EXPECT_TRUE(o.stats);
   EXPECT_EQ(o.tutorialStep, 3);
   EXPECT_EQ(o.popup, "quests");
+  EXPECT_TRUE(o.minutesGiven);
+  EXPECT_DOUBLE_EQ(o.minutes, 60);
   CommandLine play;
   ASSERT_TRUE(Parse({}, play, error));
   EXPECT_EQ(play.command, "play");
+  EXPECT_FALSE(play.minutesGiven) << "a shot plays no game time unseen unless asked";
   EXPECT_EQ(play.width, 540);
   EXPECT_EQ(play.height, 960);
 
