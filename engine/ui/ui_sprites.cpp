@@ -11,6 +11,7 @@
 
 #include "engine/content/resources.hpp"
 #include "engine/core/log.hpp"
+#include "engine/reflect/json.hpp"
 #include "engine/reflect/json_text.hpp"
 
 // The decoder is compiled into this file only and kept internal to it, so no other library

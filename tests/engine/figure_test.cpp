@@ -16,6 +16,7 @@
 #include "engine/content/resources.hpp"
 #include "engine/core/log.hpp"
 #include "engine/engine.hpp"
+#include "engine/reflect/json.hpp"
 #include "engine/render/character_rig.hpp"
 #include "engine/render/model.hpp"
 
