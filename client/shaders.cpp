@@ -251,7 +251,13 @@ void main() {
   } else {
     float d = texture(uAtlas, vUv).r;
     float w = max(fwidth(d) * 0.75, 0.004);
-    float fill = smoothstep(0.5 - w, 0.5 + w, d);
+    // Small text spans several field texels a pixel: one look-up there misses a thin stroke
+    // (the bar of an "e"), so the fill averages four looks across the pixel.
+    vec2 qx = dFdx(vUv) * 0.25, qy = dFdy(vUv) * 0.25;
+    float fill = 0.25 * (smoothstep(0.5 - w, 0.5 + w, texture(uAtlas, vUv - qx - qy).r) +
+                         smoothstep(0.5 - w, 0.5 + w, texture(uAtlas, vUv + qx - qy).r) +
+                         smoothstep(0.5 - w, 0.5 + w, texture(uAtlas, vUv - qx + qy).r) +
+                         smoothstep(0.5 - w, 0.5 + w, texture(uAtlas, vUv + qx + qy).r));
     if (vParams.y > 0.0) {
       float edge = 0.5 - vParams.y;
       float o = smoothstep(edge - w, edge + w, d);
