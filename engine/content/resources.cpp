@@ -49,7 +49,7 @@ struct ResourceState {
 
 // Never destroyed: an app that outlives static destruction order (the fallback app) still
 // clears the cache on its way out.
-ResourceState& State() {
+ResourceState& ResourceStateOf() {
   static ResourceState* s = new ResourceState;
   return *s;
 }
@@ -69,7 +69,7 @@ std::string NormalizeExtension(std::string ext) {
 // Everything cached after `mark` was loaded on behalf of a load that failed; it may hold
 // what that load handed out while resolving references, so it goes too.
 void EvictSince(std::uint64_t mark) {
-  ResourceState& s = State();
+  ResourceState& s = ResourceStateOf();
   for (auto it = s.assets.begin(); it != s.assets.end();) {
     if (it->second.seq > mark) it = s.assets.erase(it);
     else ++it;
@@ -87,7 +87,7 @@ void EvictSince(std::uint64_t mark) {
 std::shared_ptr<Asset> LoadAssetImpl(const std::string& path, bool allowAbsolute, std::string& err) {
   std::string full, contentPath;
   if (!Resources::ResolveChecked(path, allowAbsolute, full, err, &contentPath)) return nullptr;
-  ResourceState& s = State();
+  ResourceState& s = ResourceStateOf();
   if (auto it = s.assets.find(full); it != s.assets.end()) return it->second.asset;
   if (auto it = s.loadingAssets.find(full); it != s.loadingAssets.end()) {
     if (it->second.phase == Phase::Fixing) return it->second.asset;
@@ -171,7 +171,7 @@ std::shared_ptr<Asset> LoadAssetImpl(const std::string& path, bool allowAbsolute
 SceneObject* LoadTemplateImpl(const std::string& path, bool allowAbsolute, std::string& err) {
   std::string full, contentPath;
   if (!Resources::ResolveChecked(path, allowAbsolute, full, err, &contentPath)) return nullptr;
-  ResourceState& s = State();
+  ResourceState& s = ResourceStateOf();
   if (auto it = s.templates.find(full); it != s.templates.end()) {
     if (SceneObject* root = it->second.root.Get()) return root;
     s.templates.erase(it);  // someone destroyed it in the store: build it again
@@ -224,10 +224,10 @@ std::shared_ptr<Asset> AssetFromContent(const std::string& path, std::string& er
 void Resources::SetContentDir(const std::string& dir) {
   std::string d = dir;
   while (d.size() > 1 && d.back() == '/') d.pop_back();
-  State().contentDir = d;
+  ResourceStateOf().contentDir = d;
 }
 
-const std::string& Resources::ContentDir() { return State().contentDir; }
+const std::string& Resources::ContentDir() { return ResourceStateOf().contentDir; }
 
 std::string Resources::Resolve(const std::string& path) {
   if (!path.empty() && path[0] == '/') return path;
@@ -316,13 +316,13 @@ Scene& Resources::TemplateStore() {
 
 std::string Resources::TemplatePathOf(const SceneObject* obj) {
   if (!obj) return {};
-  for (auto& [full, t] : State().templates)
+  for (auto& [full, t] : ResourceStateOf().templates)
     if (t.root.Get() == obj) return t.contentPath;
   return {};
 }
 
 void Resources::ClearCache() {
-  ResourceState& s = State();
+  ResourceState& s = ResourceStateOf();
   s.assets.clear();
   for (auto& [full, t] : s.templates)
     if (SceneObject* root = t.root.Get()) TemplateStore().Destroy(root);
@@ -331,6 +331,6 @@ void Resources::ClearCache() {
   s.generation++;
 }
 
-std::uint64_t Resources::CacheGeneration() { return State().generation; }
+std::uint64_t Resources::CacheGeneration() { return ResourceStateOf().generation; }
 
 }  // namespace engine

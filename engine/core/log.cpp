@@ -20,7 +20,7 @@ struct LogState {
   std::vector<std::pair<LogLevel, const std::string*>> order;
 };
 constexpr std::size_t kRememberedTexts = 4096;
-LogState& State() {
+LogState& LogStateOf() {
   static LogState state;
   return state;
 }
@@ -36,7 +36,7 @@ const char* LevelName(LogLevel level) {
 }  // namespace
 
 void Log::Write(LogLevel level, std::string_view text) {
-  auto& s = State();
+  auto& s = LogStateOf();
   LogEntry entry{level, std::string(text)};
   if (level >= LogLevel::Warning) {
     if (auto it = s.repeats.find(entry.text); it != s.repeats.end()) {
@@ -63,19 +63,19 @@ void Log::Write(LogLevel level, std::string_view text) {
 }
 
 int Log::AddSink(Sink sink) {
-  auto& s = State();
+  auto& s = LogStateOf();
   int id = s.nextId++;
   s.sinks[id] = std::move(sink);
   return id;
 }
 
-void Log::RemoveSink(int id) { State().sinks.erase(id); }
-void Log::SetConsoleLevel(LogLevel level) { State().consoleLevel = level; }
-std::size_t Log::Count(LogLevel level) { return State().counts[static_cast<int>(level)]; }
-void Log::ResetCounts() { State().counts = {}; }
+void Log::RemoveSink(int id) { LogStateOf().sinks.erase(id); }
+void Log::SetConsoleLevel(LogLevel level) { LogStateOf().consoleLevel = level; }
+std::size_t Log::Count(LogLevel level) { return LogStateOf().counts[static_cast<int>(level)]; }
+void Log::ResetCounts() { LogStateOf().counts = {}; }
 
 void ReportLogRepeats() {
-  auto& s = State();
+  auto& s = LogStateOf();
   std::vector<std::pair<LogLevel, std::string>> lines;
   for (auto& [level, text] : s.order)
     if (std::size_t n = s.repeats[*text]; n > 0)
@@ -86,7 +86,7 @@ void ReportLogRepeats() {
 }
 
 void ForgetLogRepeats() {
-  auto& s = State();
+  auto& s = LogStateOf();
   s.order.clear();
   s.repeats.clear();
 }

@@ -1,5 +1,6 @@
 #pragma once
 #define GLM_ENABLE_EXPERIMENTAL
+#include <cmath>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtx/quaternion.hpp>
@@ -24,10 +25,12 @@ float LinearToGamma(float value);
 Color GammaToLinear(const Color& c);
 Color LinearToGamma(const Color& c);
 
+inline constexpr float kPi = 3.14159265358979f;
 inline constexpr float kDeg2Rad = 0.017453292519943295f;
 inline constexpr float kRad2Deg = 57.29577951308232f;
 
 inline Quat QuatIdentity() { return Quat(1, 0, 0, 0); }
+inline bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // Euler angles in degrees, applied Z first, then X, then Y (the usual order of scene editors).
 Quat QuatFromEuler(const Vec3& degrees);

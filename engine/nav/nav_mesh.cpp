@@ -62,7 +62,6 @@ struct FlagProcess final : dtTileCacheMeshProcess {
   }
 };
 
-bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 }  // namespace
 

@@ -48,7 +48,6 @@ static_assert(sizeof(dtPolyRef) == sizeof(std::uint32_t), "polygon refs are 32-b
 // Speeds below this do not turn the object.
 constexpr float kTurnMinSpeed = 0.1f;
 
-bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 Vec3 ToVec(const float* p) { return Vec3(p[0], p[1], p[2]); }
 
 std::string PointText(const Vec3& p) {

@@ -29,7 +29,7 @@ struct PlatformState {
   std::vector<std::string> permissionRequests;
 };
 
-PlatformState& State() {
+PlatformState& PlatformStateOf() {
   static PlatformState s;
   return s;
 }
@@ -120,8 +120,8 @@ void ReportOpenerFailure() {
 
 }  // namespace
 
-void Platform::SetHeadless(bool headless) { State().headless = headless; }
-bool Platform::IsHeadless() { return State().headless; }
+void Platform::SetHeadless(bool headless) { PlatformStateOf().headless = headless; }
+bool Platform::IsHeadless() { return PlatformStateOf().headless; }
 
 bool Platform::IsAllowedUrl(std::string_view a, std::string* reason) {
   if (a.empty()) return Refuse(reason, "the address is empty");
@@ -168,7 +168,7 @@ bool Platform::OpenUrl(const std::string& address) {
     Log::Warning("OpenUrl: refused \"" + Printable(address) + "\": " + reason);
     return false;
   }
-  PlatformState& s = State();
+  PlatformState& s = PlatformStateOf();
   const bool store = Lower(address.substr(0, 7)) == "market:";
   if (s.headless) {
     Log::Info("OpenUrl (headless): " + address);
@@ -181,29 +181,29 @@ bool Platform::OpenUrl(const std::string& address) {
   return true;
 }
 
-const std::vector<std::string>& Platform::OpenedUrls() { return State().openedUrls; }
-void Platform::ClearOpenedUrls() { State().openedUrls.clear(); }
+const std::vector<std::string>& Platform::OpenedUrls() { return PlatformStateOf().openedUrls; }
+void Platform::ClearOpenedUrls() { PlatformStateOf().openedUrls.clear(); }
 
 bool Platform::HasPermission(const std::string& permission) {
-  auto& p = State().permissions;
+  auto& p = PlatformStateOf().permissions;
   auto it = p.find(permission);
   return it != p.end() && it->second;
 }
 
 bool Platform::RequestPermission(const std::string& permission) {
-  PlatformState& s = State();
+  PlatformState& s = PlatformStateOf();
   s.permissionRequests.push_back(permission);
   s.permissions[permission] = true;
   Log::Info("Permission granted: " + permission);
   return true;
 }
 
-const std::vector<std::string>& Platform::PermissionRequests() { return State().permissionRequests; }
+const std::vector<std::string>& Platform::PermissionRequests() { return PlatformStateOf().permissionRequests; }
 
-void Platform::SetPermission(const std::string& permission, bool granted) { State().permissions[permission] = granted; }
+void Platform::SetPermission(const std::string& permission, bool granted) { PlatformStateOf().permissions[permission] = granted; }
 
 std::string Platform::ApplicationId() { return AppSettings::Current()->applicationId; }
 
-void Platform::Reset() { State() = PlatformState{}; }
+void Platform::Reset() { PlatformStateOf() = PlatformState{}; }
 
 }  // namespace engine

@@ -38,18 +38,18 @@ struct ScreenState {
   float dpi = Screen::kDefaultDpi;
   std::optional<Rect> safeArea;
 };
-ScreenState& State() {
+ScreenState& ScreenStateOf() {
   static ScreenState s;
   return s;
 }
 }  // namespace
 
-int Screen::width() { return State().width; }
-int Screen::height() { return State().height; }
-float Screen::dpi() { return State().dpi; }
+int Screen::width() { return ScreenStateOf().width; }
+int Screen::height() { return ScreenStateOf().height; }
+float Screen::dpi() { return ScreenStateOf().dpi; }
 
 Rect Screen::safeArea() {
-  const ScreenState& s = State();
+  const ScreenState& s = ScreenStateOf();
   Rect full(0, 0, static_cast<float>(s.width), static_cast<float>(s.height));
   return s.safeArea ? s.safeArea->Intersection(full) : full;
 }
@@ -59,7 +59,7 @@ void Screen::SetSize(int width, int height) {
     Log::Warning("Screen: refused the size " + std::to_string(width) + " x " + std::to_string(height));
     return;
   }
-  ScreenState& s = State();
+  ScreenState& s = ScreenStateOf();
   if (s.width == width && s.height == height) return;
   s.width = width;
   s.height = height;
@@ -71,11 +71,11 @@ void Screen::SetDpi(float dpi) {
     Log::Warning("Screen: refused a dpi that is not a positive number");
     return;
   }
-  State().dpi = dpi;
+  ScreenStateOf().dpi = dpi;
 }
 
-void Screen::SetSafeArea(const Rect& area) { State().safeArea = area; }
-void Screen::ClearSafeArea() { State().safeArea.reset(); }
+void Screen::SetSafeArea(const Rect& area) { ScreenStateOf().safeArea = area; }
+void Screen::ClearSafeArea() { ScreenStateOf().safeArea.reset(); }
 
 ScreenResizedCallbacks& Screen::OnResized() {
   static ScreenResizedCallbacks callbacks;
@@ -83,7 +83,7 @@ ScreenResizedCallbacks& Screen::OnResized() {
 }
 
 void Screen::Reset() {
-  ScreenState& s = State();
+  ScreenState& s = ScreenStateOf();
   s.dpi = kDefaultDpi;
   s.safeArea.reset();
   SetSize(kDefaultWidth, kDefaultHeight);

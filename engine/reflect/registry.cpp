@@ -10,35 +10,35 @@ struct RegistryState {
   std::map<std::string, TypeRegistry::AssetFactory> assets;
   std::map<std::string, int> orders;
 };
-RegistryState& State() {
+RegistryState& RegistryStateOf() {
   static RegistryState s;
   return s;
 }
 }  // namespace
 
 void TypeRegistry::RegisterComponentFactory(const std::string& name, ComponentFactory f, int executionOrder) {
-  State().components[name] = std::move(f);
-  State().orders.emplace(name, executionOrder);
+  RegistryStateOf().components[name] = std::move(f);
+  RegistryStateOf().orders.emplace(name, executionOrder);
 }
-void TypeRegistry::RegisterAssetFactory(const std::string& name, AssetFactory f) { State().assets[name] = std::move(f); }
+void TypeRegistry::RegisterAssetFactory(const std::string& name, AssetFactory f) { RegistryStateOf().assets[name] = std::move(f); }
 
 std::unique_ptr<Component> TypeRegistry::CreateComponent(const std::string& name) {
-  auto it = State().components.find(name);
-  if (it == State().components.end()) return nullptr;
+  auto it = RegistryStateOf().components.find(name);
+  if (it == RegistryStateOf().components.end()) return nullptr;
   return it->second();
 }
 std::shared_ptr<Asset> TypeRegistry::CreateAsset(const std::string& name) {
-  auto it = State().assets.find(name);
-  if (it == State().assets.end()) return nullptr;
+  auto it = RegistryStateOf().assets.find(name);
+  if (it == RegistryStateOf().assets.end()) return nullptr;
   return it->second();
 }
-bool TypeRegistry::HasComponent(const std::string& name) { return State().components.count(name) > 0; }
-bool TypeRegistry::HasAsset(const std::string& name) { return State().assets.count(name) > 0; }
+bool TypeRegistry::HasComponent(const std::string& name) { return RegistryStateOf().components.count(name) > 0; }
+bool TypeRegistry::HasAsset(const std::string& name) { return RegistryStateOf().assets.count(name) > 0; }
 
 int TypeRegistry::ExecutionOrder(const std::string& name) {
-  auto it = State().orders.find(name);
-  return it == State().orders.end() ? 0 : it->second;
+  auto it = RegistryStateOf().orders.find(name);
+  return it == RegistryStateOf().orders.end() ? 0 : it->second;
 }
-void TypeRegistry::SetExecutionOrder(const std::string& name, int order) { State().orders[name] = order; }
+void TypeRegistry::SetExecutionOrder(const std::string& name, int order) { RegistryStateOf().orders[name] = order; }
 
 }  // namespace engine

@@ -44,6 +44,6 @@ class TypeRegistry {
 #define JP_CAT_INNER(a, b) a##b
 #define JP_CAT(a, b) JP_CAT_INNER(a, b)
 #define JP_REGISTER_COMPONENT(T, ...) \
-  static const bool JP_CAT(jp_registered_, __LINE__) = ::engine::TypeRegistry::RegisterComponent<T>(__VA_ARGS__)
+  static const bool JP_CAT(jp_registered_, __COUNTER__) = ::engine::TypeRegistry::RegisterComponent<T>(__VA_ARGS__)
 #define JP_REGISTER_ASSET(T) \
-  static const bool JP_CAT(jp_registered_asset_, __LINE__) = ::engine::TypeRegistry::RegisterAsset<T>()
+  static const bool JP_CAT(jp_registered_asset_, __COUNTER__) = ::engine::TypeRegistry::RegisterAsset<T>()

@@ -156,7 +156,7 @@ bool View(const tinygltf::Model& m, int index, AccessorView& out, std::string& e
 }
 
 // Component `c` of element `i` as a float (normalised integers map to 0..1 or -1..1).
-float Component(const AccessorView& v, std::size_t i, int c) {
+float AccessorComponent(const AccessorView& v, std::size_t i, int c) {
   const std::uint8_t* p = v.at(i) + static_cast<std::size_t>(c) * static_cast<std::size_t>(ComponentBytes(v.componentType));
   switch (v.componentType) {
     case TINYGLTF_COMPONENT_TYPE_FLOAT: {
@@ -274,7 +274,7 @@ bool ReadMesh(const tinygltf::Model& m, const tinygltf::Mesh& src, ModelData& ou
     prim.material = p.material >= 0 && static_cast<std::size_t>(p.material) < out.materials.size() ? p.material : -1;
     prim.vertices.resize(positions.count);
     for (std::size_t i = 0; i < positions.count; ++i)
-      prim.vertices[i].position = Vec3(-Component(positions, i, 0), Component(positions, i, 1), Component(positions, i, 2));
+      prim.vertices[i].position = Vec3(-AccessorComponent(positions, i, 0), AccessorComponent(positions, i, 1), AccessorComponent(positions, i, 2));
     // Optional streams must match the positions one for one.
     auto optional = [&](const char* name, int minComponents, AccessorView& v) -> int {
       auto it = p.attributes.find(name);
@@ -310,8 +310,8 @@ bool ReadMesh(const tinygltf::Model& m, const tinygltf::Mesh& src, ModelData& ou
       for (std::size_t i = 0; i < positions.count; ++i) {
         Vec4 w(0);
         for (int c = 0; c < 4; ++c) {
-          prim.joints[i][static_cast<std::size_t>(c)] = static_cast<std::uint16_t>(Component(joints, i, c));
-          w[c] = std::max(Component(weights, i, c), 0.0f);
+          prim.joints[i][static_cast<std::size_t>(c)] = static_cast<std::uint16_t>(AccessorComponent(joints, i, c));
+          w[c] = std::max(AccessorComponent(weights, i, c), 0.0f);
         }
         // Exporters round; a vertex whose weights do not add up would shrink toward the origin.
         const float sum = w.x + w.y + w.z + w.w;
@@ -320,11 +320,11 @@ bool ReadMesh(const tinygltf::Model& m, const tinygltf::Mesh& src, ModelData& ou
     }
     for (std::size_t i = 0; i < positions.count; ++i) {
       ModelVertex& v = prim.vertices[i];
-      if (hasNormals) v.normal = Vec3(-Component(normals, i, 0), Component(normals, i, 1), Component(normals, i, 2));
-      if (hasUvs) v.uv = Vec2(Component(uvs, i, 0), Component(uvs, i, 1));
+      if (hasNormals) v.normal = Vec3(-AccessorComponent(normals, i, 0), AccessorComponent(normals, i, 1), AccessorComponent(normals, i, 2));
+      if (hasUvs) v.uv = Vec2(AccessorComponent(uvs, i, 0), AccessorComponent(uvs, i, 1));
       if (hasColors)
-        v.color = Color{Component(colors, i, 0), Component(colors, i, 1), Component(colors, i, 2),
-                        colors.components >= 4 ? Component(colors, i, 3) : 1.0f};
+        v.color = Color{AccessorComponent(colors, i, 0), AccessorComponent(colors, i, 1), AccessorComponent(colors, i, 2),
+                        colors.components >= 4 ? AccessorComponent(colors, i, 3) : 1.0f};
     }
     if (p.indices >= 0) {
       AccessorView idx;
@@ -459,7 +459,7 @@ int MappedNode(const std::vector<int>& index, int gltfNode) {
 Mat4 MirroredMatrix(const AccessorView& v, std::size_t i) {
   Mat4 m;
   for (int c = 0; c < 4; ++c)
-    for (int r = 0; r < 4; ++r) m[c][r] = Component(v, i, c * 4 + r);
+    for (int r = 0; r < 4; ++r) m[c][r] = AccessorComponent(v, i, c * 4 + r);
   return kMirror * m * kMirror;
 }
 
@@ -565,14 +565,14 @@ bool ReadAnimations(const tinygltf::Model& m, const std::vector<int>& index, Mod
       c.times.resize(in.count);
       c.values.resize(in.count);
       for (std::size_t k = 0; k < in.count; ++k) {
-        c.times[k] = Component(in, k, 0);
+        c.times[k] = AccessorComponent(in, k, 0);
         if (k > 0 && c.times[k] < c.times[k - 1]) {
           error = what + ": key times go backwards";
           return false;
         }
         const std::size_t at = k * perKey + (spline ? 1 : 0);
-        Vec4 v(Component(values, at, 0), Component(values, at, 1), Component(values, at, 2),
-               wanted == 4 ? Component(values, at, 3) : 0.0f);
+        Vec4 v(AccessorComponent(values, at, 0), AccessorComponent(values, at, 1), AccessorComponent(values, at, 2),
+               wanted == 4 ? AccessorComponent(values, at, 3) : 0.0f);
         // Mirrored in x as the nodes are.
         if (c.path == ModelChannelPath::Translation) v.x = -v.x;
         if (c.path == ModelChannelPath::Rotation) v = Vec4(v.x, -v.y, -v.z, v.w);

@@ -5,7 +5,6 @@
 
 namespace engine {
 namespace {
-constexpr float kPi = 3.14159265358979f;
 constexpr float kBack = 1.70158f;         // the usual overshoot, about 10 %
 constexpr float kBackInOut = kBack * 1.525f;
 

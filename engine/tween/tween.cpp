@@ -12,7 +12,6 @@
 namespace engine {
 
 namespace {
-constexpr float kPi = 3.14159265358979f;
 // Frame times are floats summed in doubles: a 0.3 s tween at 1/60 s frames must end on its
 // 18th frame, not one frame late because of rounding.
 constexpr double kTimeEpsilon = 1e-6;
