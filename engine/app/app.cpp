@@ -69,10 +69,10 @@ App::~App() {
   g_app = previous_;
 }
 
-App& App::Current(std::source_location caller) {
+App& App::Current(const char* callerFile, int callerLine, const char* callerFunction) {
   if (!g_app)
-    throw std::logic_error(std::string("No engine::App is running: ") + caller.function_name() + " (" +
-                           caller.file_name() + ":" + std::to_string(caller.line()) +
+    throw std::logic_error(std::string("No engine::App is running: ") + callerFunction + " (" + callerFile + ":" +
+                           std::to_string(callerLine) +
                            ") needs the app's scene and services; make an App first");
   return *g_app;
 }

@@ -2,7 +2,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <source_location>
 #include <string>
 
 #include "engine/app/time.hpp"
@@ -35,7 +34,10 @@ class App {
   // The app whose frame runs now, else the latest made. Without one it throws std::logic_error
   // naming the caller: every scene, service and store belongs to an app, so code that may run
   // without one asks HasCurrent first.
-  static App& Current(std::source_location caller = std::source_location::current());
+  // The caller's place is filled in by the compiler (the builtins behind std::source_location,
+  // which the clang of the fuzz build and the browser build's library do not offer yet).
+  static App& Current(const char* callerFile = __builtin_FILE(), int callerLine = __builtin_LINE(),
+                      const char* callerFunction = __builtin_FUNCTION());
   static bool HasCurrent();
 
   Scene& scene() { return *scene_; }
