@@ -16,6 +16,7 @@
 #include <unordered_map>
 
 #include "engine/core/log.hpp"
+#include "engine/core/math.hpp"
 
 namespace engine {
 

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "engine/core/log.hpp"
+#include "engine/core/math.hpp"
 #include "engine/nav/nav_agent.hpp"
 #include "engine/nav/nav_obstacle.hpp"
 #include "engine/nav/nav_region.hpp"

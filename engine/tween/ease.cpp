@@ -1,5 +1,7 @@
 #include "engine/tween/ease.hpp"
 
+#include "engine/core/math.hpp"
+
 #include <algorithm>
 #include <cmath>
 

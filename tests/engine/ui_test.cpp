@@ -11,6 +11,7 @@
 #include "engine/input/input.hpp"
 #include "engine/input/scripted_input_source.hpp"
 #include "engine/platform/screen.hpp"
+#include "engine/reflect/json.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/material.hpp"
 #include "engine/ui/button.hpp"
