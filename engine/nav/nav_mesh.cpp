@@ -603,15 +603,197 @@ void KeepDistinctCorners(const float* pts, int n, Out&& keep) {
 }
 }  // namespace
 
-bool NavMesh::StraightPathNext(const Vec3& from, const Vec3& to, const std::uint32_t* polys, int count, Vec3& next) const {
+namespace {
+// The opening from polygon `from` into its neighbour `to`, seen from `from` (left and right),
+// narrowed to the part a link across a tile border covers; false when they are not neighbours.
+bool PortalPoints(const dtNavMesh& nav, dtPolyRef from, dtPolyRef to, float* left, float* right, unsigned char& toType) {
+  const dtMeshTile* fromTile = nullptr;
+  const dtPoly* fromPoly = nullptr;
+  const dtMeshTile* toTile = nullptr;
+  const dtPoly* toPoly = nullptr;
+  if (dtStatusFailed(nav.getTileAndPolyByRef(from, &fromTile, &fromPoly))) return false;
+  if (dtStatusFailed(nav.getTileAndPolyByRef(to, &toTile, &toPoly))) return false;
+  toType = toPoly->getType();
+  const dtLink* link = nullptr;
+  for (unsigned int i = fromPoly->firstLink; i != DT_NULL_LINK; i = fromTile->links[i].next)
+    if (fromTile->links[i].ref == to) {
+      link = &fromTile->links[i];
+      break;
+    }
+  if (!link) return false;
+  // A connection that is not floor opens at one of its vertices.
+  if (fromPoly->getType() == DT_POLYTYPE_OFFMESH_CONNECTION) {
+    dtVcopy(left, &fromTile->verts[fromPoly->verts[link->edge] * 3]);
+    dtVcopy(right, left);
+    return true;
+  }
+  if (toPoly->getType() == DT_POLYTYPE_OFFMESH_CONNECTION) {
+    for (unsigned int i = toPoly->firstLink; i != DT_NULL_LINK; i = toTile->links[i].next)
+      if (toTile->links[i].ref == from) {
+        dtVcopy(left, &toTile->verts[toPoly->verts[toTile->links[i].edge] * 3]);
+        dtVcopy(right, left);
+        return true;
+      }
+    return false;
+  }
+  const float* v0 = &fromTile->verts[fromPoly->verts[link->edge] * 3];
+  const float* v1 = &fromTile->verts[fromPoly->verts[(link->edge + 1) % static_cast<int>(fromPoly->vertCount)] * 3];
+  dtVcopy(left, v0);
+  dtVcopy(right, v1);
+  if (link->side != 0xff && (link->bmin != 0 || link->bmax != 255)) {
+    const float s = 1.0f / 255.0f;
+    dtVlerp(left, v0, v1, link->bmin * s);
+    dtVlerp(right, v0, v1, link->bmax * s);
+  }
+  return true;
+}
+}  // namespace
+
+void NavPathMemo::DropFront(int k) {
+  if (k <= 0) return;
+  const std::size_t n = std::min(portals.size(), static_cast<std::size_t>(k));
+  portals.erase(portals.begin(), portals.begin() + static_cast<std::ptrdiff_t>(n));
+}
+
+bool NavMesh::PathEnd(NavPathMemo& memo, std::uint32_t last, const float* to, float* end) const {
+  if (!memo.endKnown || memo.endPoly != last || std::memcmp(memo.endFor, to, sizeof memo.endFor) != 0) {
+    memo.endKnown = true;
+    memo.endPoly = last;
+    dtVcopy(memo.endFor, to);
+    memo.endOk = dtStatusSucceed(query_->closestPointOnPolyBoundary(last, to, memo.end));
+  }
+  if (memo.endOk) dtVcopy(end, memo.end);
+  return memo.endOk;
+}
+
+const NavPathMemo::Portal& NavMesh::PortalOf(NavPathMemo& memo, const std::uint32_t* polys, int i) const {
+  NavPathMemo::Portal& p = memo.portals[static_cast<std::size_t>(i)];
+  if (!p.known || p.from != polys[i] || p.to != polys[i + 1]) {
+    p.known = true;
+    p.from = polys[i];
+    p.to = polys[i + 1];
+    p.ok = PortalPoints(*navMesh_, p.from, p.to, p.left, p.right, p.toType);
+  }
+  return p;
+}
+
+// Detour's string pulling (options none), step for step, with the end of the path and the
+// openings between its polygons taken from the memo: the same float operations on the same
+// values give the same points.
+bool NavMesh::StraightPathPoints(const float* from, const float* to, const std::uint32_t* polys, int count, float* points,
+                                 unsigned char* flags, int maxPoints, int& n, NavPathMemo* memo) const {
+  n = 0;
+  if (!query_) return false;
+  if (!memo) {
+    return dtStatusSucceed(query_->findStraightPath(from, to, polys, count, points, flags, nullptr, &n, maxPoints));
+  }
+  if (!dtVisfinite(from) || !dtVisfinite(to) || !polys || count <= 0 || !polys[0] || maxPoints <= 0) return false;
+  if (memo->version != version_) {
+    memo->version = version_;
+    memo->endKnown = false;
+    memo->portals.clear();
+  }
+  float start[3], end[3];
+  if (dtStatusFailed(query_->closestPointOnPolyBoundary(polys[0], from, start))) return false;
+  if (!PathEnd(*memo, polys[count - 1], to, end)) return false;
+  if (memo->portals.size() < static_cast<std::size_t>(count - 1)) memo->portals.resize(static_cast<std::size_t>(count - 1));
+
+  // False once the list is full or ends.
+  auto append = [&](const float* pos, unsigned char f) {
+    if (n > 0 && dtVequal(&points[(n - 1) * 3], pos)) {
+      if (flags) flags[n - 1] = f;
+      return true;
+    }
+    dtVcopy(&points[n * 3], pos);
+    if (flags) flags[n] = f;
+    n++;
+    return n < maxPoints && f != DT_STRAIGHTPATH_END;
+  };
+  if (!append(start, DT_STRAIGHTPATH_START)) return true;
+  if (count > 1) {
+    float apex[3], left[3], right[3];
+    dtVcopy(apex, start);
+    dtVcopy(left, apex);
+    dtVcopy(right, apex);
+    int apexIndex = 0, leftIndex = 0, rightIndex = 0;
+    unsigned char leftType = 0, rightType = 0;
+    std::uint32_t leftRef = polys[0], rightRef = polys[0];
+    for (int i = 0; i < count; ++i) {
+      const float* l = end;
+      const float* r = end;
+      unsigned char toType = DT_POLYTYPE_GROUND;
+      if (i + 1 < count) {
+        const NavPathMemo::Portal& p = PortalOf(*memo, polys, i);
+        if (!p.ok) {
+          // The next polygon is gone: the path so far, ending on this one.
+          float cut[3];
+          if (dtStatusFailed(query_->closestPointOnPolyBoundary(polys[i], to, cut))) return false;
+          append(cut, 0);
+          return true;
+        }
+        l = p.left;
+        r = p.right;
+        toType = p.toType;
+        if (i == 0) {
+          float t;
+          if (dtDistancePtSegSqr2D(apex, l, r, t) < dtSqr(0.001f)) continue;
+        }
+      }
+      if (dtTriArea2D(apex, right, r) <= 0.0f) {
+        if (dtVequal(apex, right) || dtTriArea2D(apex, left, r) > 0.0f) {
+          dtVcopy(right, r);
+          rightRef = i + 1 < count ? polys[i + 1] : 0;
+          rightType = toType;
+          rightIndex = i;
+        } else {
+          dtVcopy(apex, left);
+          apexIndex = leftIndex;
+          unsigned char f = 0;
+          if (!leftRef) f = DT_STRAIGHTPATH_END;
+          else if (leftType == DT_POLYTYPE_OFFMESH_CONNECTION) f = DT_STRAIGHTPATH_OFFMESH_CONNECTION;
+          if (!append(apex, f)) return true;
+          dtVcopy(left, apex);
+          dtVcopy(right, apex);
+          leftIndex = rightIndex = apexIndex;
+          i = apexIndex;
+          continue;
+        }
+      }
+      if (dtTriArea2D(apex, left, l) >= 0.0f) {
+        if (dtVequal(apex, left) || dtTriArea2D(apex, right, l) < 0.0f) {
+          dtVcopy(left, l);
+          leftRef = i + 1 < count ? polys[i + 1] : 0;
+          leftType = toType;
+          leftIndex = i;
+        } else {
+          dtVcopy(apex, right);
+          apexIndex = rightIndex;
+          unsigned char f = 0;
+          if (!rightRef) f = DT_STRAIGHTPATH_END;
+          else if (rightType == DT_POLYTYPE_OFFMESH_CONNECTION) f = DT_STRAIGHTPATH_OFFMESH_CONNECTION;
+          if (!append(apex, f)) return true;
+          dtVcopy(left, apex);
+          dtVcopy(right, apex);
+          leftIndex = rightIndex = apexIndex;
+          i = apexIndex;
+          continue;
+        }
+      }
+    }
+  }
+  append(end, DT_STRAIGHTPATH_END);
+  return true;
+}
+
+bool NavMesh::StraightPathNext(const Vec3& from, const Vec3& to, const std::uint32_t* polys, int count, Vec3& next,
+                               NavPathMemo* memo) const {
   if (!query_ || count <= 0) return false;
   // Detour lays the corners out in order and stops when its buffer is full, so a short buffer
   // gives the start of the whole list.
   constexpr int kLook = 2;
   float pts[kLook * 3];
   int n = 0;
-  if (dtStatusFailed(query_->findStraightPath(&from.x, &to.x, polys, count, pts, nullptr, nullptr, &n, kLook)) || n <= 0)
-    return false;
+  if (!StraightPathPoints(&from.x, &to.x, polys, count, pts, nullptr, kLook, n, memo) || n <= 0) return false;
   int kept = 0;
   KeepDistinctCorners(pts, n, [&](const Vec3& p) {
     if (++kept == 2) next = p;
@@ -621,22 +803,26 @@ bool NavMesh::StraightPathNext(const Vec3& from, const Vec3& to, const std::uint
 }
 
 bool NavMesh::StraightPathEnds(const Vec3& from, const Vec3& to, const std::uint32_t* polys, int count, Vec3& start,
-                               Vec3& end) const {
+                               Vec3& end, NavPathMemo* memo) const {
   // The funnel adds at most one corner per polygon after the first, besides the two ends.
   if (!query_ || count <= 0 || count + 1 > kMaxCorners) return false;
-  return dtStatusSucceed(query_->closestPointOnPolyBoundary(polys[0], &from.x, &start.x)) &&
-         dtStatusSucceed(query_->closestPointOnPolyBoundary(polys[count - 1], &to.x, &end.x));
+  if (!dtStatusSucceed(query_->closestPointOnPolyBoundary(polys[0], &from.x, &start.x))) return false;
+  if (!memo) return dtStatusSucceed(query_->closestPointOnPolyBoundary(polys[count - 1], &to.x, &end.x));
+  if (memo->version != version_) {
+    memo->version = version_;
+    memo->endKnown = false;
+    memo->portals.clear();
+  }
+  return PathEnd(*memo, polys[count - 1], &to.x, &end.x);
 }
 
 bool NavMesh::StraightPath(const Vec3& from, const Vec3& to, const std::uint32_t* polys, int count,
-                           std::vector<Vec3>& corners) const {
+                           std::vector<Vec3>& corners, NavPathMemo* memo) const {
   corners.clear();
   if (!query_ || count <= 0) return false;
   float pts[kMaxCorners * 3];
   int n = 0;
-  if (dtStatusFailed(query_->findStraightPath(&from.x, &to.x, polys, count, pts, nullptr, nullptr, &n, kMaxCorners)) ||
-      n <= 0)
-    return false;
+  if (!StraightPathPoints(&from.x, &to.x, polys, count, pts, nullptr, kMaxCorners, n, memo) || n <= 0) return false;
   KeepDistinctCorners(pts, n, [&](const Vec3& p) {
     corners.push_back(p);
     return true;

@@ -56,6 +56,26 @@ struct NavTriangulation {
   std::vector<int> indices;
 };
 
+// What the straight path along a list of polygons keeps from one question to the next: where its
+// end lands on its last polygon and the openings between its polygons. Each entry remembers the
+// polygons (and mesh version) it was worked out for, so a path that changes only pays for what
+// changed, and a stale entry is never used.
+struct NavPathMemo {
+  struct Portal {
+    std::uint32_t from = 0, to = 0;
+    float left[3] = {}, right[3] = {};
+    unsigned char toType = 0;
+    bool known = false, ok = false;
+  };
+  std::uint64_t version = ~0ull;
+  bool endKnown = false, endOk = false;
+  std::uint32_t endPoly = 0;
+  float endFor[3] = {}, end[3] = {};
+  std::vector<Portal> portals;  // portals[i]: from polygon i to polygon i + 1 of the path
+  // The path lost its first `k` polygons: the openings after them keep their places.
+  void DropFront(int k);
+};
+
 // The walkable mesh: Recast builds it tile by tile into a Detour tile cache, so footprints that
 // come and go (NavObstacle) only rebuild the tiles they touch, and region polygons carry their own
 // area id so a region closes by flipping polygon flags.
@@ -108,15 +128,21 @@ class NavMesh {
   bool Raycast(const Vec3& from, const Vec3& to, Vec3* hit) const;
   // Corners of the straight path through `polys` from `from` to `to`.
   bool StraightPath(const Vec3& from, const Vec3& to, const std::uint32_t* polys, int count,
-                    std::vector<Vec3>& corners) const;
+                    std::vector<Vec3>& corners, NavPathMemo* memo = nullptr) const;
+  // The first `maxPoints` points of Detour's straight path (with their flags when `flags` is
+  // given), exactly as it lays them out; with a memo, what depends on the path alone is reused.
+  // False when Detour would fail.
+  bool StraightPathPoints(const float* from, const float* to, const std::uint32_t* polys, int count, float* points,
+                          unsigned char* flags, int maxPoints, int& n, NavPathMemo* memo = nullptr) const;
   // Where that straight path starts and ends (`from` and `to` put onto the first and last
   // polygons, as StraightPath puts them); false when they cannot be found or the path could have
   // more corners than StraightPath reports, so that its length need not end at `end`.
   // The second corner of StraightPath's list, working out no more of the path than that takes;
   // false when a short look does not settle it (the caller then lays out the whole path).
-  bool StraightPathNext(const Vec3& from, const Vec3& to, const std::uint32_t* polys, int count, Vec3& next) const;
+  bool StraightPathNext(const Vec3& from, const Vec3& to, const std::uint32_t* polys, int count, Vec3& next,
+                        NavPathMemo* memo = nullptr) const;
   bool StraightPathEnds(const Vec3& from, const Vec3& to, const std::uint32_t* polys, int count, Vec3& start,
-                        Vec3& end) const;
+                        Vec3& end, NavPathMemo* memo = nullptr) const;
   bool IsPassable(std::uint32_t ref) const;
   const NavTriangulation& Triangulation() const;
 
@@ -130,6 +156,8 @@ class NavMesh {
  private:
   struct Impl;
   void FlushIfBatchFull();
+  bool PathEnd(NavPathMemo& memo, std::uint32_t last, const float* to, float* end) const;
+  const NavPathMemo::Portal& PortalOf(NavPathMemo& memo, const std::uint32_t* polys, int i) const;
   Vec3 ClampToBounds(const Vec3& p) const;
 
   NavMeshSettings settings_;

@@ -451,6 +451,7 @@ bool NavWorld::FollowPath(AgentPath& p, const Vec3& pos, std::uint32_t ref) cons
       if (k > 0) {
         std::memmove(p.polys.data(), p.polys.data() + k, static_cast<std::size_t>(p.count - k) * sizeof(std::uint32_t));
         p.count -= k;
+        p.memo.DropFront(k);
       }
       p.pos = pos;
       return true;
@@ -781,9 +782,9 @@ void NavWorld::AgentCorners(const NavAgent& a) const {
     Vec3 pos = ToVec(ag->npos);
     Phase shown = a.phase_ == Phase::Pending ? a.phaseBeforeRequest_ : a.phase_;
     if (a.walking_) {
-      const AgentPath& p = PathOf(a);
+      AgentPath& p = PathOf(a);
       // A path whose corners cannot be found is not reported as one: the agent plans again.
-      a.cornersFailed_ = !mesh_.StraightPath(pos, p.target, p.polys.data(), p.count, out) || out.empty();
+      a.cornersFailed_ = !mesh_.StraightPath(pos, p.target, p.polys.data(), p.count, out, &p.memo) || out.empty();
       if (a.cornersFailed_)
         out.assign({pos});
       else
@@ -806,10 +807,10 @@ float NavWorld::AgentRemainingAtLeast(const NavAgent& a) const {
   a.atLeast_ = 0;
   const dtCrowdAgent* ag = CrowdAgent(a);
   if (!ag || !a.walking_) return 0;
-  const AgentPath& p = PathOf(a);
+  AgentPath& p = PathOf(a);
   const Vec3 pos = ToVec(ag->npos);
   Vec3 start, end;
-  if (!mesh_.StraightPathEnds(pos, p.target, p.polys.data(), p.count, start, end)) return 0;
+  if (!mesh_.StraightPathEnds(pos, p.target, p.polys.data(), p.count, start, end, &p.memo)) return 0;
   // The corners run from the agent to the end (or to within the 1e-4 by which StraightPath
   // merges corners); when they all merge into the first, the end lies by the path's start. So
   // the sum of the legs is at least the direct distance to the end less the agent's distance
@@ -823,8 +824,8 @@ bool NavWorld::AgentNextCorner(const NavAgent& a, Vec3& next) const {
   if (a.cornersStamp_ == stamp_ || !a.walking_) return false;
   const dtCrowdAgent* ag = CrowdAgent(a);
   if (!ag) return false;
-  const AgentPath& p = PathOf(a);
-  return mesh_.StraightPathNext(ToVec(ag->npos), p.target, p.polys.data(), p.count, next);
+  AgentPath& p = PathOf(a);
+  return mesh_.StraightPathNext(ToVec(ag->npos), p.target, p.polys.data(), p.count, next, &p.memo);
 }
 
 // ---- the frame -------------------------------------------------------------------------------
@@ -899,9 +900,7 @@ void NavWorld::RefreshCorners(NavAgent& a, dtCrowdAgent& ag) {
   float verts[5 * 3];
   unsigned char flags[5];
   int n = 0;
-  a.steerFailed_ = p.count <= 0 ||
-                   dtStatusFailed(mesh_.query()->findStraightPath(&p.pos.x, &p.target.x, p.polys.data(), p.count, verts, flags,
-                                                                  nullptr, &n, 5)) ||
+  a.steerFailed_ = p.count <= 0 || !mesh_.StraightPathPoints(&p.pos.x, &p.target.x, p.polys.data(), p.count, verts, flags, 5, n, &p.memo) ||
                    n <= 0;
   if (a.steerFailed_) n = 0;
   int first = 0;

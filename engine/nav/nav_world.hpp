@@ -83,6 +83,7 @@ class NavWorld {
     std::vector<std::uint32_t> polys;
     int count = 0;
     Vec3 pos{0}, target{0};
+    NavPathMemo memo;
   };
   struct Hold {
     NavAgent* agent;
