@@ -169,7 +169,9 @@ inline bool ScaledParkScene(int machines, int employees, const std::string& outP
   }
   for (auto& o : added) scene["objects"].push_back(std::move(o));
 
-  // The floor grows to cover every block; the crowd takes every walker.
+  // The floor grows to cover every block; the crowd takes every walker. (Adding objects may have
+  // moved the floor's entry.)
+  floor = FindRoot(scene, "Floor");
   const int rows = (block - 1) / kColumns + 1;
   const int columns = std::min(block, kColumns);
   auto pos = floor->value("position", std::vector<float>{0, 0, 0});
@@ -177,7 +179,8 @@ inline bool ScaledParkScene(int machines, int employees, const std::string& outP
   const float extraX = kBlockX * static_cast<float>(columns - 1), extraZ = kBlockZ * static_cast<float>(rows - 1);
   (*floor)["position"] = {pos[0] + extraX / 2, pos[1], pos[2] + extraZ / 2};
   (*floor)["scale"] = {scale[0] + extraX, scale[1], scale[2] + extraZ};
-  scene["objects"].push_back({{"name", "Navigation"}, {"components", {{{"type", "NavSettings"}, {"maxAgents", 2048}}}}});
+  if (engine::Json* nav = FindComponent(*floor, "NavSettings")) (*nav)["maxAgents"] = 2048;
+  else scene["objects"].push_back({{"name", "Navigation"}, {"components", {{{"type", "NavSettings"}, {"maxAgents", 2048}}}}});
 
   std::ofstream out(outPath);
   out << scene.dump();
