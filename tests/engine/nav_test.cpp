@@ -1,7 +1,10 @@
+#include <DetourNavMeshQuery.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
 
 #include "engine/engine.hpp"
 #include "engine/nav/nav_agent.hpp"
@@ -200,6 +203,75 @@ TEST_F(NavTest, QuickPathAnswersAgreeWithTheCornersLaidOut) {
     scene.Destroy(a->sceneObject());
     app.Frame();
   }
+}
+
+// Straight paths answered from a path's memo must be Detour's own, point for point and flag for
+// flag, however earlier questions left the memo: walked along (its front dropped), moved to
+// another path, skipped ahead, on a mesh that has changed since, or on a path broken in two.
+TEST_F(NavTest, StraightPathsFromAMemoAreDetoursOwn) {
+  Floor(Vec3(0), Vec3(40, 0.2f, 40));
+  for (int i = 0; i < 12; ++i)
+    Wall(Vec3(-15.0f + 6.0f * static_cast<float>(i % 6) + 2.5f * static_cast<float>(i / 6), 1, -8.0f + 14.0f * static_cast<float>(i / 6)),
+         Vec3(1.0f + static_cast<float>(i % 3), 2, 6.0f - static_cast<float>(i % 4)));
+  Build();
+  ASSERT_TRUE(nav.HasMesh());
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> coord(-19.5f, 19.5f), jitter(-0.6f, 0.6f);
+  NavPathMemo memo;
+  int compared = 0;
+  auto compare = [&](const Vec3& from, const Vec3& to, const std::uint32_t* polys, int count) {
+    for (int max : {1, 2, 3, 5, 64}) {
+      float want[64 * 3], got[64 * 3];
+      unsigned char wantFlags[64], gotFlags[64];
+      int wantN = 0, gotN = 0;
+      const bool wantOk = dtStatusSucceed(
+          nav.mesh().query()->findStraightPath(&from.x, &to.x, polys, count, want, wantFlags, nullptr, &wantN, max));
+      const bool gotOk = nav.mesh().StraightPathPoints(&from.x, &to.x, polys, count, got, gotFlags, max, gotN, &memo);
+      ASSERT_EQ(wantOk, gotOk) << "max " << max;
+      if (!wantOk) continue;
+      ASSERT_EQ(wantN, gotN) << "max " << max;
+      EXPECT_EQ(std::memcmp(want, got, sizeof(float) * 3 * static_cast<std::size_t>(wantN)), 0) << "max " << max;
+      EXPECT_EQ(std::memcmp(wantFlags, gotFlags, static_cast<std::size_t>(wantN)), 0) << "max " << max;
+      compared++;
+    }
+  };
+  std::vector<std::uint32_t> last;
+  for (int trial = 0; trial < 120; ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    if (trial == 60) {
+      // A wall appears across the middle: the mesh changes under the memo.
+      SceneObject* o = scene.CreateObject("Crate");
+      o->transform().SetPosition(Vec3(0, 0.5f, 0));
+      o->AddComponent<NavObstacle>()->size = Vec3(8, 1, 1);
+      app.Frame();
+    }
+    std::uint32_t ra = 0, rb = 0;
+    Vec3 pa, pb;
+    if (!nav.mesh().FindNearestAnywhere(Vec3(coord(rng), 0, coord(rng)), &ra, &pa) ||
+        !nav.mesh().FindNearestAnywhere(Vec3(coord(rng), 0, coord(rng)), &rb, &pb))
+      continue;
+    std::uint32_t polys[256];
+    int n = 0;
+    nav.mesh().query()->findPath(ra, rb, &pa.x, &pb.x, nav.mesh().filter(), polys, &n, 256);
+    if (n <= 0) continue;
+    // Along the path, from points near (not always on) the polygon in front: a step of one
+    // drops the memo's front as a walker's path does, a longer step leaves it misplaced.
+    const int step = 1 + trial % 3;
+    for (int k = 0; k < n; k += step) {
+      const float t = static_cast<float>(k) / static_cast<float>(n);
+      const Vec3 from = pa + (pb - pa) * t + Vec3(jitter(rng), 0, jitter(rng));
+      compare(from, pb, polys + k, n - k);
+      if (step == 1) memo.DropFront(1);
+    }
+    // The start of this path joined to the end of the last: no opening where they meet.
+    if (!last.empty() && n > 1) {
+      std::vector<std::uint32_t> broken(polys, polys + n / 2 + 1);
+      broken.insert(broken.end(), last.begin() + static_cast<std::ptrdiff_t>(last.size() / 2), last.end());
+      compare(pa, pb, broken.data(), static_cast<int>(broken.size()));
+    }
+    last.assign(polys, polys + n);
+  }
+  EXPECT_GT(compared, 2000);
 }
 
 TEST_F(NavTest, AgentTurnsTowardsItsMotionAtItsAngularSpeed) {
