@@ -655,12 +655,48 @@ void NavPathMemo::DropFront(int k) {
   portals.erase(portals.begin(), portals.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
+void NavMesh::Refresh(NavPathMemo& memo) const {
+  if (memo.version == version_) return;
+  memo.version = version_;
+  memo.startKnown = false;
+  memo.endKnown = false;
+  memo.portals.clear();
+}
+
+bool NavMesh::ClosestOnBoundary(std::uint32_t ref, const float* pos, float* closest) const {
+  const dtMeshTile* tile = nullptr;
+  const dtPoly* poly = nullptr;
+  if (dtVisfinite(pos) && dtStatusSucceed(navMesh_->getTileAndPolyByRef(ref, &tile, &poly))) {
+    float verts[DT_VERTS_PER_POLYGON * 3];
+    const int nv = poly->vertCount;
+    for (int i = 0; i < nv; ++i) dtVcopy(&verts[i * 3], &tile->verts[poly->verts[i] * 3]);
+    // Inside (by the same test) Detour answers with the point itself; only a point outside
+    // needs its search of the edges.
+    if (dtPointInPolygon(pos, verts, nv)) {
+      dtVcopy(closest, pos);
+      return true;
+    }
+  }
+  return dtStatusSucceed(query_->closestPointOnPolyBoundary(ref, pos, closest));
+}
+
+bool NavMesh::PathStart(NavPathMemo& memo, std::uint32_t first, const float* from, float* start) const {
+  if (!memo.startKnown || memo.startPoly != first || std::memcmp(memo.startFor, from, sizeof memo.startFor) != 0) {
+    memo.startKnown = true;
+    memo.startPoly = first;
+    dtVcopy(memo.startFor, from);
+    memo.startOk = ClosestOnBoundary(first, from, memo.start);
+  }
+  if (memo.startOk) dtVcopy(start, memo.start);
+  return memo.startOk;
+}
+
 bool NavMesh::PathEnd(NavPathMemo& memo, std::uint32_t last, const float* to, float* end) const {
   if (!memo.endKnown || memo.endPoly != last || std::memcmp(memo.endFor, to, sizeof memo.endFor) != 0) {
     memo.endKnown = true;
     memo.endPoly = last;
     dtVcopy(memo.endFor, to);
-    memo.endOk = dtStatusSucceed(query_->closestPointOnPolyBoundary(last, to, memo.end));
+    memo.endOk = ClosestOnBoundary(last, to, memo.end);
   }
   if (memo.endOk) dtVcopy(end, memo.end);
   return memo.endOk;
@@ -688,14 +724,9 @@ bool NavMesh::StraightPathPoints(const float* from, const float* to, const std::
     return dtStatusSucceed(query_->findStraightPath(from, to, polys, count, points, flags, nullptr, &n, maxPoints));
   }
   if (!dtVisfinite(from) || !dtVisfinite(to) || !polys || count <= 0 || !polys[0] || maxPoints <= 0) return false;
-  if (memo->version != version_) {
-    memo->version = version_;
-    memo->endKnown = false;
-    memo->portals.clear();
-  }
+  Refresh(*memo);
   float start[3], end[3];
-  if (dtStatusFailed(query_->closestPointOnPolyBoundary(polys[0], from, start))) return false;
-  if (!PathEnd(*memo, polys[count - 1], to, end)) return false;
+  if (!PathStart(*memo, polys[0], from, start) || !PathEnd(*memo, polys[count - 1], to, end)) return false;
   if (memo->portals.size() < static_cast<std::size_t>(count - 1)) memo->portals.resize(static_cast<std::size_t>(count - 1));
 
   // False once the list is full or ends.
@@ -806,14 +837,11 @@ bool NavMesh::StraightPathEnds(const Vec3& from, const Vec3& to, const std::uint
                                Vec3& end, NavPathMemo* memo) const {
   // The funnel adds at most one corner per polygon after the first, besides the two ends.
   if (!query_ || count <= 0 || count + 1 > kMaxCorners) return false;
-  if (!dtStatusSucceed(query_->closestPointOnPolyBoundary(polys[0], &from.x, &start.x))) return false;
-  if (!memo) return dtStatusSucceed(query_->closestPointOnPolyBoundary(polys[count - 1], &to.x, &end.x));
-  if (memo->version != version_) {
-    memo->version = version_;
-    memo->endKnown = false;
-    memo->portals.clear();
-  }
-  return PathEnd(*memo, polys[count - 1], &to.x, &end.x);
+  if (!memo)
+    return dtStatusSucceed(query_->closestPointOnPolyBoundary(polys[0], &from.x, &start.x)) &&
+           dtStatusSucceed(query_->closestPointOnPolyBoundary(polys[count - 1], &to.x, &end.x));
+  Refresh(*memo);
+  return PathStart(*memo, polys[0], &from.x, &start.x) && PathEnd(*memo, polys[count - 1], &to.x, &end.x);
 }
 
 bool NavMesh::StraightPath(const Vec3& from, const Vec3& to, const std::uint32_t* polys, int count,

@@ -68,6 +68,10 @@ struct NavPathMemo {
     bool known = false, ok = false;
   };
   std::uint64_t version = ~0ull;
+  // The last start asked about (an agent asks several things from where it stands).
+  bool startKnown = false, startOk = false;
+  std::uint32_t startPoly = 0;
+  float startFor[3] = {}, start[3] = {};
   bool endKnown = false, endOk = false;
   std::uint32_t endPoly = 0;
   float endFor[3] = {}, end[3] = {};
@@ -157,6 +161,9 @@ class NavMesh {
   struct Impl;
   void FlushIfBatchFull();
   bool PathEnd(NavPathMemo& memo, std::uint32_t last, const float* to, float* end) const;
+  bool PathStart(NavPathMemo& memo, std::uint32_t first, const float* from, float* start) const;
+  bool ClosestOnBoundary(std::uint32_t ref, const float* pos, float* closest) const;
+  void Refresh(NavPathMemo& memo) const;
   const NavPathMemo::Portal& PortalOf(NavPathMemo& memo, const std::uint32_t* polys, int i) const;
   Vec3 ClampToBounds(const Vec3& p) const;
 

@@ -205,9 +205,10 @@ TEST_F(NavTest, QuickPathAnswersAgreeWithTheCornersLaidOut) {
   }
 }
 
-// Straight paths answered from a path's memo must be Detour's own, point for point and flag for
-// flag, however earlier questions left the memo: walked along (its front dropped), moved to
-// another path, skipped ahead, on a mesh that has changed since, or on a path broken in two.
+// Straight paths (and their two ends) answered from a path's memo must be Detour's own, point
+// for point and flag for flag, however earlier questions left the memo: walked along (its front
+// dropped), moved to another path, skipped ahead, on a mesh that has changed since, or on a path
+// broken in two.
 TEST_F(NavTest, StraightPathsFromAMemoAreDetoursOwn) {
   Floor(Vec3(0), Vec3(40, 0.2f, 40));
   for (int i = 0; i < 12; ++i)
@@ -233,6 +234,15 @@ TEST_F(NavTest, StraightPathsFromAMemoAreDetoursOwn) {
       EXPECT_EQ(std::memcmp(want, got, sizeof(float) * 3 * static_cast<std::size_t>(wantN)), 0) << "max " << max;
       EXPECT_EQ(std::memcmp(wantFlags, gotFlags, static_cast<std::size_t>(wantN)), 0) << "max " << max;
       compared++;
+    }
+    Vec3 wantStart, wantEnd, gotStart, gotEnd;
+    const bool wantEnds = count + 1 <= 256 &&
+                          dtStatusSucceed(nav.mesh().query()->closestPointOnPolyBoundary(polys[0], &from.x, &wantStart.x)) &&
+                          dtStatusSucceed(nav.mesh().query()->closestPointOnPolyBoundary(polys[count - 1], &to.x, &wantEnd.x));
+    ASSERT_EQ(wantEnds, nav.mesh().StraightPathEnds(from, to, polys, count, gotStart, gotEnd, &memo));
+    if (wantEnds) {
+      EXPECT_EQ(std::memcmp(&wantStart, &gotStart, sizeof wantStart), 0);
+      EXPECT_EQ(std::memcmp(&wantEnd, &gotEnd, sizeof wantEnd), 0);
     }
   };
   std::vector<std::uint32_t> last;
