@@ -749,6 +749,21 @@ bool NavMesh::StraightPathPoints(const float* from, const float* to, const std::
     int apexIndex = 0, leftIndex = 0, rightIndex = 0;
     unsigned char leftType = 0, rightType = 0;
     std::uint32_t leftRef = polys[0], rightRef = polys[0];
+    // The funnel closed on one side: that side's point is the next corner and the new apex, and
+    // the walk starts again after it. False once the list is full or ends.
+    auto corner = [&](const float* side, std::uint32_t ref, unsigned char type, int index, int& i) {
+      dtVcopy(apex, side);
+      apexIndex = index;
+      unsigned char f = 0;
+      if (!ref) f = DT_STRAIGHTPATH_END;
+      else if (type == DT_POLYTYPE_OFFMESH_CONNECTION) f = DT_STRAIGHTPATH_OFFMESH_CONNECTION;
+      if (!append(apex, f)) return false;
+      dtVcopy(left, apex);
+      dtVcopy(right, apex);
+      leftIndex = rightIndex = apexIndex;
+      i = apexIndex;
+      return true;
+    };
     for (int i = 0; i < count; ++i) {
       const float* l = end;
       const float* r = end;
@@ -777,16 +792,7 @@ bool NavMesh::StraightPathPoints(const float* from, const float* to, const std::
           rightType = toType;
           rightIndex = i;
         } else {
-          dtVcopy(apex, left);
-          apexIndex = leftIndex;
-          unsigned char f = 0;
-          if (!leftRef) f = DT_STRAIGHTPATH_END;
-          else if (leftType == DT_POLYTYPE_OFFMESH_CONNECTION) f = DT_STRAIGHTPATH_OFFMESH_CONNECTION;
-          if (!append(apex, f)) return true;
-          dtVcopy(left, apex);
-          dtVcopy(right, apex);
-          leftIndex = rightIndex = apexIndex;
-          i = apexIndex;
+          if (!corner(left, leftRef, leftType, leftIndex, i)) return true;
           continue;
         }
       }
@@ -797,16 +803,7 @@ bool NavMesh::StraightPathPoints(const float* from, const float* to, const std::
           leftType = toType;
           leftIndex = i;
         } else {
-          dtVcopy(apex, right);
-          apexIndex = rightIndex;
-          unsigned char f = 0;
-          if (!rightRef) f = DT_STRAIGHTPATH_END;
-          else if (rightType == DT_POLYTYPE_OFFMESH_CONNECTION) f = DT_STRAIGHTPATH_OFFMESH_CONNECTION;
-          if (!append(apex, f)) return true;
-          dtVcopy(left, apex);
-          dtVcopy(right, apex);
-          leftIndex = rightIndex = apexIndex;
-          i = apexIndex;
+          if (!corner(right, rightRef, rightType, rightIndex, i)) return true;
           continue;
         }
       }
