@@ -658,8 +658,8 @@ void NavPathMemo::DropFront(int k) {
 void NavMesh::Refresh(NavPathMemo& memo) const {
   if (memo.version == version_) return;
   memo.version = version_;
-  memo.startKnown = false;
-  memo.endKnown = false;
+  memo.start.known = false;
+  memo.end.known = false;
   memo.portals.clear();
 }
 
@@ -680,26 +680,15 @@ bool NavMesh::ClosestOnBoundary(std::uint32_t ref, const float* pos, float* clos
   return dtStatusSucceed(query_->closestPointOnPolyBoundary(ref, pos, closest));
 }
 
-bool NavMesh::PathStart(NavPathMemo& memo, std::uint32_t first, const float* from, float* start) const {
-  if (!memo.startKnown || memo.startPoly != first || std::memcmp(memo.startFor, from, sizeof memo.startFor) != 0) {
-    memo.startKnown = true;
-    memo.startPoly = first;
-    dtVcopy(memo.startFor, from);
-    memo.startOk = ClosestOnBoundary(first, from, memo.start);
+bool NavMesh::Clamped(NavPathMemo::Clamp& c, std::uint32_t poly, const float* from, float* at) const {
+  if (!c.known || c.poly != poly || std::memcmp(c.from, from, sizeof c.from) != 0) {
+    c.known = true;
+    c.poly = poly;
+    dtVcopy(c.from, from);
+    c.ok = ClosestOnBoundary(poly, from, c.at);
   }
-  if (memo.startOk) dtVcopy(start, memo.start);
-  return memo.startOk;
-}
-
-bool NavMesh::PathEnd(NavPathMemo& memo, std::uint32_t last, const float* to, float* end) const {
-  if (!memo.endKnown || memo.endPoly != last || std::memcmp(memo.endFor, to, sizeof memo.endFor) != 0) {
-    memo.endKnown = true;
-    memo.endPoly = last;
-    dtVcopy(memo.endFor, to);
-    memo.endOk = ClosestOnBoundary(last, to, memo.end);
-  }
-  if (memo.endOk) dtVcopy(end, memo.end);
-  return memo.endOk;
+  if (c.ok) dtVcopy(at, c.at);
+  return c.ok;
 }
 
 const NavPathMemo::Portal& NavMesh::PortalOf(NavPathMemo& memo, const std::uint32_t* polys, int i) const {
@@ -726,7 +715,7 @@ bool NavMesh::StraightPathPoints(const float* from, const float* to, const std::
   if (!dtVisfinite(from) || !dtVisfinite(to) || !polys || count <= 0 || !polys[0] || maxPoints <= 0) return false;
   Refresh(*memo);
   float start[3], end[3];
-  if (!PathStart(*memo, polys[0], from, start) || !PathEnd(*memo, polys[count - 1], to, end)) return false;
+  if (!Clamped(memo->start, polys[0], from, start) || !Clamped(memo->end, polys[count - 1], to, end)) return false;
   if (memo->portals.size() < static_cast<std::size_t>(count - 1)) memo->portals.resize(static_cast<std::size_t>(count - 1));
 
   // False once the list is full or ends.
@@ -838,7 +827,7 @@ bool NavMesh::StraightPathEnds(const Vec3& from, const Vec3& to, const std::uint
     return dtStatusSucceed(query_->closestPointOnPolyBoundary(polys[0], &from.x, &start.x)) &&
            dtStatusSucceed(query_->closestPointOnPolyBoundary(polys[count - 1], &to.x, &end.x));
   Refresh(*memo);
-  return PathStart(*memo, polys[0], &from.x, &start.x) && PathEnd(*memo, polys[count - 1], &to.x, &end.x);
+  return Clamped(memo->start, polys[0], &from.x, &start.x) && Clamped(memo->end, polys[count - 1], &to.x, &end.x);
 }
 
 bool NavMesh::StraightPath(const Vec3& from, const Vec3& to, const std::uint32_t* polys, int count,

@@ -67,14 +67,15 @@ struct NavPathMemo {
     unsigned char toType = 0;
     bool known = false, ok = false;
   };
+  // A point put onto a polygon's outline, as Detour puts the ends of a straight path.
+  struct Clamp {
+    bool known = false, ok = false;
+    std::uint32_t poly = 0;
+    float from[3] = {}, at[3] = {};
+  };
   std::uint64_t version = ~0ull;
-  // The last start asked about (an agent asks several things from where it stands).
-  bool startKnown = false, startOk = false;
-  std::uint32_t startPoly = 0;
-  float startFor[3] = {}, start[3] = {};
-  bool endKnown = false, endOk = false;
-  std::uint32_t endPoly = 0;
-  float endFor[3] = {}, end[3] = {};
+  Clamp start;  // the last start asked about (an agent asks several things where it stands)
+  Clamp end;
   std::vector<Portal> portals;  // portals[i]: from polygon i to polygon i + 1 of the path
   // The path lost its first `k` polygons: the openings after them keep their places.
   void DropFront(int k);
@@ -160,8 +161,7 @@ class NavMesh {
  private:
   struct Impl;
   void FlushIfBatchFull();
-  bool PathEnd(NavPathMemo& memo, std::uint32_t last, const float* to, float* end) const;
-  bool PathStart(NavPathMemo& memo, std::uint32_t first, const float* from, float* start) const;
+  bool Clamped(NavPathMemo::Clamp& c, std::uint32_t poly, const float* from, float* at) const;
   bool ClosestOnBoundary(std::uint32_t ref, const float* pos, float* closest) const;
   void Refresh(NavPathMemo& memo) const;
   const NavPathMemo::Portal& PortalOf(NavPathMemo& memo, const std::uint32_t* polys, int i) const;
