@@ -119,6 +119,9 @@ class NavAgent : public Component {
   float steerAge_ = 0;
   bool steerStale_ = true;
   float toEnd_ = 3.4e38f;  // distance to the end of the path once it is among those corners
+  // The last facing the agent turned from, and its heading in degrees.
+  Vec3 facingSeen_{0};
+  float facingYaw_ = 0;
   // Last parameters given to the crowd.
   float appliedSpeed_ = -1, appliedAccel_ = -1, appliedRadius_ = -1, appliedHeight_ = -1;
   unsigned char appliedFlags_ = 0;

@@ -994,8 +994,16 @@ void NavWorld::Turn(NavAgent& a, const dtCrowdAgent& ag, float dt) {
   if (!(glm::length(v) > kTurnMinSpeed)) return;
   Transform* t = a.transform();
   float want = std::atan2(v.x, v.y) * kRad2Deg;
-  Vec3 f = t->forward();
-  float current = (std::fabs(f.x) + std::fabs(f.z) > 1e-6f) ? std::atan2(f.x, f.z) * kRad2Deg : want;
+  const Vec3 f = t->forward();
+  float current = want;
+  if (std::fabs(f.x) + std::fabs(f.z) > 1e-6f) {
+    // Mostly the facing is the one of the last frame.
+    if (std::memcmp(&f, &a.facingSeen_, sizeof f) != 0) {
+      a.facingSeen_ = f;
+      a.facingYaw_ = std::atan2(f.x, f.z) * kRad2Deg;
+    }
+    current = a.facingYaw_;
+  }
   float delta = std::remainder(want - current, 360.0f);
   if (std::fabs(delta) < 0.01f) return;
   float step = std::min(a.angularSpeed, 1e6f) * dt;
