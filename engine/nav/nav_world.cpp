@@ -248,28 +248,15 @@ void NavWorld::CreateCrowd(int maxAgents) {
     crowd_ = nullptr;
     return;
   }
-  dtQueryFilter* filter = crowd_->getEditableFilter(0);
-  filter->setIncludeFlags(NavMesh::kWalk);
-  filter->setExcludeFlags(NavMesh::kClosed);
-  // One avoidance setting for everyone: few samples, which is plenty for a park's open floor.
-  dtObstacleAvoidanceParams ap{};
-  ap.velBias = 0.5f;
-  ap.weightDesVel = 2.0f;
-  ap.weightCurVel = 0.75f;
-  ap.weightSide = 0.75f;
-  ap.weightToi = 2.5f;
-  ap.horizTime = 1.5f;
-  ap.gridSize = 33;
-  ap.adaptiveDivs = 5;
-  ap.adaptiveRings = 2;
-  ap.adaptiveDepth = 1;
-  crowd_->setObstacleAvoidanceParams(0, &ap);
+  if (!step_.Init(maxAgents)) {
+    Log::Error("Navigation: could not set up the crowd's step");
+    dtFreeCrowd(crowd_);
+    crowd_ = nullptr;
+    return;
+  }
   byIndex_.assign(static_cast<std::size_t>(maxAgents), nullptr);
   paths_.clear();
   paths_.resize(static_cast<std::size_t>(maxAgents));
-  still_.assign(static_cast<std::size_t>(maxAgents), StillSlot{});
-  setAside_.clear();
-  stepMeshVersion_ = 0;
 }
 
 void NavWorld::OnSceneUnloading(Scene&) { TearDown(); }
@@ -494,7 +481,7 @@ void NavWorld::FillParams(const NavAgent& a, dtCrowdAgentParams& p) const {
   // The crowd only turns wanted velocities into motion (avoidance, acceleration, collisions);
   // paths are followed here. Near the end of its path an agent heads straight for it, since
   // avoidance would hold it off the walls that the end lies against; one that stands or may not
-  // move skips it (it samples velocities scaled by the top speed).
+  // move has nothing to avoid.
   bool avoid = a.walking_ && !a.isStopped && p.maxSpeed > 0 && a.toEnd_ >= std::max(kFinalApproach, 4 * p.radius);
   p.updateFlags = avoid ? DT_CROWD_OBSTACLE_AVOIDANCE : 0;
   p.obstacleAvoidanceType = 0;
@@ -599,7 +586,7 @@ void NavWorld::LeaveCrowd(NavAgent& a) {
   if (crowd_ && a.crowdIndex_ >= 0) {
     crowd_->removeAgent(a.crowdIndex_);
     if (static_cast<std::size_t>(a.crowdIndex_) < byIndex_.size()) byIndex_[static_cast<std::size_t>(a.crowdIndex_)] = nullptr;
-    if (static_cast<std::size_t>(a.crowdIndex_) < still_.size()) still_[static_cast<std::size_t>(a.crowdIndex_)] = StillSlot{};
+    step_.Forget(a.crowdIndex_);
   }
   a.crowdIndex_ = -1;
   a.walking_ = false;
@@ -1097,116 +1084,6 @@ void NavWorld::KeepStandingAgents() {
   }
 }
 
-namespace {
-bool IsZero(const float* v) { return v[0] == 0 && v[1] == 0 && v[2] == 0; }
-bool SameBits(const float* a, const float* b) { return std::memcmp(a, b, 3 * sizeof(float)) == 0; }
-// The crowd's proximity grid answers at most this many agents around each one; with more in the
-// crowd, which agents it hands over could depend on who else is in it.
-constexpr int kMaxGridAnswer = 32;
-}  // namespace
-
-// Whether the crowd's step would leave this agent exactly as it is: it stands (no velocity, none
-// wanted, no avoidance), the move from where it stands to the same spot keeps it there to the
-// bit, and its wall outline needs no refresh. Whether anybody is near is checked by the caller.
-bool NavWorld::StaysPut(std::size_t slot, dtCrowdAgent& ag, bool wasAside) {
-  if (ag.state != DT_CROWDAGENT_STATE_WALKING) return false;
-  if (ag.targetState != DT_CROWDAGENT_TARGET_NONE && ag.targetState != DT_CROWDAGENT_TARGET_VELOCITY) return false;
-  if (ag.targetState == DT_CROWDAGENT_TARGET_VELOCITY && !IsZero(ag.targetPos)) return false;
-  if (!IsZero(ag.vel) || !IsZero(ag.dvel)) return false;
-  if (ag.params.updateFlags & (DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION)) return false;
-  // A zero coordinate could change sign when the step adds its (zero) push to it.
-  for (float c : ag.npos)
-    if (c == 0 || !std::isfinite(c)) return false;
-  if (!SameBits(ag.corridor.getPos(), ag.npos)) return false;
-  // The outline is rebuilt once the agent is a quarter of its query range from where it was
-  // taken; well inside that, rounding cannot tip it.
-  const float refresh = ag.params.collisionQueryRange * 0.25f;
-  if (!(dtVdist2DSqr(ag.npos, ag.boundary.getCenter()) < refresh * refresh * 0.99f)) return false;
-
-  StillSlot& s = still_[slot];
-  const std::uint32_t poly = ag.corridor.getFirstPoly();
-  const dtQueryFilter* filter = crowd_->getFilter(0);
-  if (s.version != mesh_.version() || s.poly != poly || !SameBits(s.pos, ag.npos)) {
-    s.version = mesh_.version();
-    s.poly = poly;
-    std::memcpy(s.pos, ag.npos, sizeof s.pos);
-    s.fixed = false;
-    const dtMeshTile* tile = nullptr;
-    const dtPoly* p = nullptr;
-    if (mesh_.query()->isValidPolyRef(poly, filter) &&
-        dtStatusSucceed(mesh_.detour()->getTileAndPolyByRef(poly, &tile, &p)) && p->getType() == DT_POLYTYPE_GROUND) {
-      float verts[DT_VERTS_PER_POLYGON * 3];
-      const int nv = p->vertCount;
-      for (int i = 0; i < nv; ++i) dtVcopy(&verts[i * 3], &tile->verts[p->verts[i] * 3]);
-      // Inside its polygon the surface walk ends on the point itself, which then takes the
-      // polygon's height at it.
-      float h = ag.npos[1];
-      if (dtPointInPolygon(ag.npos, verts, nv)) {
-        mesh_.query()->getPolyHeight(poly, ag.npos, &h);
-        s.fixed = std::memcmp(&h, &ag.npos[1], sizeof h) == 0;
-      }
-    }
-  }
-  if (!s.fixed) return false;
-  // The outline's polygons were checked when the agent first sat out; they stay valid while the
-  // mesh does and the crowd does not touch the outline.
-  return wasAside || ag.boundary.isValid(mesh_.query(), filter);
-}
-
-// Leaves out of the crowd's step every agent that stands alone and would come out of it
-// unchanged: the step's cost grows with every agent in it, while a park keeps many standing.
-void NavWorld::SetAsideStillAgents() {
-  setAside_.clear();
-  const bool settled = mesh_.version() == stepMeshVersion_;
-  stepMeshVersion_ = mesh_.version();
-  crowdNow_.clear();
-  for (auto& r : agents_)
-    if (const NavAgent* a = r.Get())
-      if (dtCrowdAgent* ag = CrowdAgent(*a)) crowdNow_.push_back({a->crowdIndex_, ag});
-  const bool small = crowdNow_.size() <= static_cast<std::size_t>(kMaxGridAnswer);
-  for (const CrowdSlot& c : crowdNow_) {
-    StillSlot& s = still_[static_cast<std::size_t>(c.slot)];
-    const bool wasAside = s.setAside;
-    s.setAside = false;
-    if (!settled || !small || !StaysPut(static_cast<std::size_t>(c.slot), *c.agent, wasAside)) continue;
-    // Nobody within either one's query range (with room for rounding): it has no neighbours
-    // and is nobody's neighbour.
-    bool alone = true;
-    for (const CrowdSlot& o : crowdNow_) {
-      if (o.agent == c.agent) continue;
-      const float reach = std::max(c.agent->params.collisionQueryRange, o.agent->params.collisionQueryRange) * 1.01f + 0.01f;
-      if (dtVdist2DSqr(c.agent->npos, o.agent->npos) <= reach * reach) {
-        alone = false;
-        break;
-      }
-    }
-    if (!alone) continue;
-    s.setAside = true;
-    setAside_.push_back(c.slot);
-  }
-  for (int idx : setAside_) crowd_->getEditableAgent(idx)->active = false;
-}
-
-// What the step writes on an agent that stands alone: no neighbours, the velocity it asked for
-// (none), a corridor of the polygon it stands on.
-void NavWorld::RestoreStillAgents(float dt) {
-  for (int idx : setAside_) {
-    dtCrowdAgent& ag = *crowd_->getEditableAgent(idx);
-    ag.active = true;
-    ag.targetReplanTime += dt;
-    ag.nneis = 0;
-    if (ag.targetState == DT_CROWDAGENT_TARGET_VELOCITY) {
-      dtVcopy(ag.dvel, ag.targetPos);
-      ag.desiredSpeed = dtVlen(ag.targetPos);
-    }
-    dtVcopy(ag.nvel, ag.dvel);
-    dtVset(ag.vel, 0, 0, 0);
-    dtVset(ag.disp, 0, 0, 0);
-    ag.corridor.reset(ag.corridor.getFirstPoly(), ag.npos);
-    ag.partial = false;
-  }
-}
-
 void NavWorld::Tick(Scene&, float dt) {
   agents_.erase(std::remove_if(agents_.begin(), agents_.end(), [](const Ref<NavAgent>& r) { return !r; }), agents_.end());
   if (!crowd_) return;
@@ -1236,9 +1113,11 @@ void NavWorld::Tick(Scene&, float dt) {
     ApplyParams(*a);
     if (!Walker(*a)) holds_.push_back({a, ToVec(ag->npos)});
   }
-  SetAsideStillAgents();
-  crowd_->update(dt, nullptr);
-  RestoreStillAgents(dt);
+  crowdNow_.clear();
+  for (auto& r : agents_)
+    if (const NavAgent* a = r.Get())
+      if (dtCrowdAgent* ag = CrowdAgent(*a)) crowdNow_.push_back({a->crowdIndex_, ag});
+  step_.Run(crowdNow_, dt, mesh_.query(), mesh_.filter(), mesh_.version());
   KeepStandingAgents();
   stamp_++;
   for (std::size_t i = 0; i < agents_.size(); ++i)

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/object.hpp"
+#include "engine/nav/crowd_step.hpp"
 #include "engine/nav/nav_mesh.hpp"
 
 class dtCrowd;
@@ -57,6 +58,8 @@ class NavWorld {
   // False (with a warning) when no region has that name.
   bool SetRegionOpen(const std::string& name, bool open);
   bool IsRegionOpen(const std::string& name) const;
+  // What the crowd's last step did.
+  const CrowdStepStats& LastCrowdStep() const { return step_.stats(); }
 
   // ---- called by the navigation components ---------------------------------------------------
   void AddAgent(NavAgent& agent);
@@ -89,16 +92,6 @@ class NavWorld {
     NavAgent* agent;
     Vec3 position;
   };
-  // A crowd slot as the last look at it left it: whether the crowd's move from `pos` to itself
-  // on `poly` (mesh `version`) keeps the agent exactly there, and whether it sat out the step.
-  struct StillSlot {
-    std::uint64_t version = 0;
-    float pos[3] = {};
-    std::uint32_t poly = 0;
-    bool fixed = false;
-    bool setAside = false;
-  };
-
   void TearDown();
   void CreateCrowd(int maxAgents);
   // Applies queued obstacle changes; agents whose ground or path changed are fixed up.
@@ -135,9 +128,6 @@ class NavWorld {
   void PlaceObject(NavAgent& a, const Vec3& p);
   static bool Walker(const NavAgent& a);
   void KeepStandingAgents();
-  bool StaysPut(std::size_t slot, dtCrowdAgent& ag, bool wasAside);
-  void SetAsideStillAgents();
-  void RestoreStillAgents(float dt);
 
   bool AgentSetDestination(NavAgent& a, const Vec3& target);
   void AgentMove(NavAgent& a, const Vec3& offset);
@@ -160,14 +150,8 @@ class NavWorld {
   std::vector<Ref<NavRegion>> regions_;
   std::map<std::string, int> areaByName_;
   std::vector<Hold> holds_;
-  std::vector<StillSlot> still_;  // crowd slot -> what is known of it standing still
-  std::vector<int> setAside_;     // crowd slots left out of the current step
-  struct CrowdSlot {
-    int slot;
-    dtCrowdAgent* agent;
-  };
-  std::vector<CrowdSlot> crowdNow_;  // the crowd as the current step finds it
-  std::uint64_t stepMeshVersion_ = 0;  // mesh version of the last step
+  CrowdStep step_;
+  std::vector<CrowdStep::Member> crowdNow_;  // the crowd as the current step finds it
   std::vector<std::uint32_t> pathBuffer_;
   std::uint64_t lastMeshVersion_ = 0;
   std::size_t nextToPlan_ = 0;
