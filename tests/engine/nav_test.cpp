@@ -495,6 +495,70 @@ TEST_F(NavTest, AgentsWalkingAtEachOtherPassWithoutOverlapping) {
   EXPECT_GT(closest, 0.8f);  // two radii of 0.5 give way to each other
 }
 
+// The crowd's step: what it spends on whom, and what it does to agents that meet.
+
+TEST_F(NavTest, ALoneStandingAgentCostsTheStepNothingAndStaysBitStill) {
+  Floor();
+  Build();
+  NavAgent* a = Agent(Vec3(1.3f, 0, -2.7f));
+  app.RunFrames(2);
+  const Vec3 before = a->transform()->position();
+  for (int frame = 0; frame < 120; ++frame) {
+    app.Frame();
+    const CrowdStepStats& s = nav.LastCrowdStep();
+    ASSERT_EQ(s.members, 1);
+    ASSERT_EQ(s.moving + s.avoiding + s.separated + s.moved, 0) << frame;
+  }
+  const Vec3 after = a->transform()->position();
+  EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+  EXPECT_EQ(a->velocity(), Vec3(0));
+}
+
+TEST_F(NavTest, WalkersCrossingAtRightAnglesAvoidEachOther) {
+  Floor();
+  Build();
+  NavAgent* a = Agent(Vec3(-6, 0, 0), "A");
+  NavAgent* b = Agent(Vec3(0, 0, -6), "B");
+  a->SetDestination(Vec3(6, 0, 0));
+  b->SetDestination(Vec3(0, 0, 6));
+  float closest = 1e9f;
+  int avoided = 0;
+  ASSERT_TRUE(app.RunUntil(900, [&] {
+    closest = std::min(closest, Flat(a->transform()->position(), b->transform()->position()));
+    avoided += nav.LastCrowdStep().avoiding;
+    return Arrived(a) && Arrived(b);
+  }));
+  EXPECT_GT(avoided, 0);
+  EXPECT_GT(closest, 0.9f);  // they steer apart rather than bump and get pushed
+}
+
+TEST_F(NavTest, OverlappingStandingAgentsArePushedApartEvenly) {
+  Floor();
+  Build();
+  struct Case {
+    const char* what;
+    Vec3 second;
+  } cases[] = {{"overlapping", Vec3(0.3f, 0, 0.1f)}, {"on the same spot", Vec3(0)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NavAgent* a = Agent(Vec3(0), "A");
+    NavAgent* b = Agent(c.second, "B");
+    const Vec3 mid = (a->transform()->position() + b->transform()->position()) * 0.5f;
+    app.RunFrames(1);
+    EXPECT_GT(nav.LastCrowdStep().separated, 0);
+    app.RunFrames(60);
+    const Vec3 pa = a->transform()->position(), pb = b->transform()->position();
+    EXPECT_GT(Flat(pa, pb), 0.95f);  // radii of 0.5
+    EXPECT_LT(Flat((pa + pb) * 0.5f, mid), 0.05f);  // each gives way by as much
+    // Apart, they stand: nothing moves any more.
+    app.RunFrames(1);
+    EXPECT_EQ(nav.LastCrowdStep().moved, 0);
+    scene.Destroy(a->sceneObject());
+    scene.Destroy(b->sceneObject());
+    app.RunFrames(1);
+  }
+}
+
 // ---- regions and obstacles -----------------------------------------------------------------
 
 // Two rooms joined by a corridor across a gap; the corridor is a region.
@@ -659,6 +723,48 @@ TEST(NavDeterminism, SameInputsGiveTheSameMotion) {
   std::vector<Vec3> first = RunCrowd(), second = RunCrowd();
   ASSERT_EQ(first.size(), second.size());
   for (std::size_t i = 0; i < first.size(); ++i) EXPECT_EQ(first[i], second[i]) << i;
+}
+
+// Walkers that cross one another's way and push past one that stands, every frame's positions
+// to the bit, with how many of them avoided and were pushed.
+std::vector<float> RunEncounters() {
+  App app;
+  Scene& scene = app.scene();
+  SceneObject* floor = scene.CreateObject("Floor");
+  floor->transform().SetPosition(Vec3(0, -0.1f, 0));
+  auto* bc = floor->AddComponent<BoxCollider>();
+  bc->size = Vec3(20, 0.2f, 20);
+  bc->navWalkable = true;
+  app.FinishSceneSetup();
+  std::vector<NavAgent*> agents;
+  for (int i = 0; i < 6; ++i) {
+    auto* a = scene.CreateObject("A")->AddComponent<NavAgent>();
+    const float side = i % 2 ? 1.0f : -1.0f;
+    a->Warp(i < 4 ? Vec3(side * 6, 0, static_cast<float>(i) * 0.4f) : Vec3(static_cast<float>(i) * 0.3f, 0, side * 6));
+    a->SetDestination(i < 4 ? Vec3(-side * 6, 0, 1) : Vec3(0.5f, 0, -side * 6));
+    agents.push_back(a);
+  }
+  scene.CreateObject("Stander")->AddComponent<NavAgent>()->Warp(Vec3(0.2f, 0, 0.6f));
+  std::vector<float> out;
+  int avoided = 0, pushed = 0;
+  for (int frame = 0; frame < 300; ++frame) {
+    app.Frame();
+    avoided += app.nav().LastCrowdStep().avoiding;
+    pushed += app.nav().LastCrowdStep().separated;
+    for (auto* a : agents)
+      for (int k = 0; k < 3; ++k) out.push_back(a->transform()->position()[k]);
+  }
+  out.push_back(static_cast<float>(avoided > 0));
+  out.push_back(static_cast<float>(pushed > 0));
+  return out;
+}
+
+TEST(NavDeterminism, EncountersGiveTheSameMotionToTheBit) {
+  const std::vector<float> first = RunEncounters(), second = RunEncounters();
+  ASSERT_EQ(first.size(), second.size());
+  EXPECT_EQ(first[first.size() - 2], 1.0f) << "nobody avoided anybody";
+  EXPECT_EQ(first.back(), 1.0f) << "nobody was pushed";
+  EXPECT_EQ(std::memcmp(first.data(), second.data(), first.size() * sizeof(float)), 0);
 }
 
 TEST_F(NavTest, BadPositionsAndMissingMeshNeverBreakAnything) {
