@@ -59,9 +59,11 @@ CrowdStep::~CrowdStep() {
 }
 
 bool CrowdStep::Init(int maxSlots) {
+  static_assert(kMaxPolyVerts == DT_VERTS_PER_POLYGON, "a polygon's outline fits");
   maxSlots = std::max(maxSlots, 0);
   workOfSlot_.assign(static_cast<std::size_t>(maxSlots), -1);
   wallsOf_.assign(static_cast<std::size_t>(maxSlots), ~0ull);
+  groundOf_.assign(static_cast<std::size_t>(maxSlots), Ground{});
   work_.clear();
   work_.reserve(static_cast<std::size_t>(maxSlots));
   order_.reserve(static_cast<std::size_t>(maxSlots));
@@ -71,7 +73,9 @@ bool CrowdStep::Init(int maxSlots) {
 }
 
 void CrowdStep::Forget(int slot) {
-  if (slot >= 0 && static_cast<std::size_t>(slot) < wallsOf_.size()) wallsOf_[static_cast<std::size_t>(slot)] = ~0ull;
+  if (slot < 0 || static_cast<std::size_t>(slot) >= wallsOf_.size()) return;
+  wallsOf_[static_cast<std::size_t>(slot)] = ~0ull;
+  groundOf_[static_cast<std::size_t>(slot)] = Ground{};
 }
 
 CrowdStep::Work* CrowdStep::Find(int slot) {
@@ -86,19 +90,24 @@ void CrowdStep::FindNeighbours() {
   order_.clear();
   float widest = 0;
   for (std::size_t i = 0; i < work_.size(); ++i) {
-    order_.push_back(static_cast<int>(i));
-    work_[i].agent->nneis = 0;
-    widest = std::max(widest, work_[i].agent->params.collisionQueryRange);
+    dtCrowdAgent& ag = *work_[i].agent;
+    ag.nneis = 0;
+    widest = std::max(widest, ag.params.collisionQueryRange);
+    // Insertion: the crowd is small.
+    SortKey key{ag.npos[0], static_cast<int>(i)};
+    std::size_t at = order_.size();
+    order_.push_back(key);
+    while (at > 0 && order_[at - 1].x > key.x) {
+      order_[at] = order_[at - 1];
+      at--;
+    }
+    order_[at] = key;
   }
-  std::sort(order_.begin(), order_.end(), [&](int a, int b) {
-    const float xa = work_[static_cast<std::size_t>(a)].agent->npos[0], xb = work_[static_cast<std::size_t>(b)].agent->npos[0];
-    return xa < xb || (xa == xb && a < b);
-  });
   for (std::size_t p = 0; p < order_.size(); ++p) {
-    Work& wa = work_[static_cast<std::size_t>(order_[p])];
+    Work& wa = work_[static_cast<std::size_t>(order_[p].index)];
     dtCrowdAgent& a = *wa.agent;
     for (std::size_t q = p + 1; q < order_.size(); ++q) {
-      Work& wb = work_[static_cast<std::size_t>(order_[q])];
+      Work& wb = work_[static_cast<std::size_t>(order_[q].index)];
       dtCrowdAgent& b = *wb.agent;
       if (b.npos[0] - a.npos[0] > widest) break;
       // Agents on different floors do not meet.
@@ -183,25 +192,43 @@ void CrowdStep::Separate() {
 
 // Takes the agent from where its corridor stands to its new position over the surface (sliding
 // along edges it meets), at the height of the ground there.
-void CrowdStep::MoveOnSurface(dtCrowdAgent& ag, dtNavMeshQuery* query, const dtQueryFilter* filter) {
+void CrowdStep::MoveOnSurface(Work& w, dtNavMeshQuery* query, const dtQueryFilter* filter, std::uint64_t meshVersion) {
+  dtCrowdAgent& ag = *w.agent;
   const dtPolyRef ref = ag.corridor.getFirstPoly();
-  const dtNavMesh* nav = query->getAttachedNavMesh();
-  const dtMeshTile* tile = nullptr;
-  const dtPoly* poly = nullptr;
+  Ground& g = groundOf_[static_cast<std::size_t>(w.slot)];
+  if (g.version != meshVersion || g.ref != ref) {
+    g = Ground{};
+    g.version = meshVersion;
+    g.ref = ref;
+    const dtNavMesh* nav = query->getAttachedNavMesh();
+    const dtMeshTile* tile = nullptr;
+    const dtPoly* poly = nullptr;
+    if (nav && dtStatusSucceed(nav->getTileAndPolyByRef(ref, &tile, &poly)) && poly->getType() == DT_POLYTYPE_GROUND &&
+        poly->vertCount <= kMaxPolyVerts && (poly->flags & filter->getIncludeFlags()) &&
+        !(poly->flags & filter->getExcludeFlags())) {
+      g.open = true;
+      g.nverts = poly->vertCount;
+      for (int i = 0; i < g.nverts; ++i) dtVcopy(&g.verts[i * 3], &tile->verts[poly->verts[i] * 3]);
+      g.height = g.verts[1];
+      g.flat = true;
+      for (int i = 1; i < g.nverts; ++i) g.flat = g.flat && g.verts[i * 3 + 1] == g.height;
+      // The detail mesh may bend a polygon whose corners are level.
+      const std::ptrdiff_t ip = poly - tile->polys;
+      if (tile->detailMeshes && ip >= 0 && ip < tile->header->polyCount) {
+        const dtPolyDetail& pd = tile->detailMeshes[ip];
+        for (unsigned k = 0; k < pd.vertCount; ++k) g.flat = g.flat && tile->detailVerts[(pd.vertBase + k) * 3 + 1] == g.height;
+      }
+    }
+  }
   // Mostly the agent is still on its polygon: the walk over the surface would end on the point
   // itself, so it only needs the ground's height there.
-  if (nav && dtStatusSucceed(nav->getTileAndPolyByRef(ref, &tile, &poly)) && poly->getType() == DT_POLYTYPE_GROUND &&
-      (poly->flags & filter->getIncludeFlags()) && !(poly->flags & filter->getExcludeFlags())) {
-    float verts[DT_VERTS_PER_POLYGON * 3];
-    const int nv = poly->vertCount;
-    for (int i = 0; i < nv; ++i) dtVcopy(&verts[i * 3], &tile->verts[poly->verts[i] * 3]);
-    if (dtPointInPolygon(ag.npos, verts, nv)) {
-      float h = ag.corridor.getPos()[1];
-      query->getPolyHeight(ref, ag.npos, &h);
-      ag.npos[1] = h;
-      ag.corridor.reset(ref, ag.npos);
-      return;
-    }
+  if (g.open && dtPointInPolygon(ag.npos, g.verts, g.nverts)) {
+    float h = ag.corridor.getPos()[1];
+    if (g.flat) h = g.height;
+    else query->getPolyHeight(ref, ag.npos, &h);
+    ag.npos[1] = h;
+    ag.corridor.reset(ref, ag.npos);
+    return;
   }
   // A failed walk leaves the agent where it stood.
   ag.corridor.movePosition(ag.npos, query, filter);
@@ -265,7 +292,7 @@ void CrowdStep::Run(const std::vector<Member>& members, float dt, dtNavMeshQuery
 
   for (Work& w : work_) {
     if (w.shifted) {
-      MoveOnSurface(*w.agent, query, filter);
+      MoveOnSurface(w, query, filter, meshVersion);
       stats_.moved++;
     }
     workOfSlot_[static_cast<std::size_t>(w.slot)] = -1;

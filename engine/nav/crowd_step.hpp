@@ -55,17 +55,33 @@ class CrowdStep {
     bool shifted;  // its position changed this step
     float disp[3];
   };
+  static constexpr int kMaxPolyVerts = 6;  // Detour's vertices per polygon
+  // The polygon an agent last stood on, as the mesh of `version` has it.
+  struct Ground {
+    std::uint64_t version = ~0ull;
+    std::uint32_t ref = 0;
+    bool open = false;  // a ground polygon the filter lets the agent walk
+    bool flat = false;  // every point of it has the same height
+    float height = 0;
+    int nverts = 0;
+    float verts[kMaxPolyVerts * 3] = {};
+  };
+  struct SortKey {
+    float x;
+    int index;
+  };
   void FindNeighbours();
   void Avoid(Work& w, dtNavMeshQuery* query, const dtQueryFilter* filter, std::uint64_t meshVersion);
   void Separate();
-  static void MoveOnSurface(dtCrowdAgent& ag, dtNavMeshQuery* query, const dtQueryFilter* filter);
+  void MoveOnSurface(Work& w, dtNavMeshQuery* query, const dtQueryFilter* filter, std::uint64_t meshVersion);
   Work* Find(int slot);
 
   dtObstacleAvoidanceQuery* avoidance_ = nullptr;
   std::vector<Work> work_;
-  std::vector<int> order_;               // work_ indices sorted along x, for the neighbour sweep
+  std::vector<SortKey> order_;           // work_ sorted along x, for the neighbour sweep
   std::vector<int> workOfSlot_;          // crowd slot -> index in work_ this step, or -1
   std::vector<std::uint64_t> wallsOf_;   // crowd slot -> mesh version its wall outline was taken on
+  std::vector<Ground> groundOf_;         // crowd slot -> the polygon it stood on
   CrowdStepStats stats_;
 };
 
