@@ -697,15 +697,20 @@ TEST_F(NavTest, ObstacleAppearingOnAStandingAgentPushesItOut) {
 
 // ---- determinism and bad input -------------------------------------------------------------
 
-std::vector<Vec3> RunCrowd() {
-  App app;
-  Scene& scene = app.scene();
-  SceneObject* floor = scene.CreateObject("Floor");
+// The 20 x 20 floor of NavTest, for tests that need an App of their own.
+void BuildFloor(App& app) {
+  SceneObject* floor = app.scene().CreateObject("Floor");
   floor->transform().SetPosition(Vec3(0, -0.1f, 0));
   auto* bc = floor->AddComponent<BoxCollider>();
   bc->size = Vec3(20, 0.2f, 20);
   bc->navWalkable = true;
   app.FinishSceneSetup();
+}
+
+std::vector<Vec3> RunCrowd() {
+  App app;
+  Scene& scene = app.scene();
+  BuildFloor(app);
   std::vector<NavAgent*> agents;
   for (int i = 0; i < 12; ++i) {
     auto* a = scene.CreateObject("A")->AddComponent<NavAgent>();
@@ -730,12 +735,7 @@ TEST(NavDeterminism, SameInputsGiveTheSameMotion) {
 std::vector<float> RunEncounters() {
   App app;
   Scene& scene = app.scene();
-  SceneObject* floor = scene.CreateObject("Floor");
-  floor->transform().SetPosition(Vec3(0, -0.1f, 0));
-  auto* bc = floor->AddComponent<BoxCollider>();
-  bc->size = Vec3(20, 0.2f, 20);
-  bc->navWalkable = true;
-  app.FinishSceneSetup();
+  BuildFloor(app);
   std::vector<NavAgent*> agents;
   for (int i = 0; i < 6; ++i) {
     auto* a = scene.CreateObject("A")->AddComponent<NavAgent>();
