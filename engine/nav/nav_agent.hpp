@@ -22,8 +22,9 @@ class NavWorld;
 //
 // Arrival: the agent stops when it is within `stoppingDistance` of the end of its path, or
 // (with a small stopping distance) when it is close enough to step onto the end. When another
-// agent occupies the end, it stops once it is within max(stoppingDistance, 1) and makes no more
-// progress; it then counts as arrived where it stands (one corner, remaining distance 0).
+// agent occupies the end, it stops once it is within max(stoppingDistance, 1) (or touches the
+// standing agent on it) and makes no more progress; it then counts as arrived where it stands
+// (one corner, remaining distance 0).
 class NavAgent : public Component {
   JP_COMPONENT(NavAgent)
  public:

@@ -32,6 +32,8 @@ constexpr float kSnapDistance = 0.1f;
 // its destination.
 constexpr float kBlockedReach = 1.0f;
 constexpr float kStallSeconds = 0.5f;
+// Agents this much further apart than their radii still touch.
+constexpr float kContactMargin = 0.05f;
 // Within this of the end of its path an agent makes its final approach.
 constexpr float kFinalApproach = 3.0f;
 // How often an agent looks again at the next corners of its path.
@@ -1030,7 +1032,7 @@ void NavWorld::AfterUpdate(NavAgent& a, float dt) {
     Arrive(a, false, false);
   } else if (d <= kSnapDistance) {
     Arrive(a, true, false);
-  } else if (!a.isStopped && d < std::max({stopAt, kBlockedReach, 2 * a.appliedRadius_ + 0.1f})) {
+  } else if (!a.isStopped && (d < std::max({stopAt, kBlockedReach, 2 * a.appliedRadius_ + 0.1f}) || EndTakenByContact(a, *ag, d))) {
     if (d < a.bestRemaining_ - std::max(0.005f, 0.05f * a.bestRemaining_)) {
       a.bestRemaining_ = d;
       a.stallTime_ = 0;
@@ -1056,6 +1058,22 @@ void NavWorld::AfterUpdate(NavAgent& a, float dt) {
   }
 }
 
+// Whether the agent touches one that stands on the end of its path (the end lies where the two
+// would overlap): it can come no nearer than that one's width, however far that leaves it.
+bool NavWorld::EndTakenByContact(const NavAgent& a, const dtCrowdAgent& ag, float toEnd) const {
+  if (!(toEnd < 2 * (ag.params.radius + maxAgentRadius_) + kContactMargin)) return false;
+  const Vec3& end = PathOf(a).target;
+  for (int j = 0; j < ag.nneis; ++j) {
+    const int idx = ag.neis[j].idx;
+    if (idx < 0 || static_cast<std::size_t>(idx) >= byIndex_.size() || !byIndex_[static_cast<std::size_t>(idx)]) continue;
+    if (Walker(*byIndex_[static_cast<std::size_t>(idx)])) continue;
+    const dtCrowdAgent* og = crowd_->getAgent(idx);
+    const float reach = ag.params.radius + og->params.radius + kContactMargin;
+    if (dtVdist2DSqr(ag.npos, og->npos) <= reach * reach && dtVdist2DSqr(&end.x, og->npos) < reach * reach) return true;
+  }
+  return false;
+}
+
 bool NavWorld::Walker(const NavAgent& a) { return (a.walking_ && !a.isStopped) || a.movedDirectly_; }
 
 // A standing agent keeps its spot against less important agents and against walkers of its own
@@ -1071,7 +1089,7 @@ void NavWorld::KeepStandingAgents() {
       if (idx < 0 || static_cast<std::size_t>(idx) >= byIndex_.size() || !byIndex_[static_cast<std::size_t>(idx)]) continue;
       NavAgent& other = *byIndex_[static_cast<std::size_t>(idx)];
       const dtCrowdAgent* og = crowd_->getAgent(idx);
-      float contact = ag->params.radius + og->params.radius + 0.05f;
+      float contact = ag->params.radius + og->params.radius + kContactMargin;
       if (dtVdist2DSqr(ag->npos, og->npos) > contact * contact) continue;
       pushed = true;
       // More important agents push it; equals at rest part as the crowd parts them.

@@ -467,6 +467,20 @@ TEST_F(NavTest, OccupiedDestinationIsStillReachedWithinOneUnit) {
   EXPECT_GT(Flat(a->transform()->position(), sitter->transform()->position()), 0.5f);
 }
 
+TEST_F(NavTest, AWalkerStopsAgainstAnAgentStandingOnItsEnd) {
+  Floor();
+  Build();
+  // It stands between the walker and the end, nearer the end than the two are wide.
+  NavAgent* vip = Agent(Vec3(4.35f, 0, 0), "Vip");
+  vip->priority = 10;
+  NavAgent* a = Agent(Vec3(-5, 0, 0));
+  a->SetDestination(Vec3(5, 0, 0));
+  ASSERT_TRUE(app.RunUntil(600, [&] { return Arrived(a); }));
+  EXPECT_LT(Flat(a->transform()->position(), vip->transform()->position()), 1.05f);  // against it
+  EXPECT_GT(Flat(a->transform()->position(), Vec3(5, 0, 0)), 1.0f);
+  EXPECT_LT(glm::distance(vip->transform()->position(), Vec3(4.35f, 0, 0)), 0.02f);
+}
+
 TEST_F(NavTest, StandingAgentIsNotShovedByALessImportantWalker) {
   Floor();
   Build();
