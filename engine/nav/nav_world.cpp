@@ -942,8 +942,11 @@ void NavWorld::Steer(NavAgent& a, float dt) {
   float vel[3] = {0, 0, 0};
   if (!a.isStopped && speed > 0 && a.steerCount_ > 0) {
     // Aim at the next corner, leaning towards the one after it as the first comes near.
-    const float* p0 = &a.steerCorners_[0];
     const float* p1 = &a.steerCorners_[std::min(1, a.steerCount_ - 1) * 3];
+    float aim[3];
+    dtVcopy(aim, &a.steerCorners_[0]);
+    if (ag->nneis > 0 && !(a.steerFlags_[0] & DT_STRAIGHTPATH_END)) AimPastStander(a, *ag, p1, aim);
+    const float* p0 = aim;
     float d0[3] = {p0[0] - ag->npos[0], 0, p0[2] - ag->npos[2]};
     float d1[3] = {p1[0] - ag->npos[0], 0, p1[2] - ag->npos[2]};
     float len0 = dtVlen(d0), len1 = dtVlen(d1);
@@ -1055,6 +1058,40 @@ void NavWorld::AfterUpdate(NavAgent& a, float dt) {
     // ground): a fresh path from where it stands.
     a.progressTime_ = 0;
     Request(a);
+  }
+}
+
+// An agent standing on the corner a walker steers by, one the walker may not shove, leaves it no
+// room between itself and the wall the path bends round: the walker aims past its outer side.
+void NavWorld::AimPastStander(const NavAgent& a, const dtCrowdAgent& ag, const float* next, float* corner) const {
+  for (int j = 0; j < ag.nneis; ++j) {
+    const int idx = ag.neis[j].idx;
+    if (idx < 0 || static_cast<std::size_t>(idx) >= byIndex_.size() || !byIndex_[static_cast<std::size_t>(idx)]) continue;
+    const NavAgent& other = *byIndex_[static_cast<std::size_t>(idx)];
+    if (Walker(other) || other.priority > a.priority) continue;
+    const dtCrowdAgent* og = crowd_->getAgent(idx);
+    const float reach = ag.params.radius + og->params.radius + kContactMargin;
+    if (!(dtVdist2DSqr(corner, og->npos) < reach * reach)) continue;
+    // The wall lies inside the bend, so its outer side is the way round.
+    float in[3] = {corner[0] - ag.npos[0], 0, corner[2] - ag.npos[2]};
+    float out[3] = {next[0] - corner[0], 0, next[2] - corner[2]};
+    const float lin = dtVlen(in), lout = dtVlen(out);
+    if (!(lin > 1e-3f)) return;
+    dtVscale(in, in, 1.0f / lin);
+    if (lout > 1e-3f) dtVscale(out, out, 1.0f / lout);
+    else dtVcopy(out, in);
+    float side[3];
+    dtVsub(side, in, out);
+    float len = dtVlen(side);
+    if (!(len > 1e-3f)) {
+      // No bend: past whichever side the walker already leans to.
+      const float lean = (ag.npos[0] - og->npos[0]) * -in[2] + (ag.npos[2] - og->npos[2]) * in[0];
+      dtVset(side, lean < 0 ? in[2] : -in[2], 0, lean < 0 ? -in[0] : in[0]);
+      len = 1;
+    }
+    corner[0] = og->npos[0] + side[0] * (reach / len);
+    corner[2] = og->npos[2] + side[2] * (reach / len);
+    return;
   }
 }
 

@@ -481,6 +481,26 @@ TEST_F(NavTest, AWalkerStopsAgainstAnAgentStandingOnItsEnd) {
   EXPECT_LT(glm::distance(vip->transform()->position(), Vec3(4.35f, 0, 0)), 0.02f);
 }
 
+TEST_F(NavTest, AWalkerGoesRoundAnAgentStandingOnTheCornerOfItsPath) {
+  Floor();
+  Wall(Vec3(2, 1, -2), Vec3(4, 2, 4));
+  Build();
+  // Up along the wall's west face, round its north-west corner, to an end close by (no
+  // avoidance there).
+  const Vec3 from(-0.7f, 0, -5), to(0.8f, 0, 1.2f);
+  std::vector<Vec3> c;
+  ASSERT_EQ(nav.CalculatePath(from, to, c), NavPathStatus::Complete);
+  ASSERT_GE(c.size(), 3u);
+  NavAgent* vip = Agent(c[1], "Vip");
+  vip->priority = 10;
+  const Vec3 stands = vip->transform()->position();
+  NavAgent* a = Agent(from);
+  a->SetDestination(to);
+  ASSERT_TRUE(app.RunUntil(900, [&] { return Arrived(a); }));
+  EXPECT_LT(Flat(a->transform()->position(), to), 0.1f);
+  EXPECT_LT(glm::distance(vip->transform()->position(), stands), 0.02f);
+}
+
 TEST_F(NavTest, StandingAgentIsNotShovedByALessImportantWalker) {
   Floor();
   Build();
