@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/app/app.hpp"
 #include "engine/app/time.hpp"
 #include "engine/core/log.hpp"
 #include "engine/nav/nav_agent.hpp"
@@ -55,6 +56,11 @@ void Mover::Rotation() {
     self->SetForward(self->forward() + (dir - self->forward()) * t);
     return;
   }
+  // Frames nobody sees read only whether a walker moves (IsStill) and, once they are shown
+  // again, the last way its body was asked to face. A walker's next corner is the first corner
+  // of a path at least 0.1 long, so its movement vector stays non-zero; it is looked up again
+  // as the walker nears its end, where it takes the way it faces when it stops.
+  if (!engine::App::Drawing() && !IsStill() && a->remainingDistanceAtLeast() >= kFreshTurnDistance) return;
   moveDirection = a->steeringTarget() - self->position();
   const engine::Vec3 flat(moveDirection.x, 0, moveDirection.z);
   if (engine::SqrMagnitude(flat) > 0)

@@ -50,6 +50,8 @@ class Mover : public engine::Component {
   void MoveDirection(const engine::Vec3& value) { moveDirection = value; }
   void SetSpeed(float speed);
 
+  // In frames nobody sees, a walker at least this far from its end keeps its movement vector.
+  static constexpr float kFreshTurnDistance = 1.0f;
   // Squared length below this counts as the zero vector.
   static constexpr float kStillEpsilon = 1e-10f;
   // Standing still, as stations and pads ask it.
