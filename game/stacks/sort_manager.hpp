@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "engine/scene/component.hpp"
@@ -13,7 +14,8 @@ class SortObject;
 class SortManager : public engine::Component {
   JP_COMPONENT(SortManager)
  public:
-  // Bottom first: index 0 rests on the base.
+  // Bottom first: index 0 rests on the base. Changed through the members below (or a load), which
+  // keep the count right.
   std::vector<engine::Ref<SortObject>> sortObjects;
 
   void Describe(engine::Fields& f) override;
@@ -34,6 +36,14 @@ class SortManager : public engine::Component {
 
  private:
   void DropDestroyed();
+  void ListChanged() { countKept_ = false; }
+
+  // Stations waiting for room ask every frame. While every item listed hangs right below the
+  // column, an item that goes or moves away changes the column's TreeVersion, so the count
+  // holds as long as that number and the list stay the same.
+  mutable int count_ = 0;
+  mutable std::uint64_t countVersion_ = 0;
+  mutable bool countKept_ = false;
 };
 
 }  // namespace park

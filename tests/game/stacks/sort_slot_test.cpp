@@ -199,6 +199,44 @@ TEST_F(SortSlotTest, DestroyedItemsLeaveTheirColumn) {
   EXPECT_EQ(slot->SortObjects(), std::vector<SortObject*>{top});
 }
 
+// A count asked before an item goes (as stations waiting for room ask every frame) sees it go,
+// however it goes; also an item half-way through a hand-over, listed by a column it no longer
+// hangs below.
+TEST_F(SortSlotTest, CountsSeeEveryWayAnItemGoes) {
+  struct Case {
+    const char* name;
+    void (*go)(engine::Scene&, SortManager&, SortObject&);
+  };
+  const Case cases[] = {
+      {"object destroyed", [](engine::Scene& s, SortManager&, SortObject& i) { s.Destroy(i.sceneObject()); }},
+      {"mark destroyed", [](engine::Scene& s, SortManager&, SortObject& i) { s.Destroy(static_cast<engine::Component*>(&i)); }},
+      {"removed", [](engine::Scene&, SortManager& c, SortObject& i) { c.RemoveObject(&i); }},
+      {"handed over, then destroyed",
+       [](engine::Scene& s, SortManager& c, SortObject& i) {
+         auto* other = s.CreateObject("Hand")->AddComponent<SortManager>();
+         other->AddObjectNotEffect(&i);
+         EXPECT_EQ(other->ObjectCount(), 1);
+         EXPECT_EQ(c.ObjectCount(), 2);
+         s.Destroy(i.sceneObject());
+         EXPECT_EQ(other->ObjectCount(), 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SortSlot* slot = MakeStack(2);
+    std::vector<SortObject*> items;
+    for (int i = 0; i < 4; ++i) {
+      items.push_back(MakeItem());
+      slot->AddObjectNotEffect(items.back());
+    }
+    ASSERT_EQ(slot->ObjectCount(), 4);
+    SortObject* leaving = items[1];
+    c.go(scene, *leaving->sortManager.Get(), *leaving);
+    EXPECT_EQ(slot->ObjectCount(), 3);
+    EXPECT_EQ(slot->ObjectCount(), static_cast<int>(slot->SortObjects().size()));
+  }
+}
+
 // Kind counts see every column and only marks that are still there: an item without a mark,
 // an item destroyed while listed and a mark taken off count for no kind.
 TEST_F(SortSlotTest, KindCountsSeeLiveMarksInEveryColumn) {
