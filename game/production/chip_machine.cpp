@@ -134,14 +134,11 @@ void ChipMachine::RemoveCharacter(Character* visitor) {
 }
 
 void ChipMachine::Get(SortSlot* stack) {
-  if (!stack) return;
+  if (!stack || ingredientDatas.empty()) return;
   const std::vector<std::shared_ptr<IngredientData>> needs = ingredientDatas;
   for (const std::shared_ptr<IngredientData>& need : needs) {
     if (!need || need->count == 0) continue;
-    std::vector<SortObject*> matching;
-    for (SortObject* item : stack->SortObjects())
-      if (ObjectType::IsOfType(item, need->ingredientType)) matching.push_back(item);
-    SortObject* item = HighestFirst(matching);
+    SortObject* item = ObjectType::EndObjectOfType(stack, need->ingredientType);
     if (!item) continue;
 
     stack->RemoveObject(item);

@@ -38,4 +38,9 @@ int ObjectType::CountOfType(const SortSlot* stack, IngredientType type) {
   return n;
 }
 
+SortObject* ObjectType::EndObjectOfType(const SortSlot* stack, IngredientType type) {
+  if (!stack) return nullptr;
+  return stack->EndObject([type](const SortObject& item) { return IsOfType(&item, type); });
+}
+
 }  // namespace park

@@ -49,27 +49,40 @@ SortObject* HighestFirst(const std::vector<SortObject*>& items) {
   return best;
 }
 
+namespace {
 // The highest-first rule in one pass: an item's target height is the running sum of the items
 // below it in its column, added in the order Position() adds them. An item listed here whose own
 // column is another one (half-way through a hand-over) is measured in its own column.
-SortObject* SortSlot::EndObject() const {
+template <class Keep>
+SortObject* HighestInColumns(const std::vector<engine::Ref<SortManager>>& columns, Keep&& keep) {
   SortObject* best = nullptr;
   float bestY = 0;
-  for (const auto& column : sortManagers) {
+  for (const auto& column : columns) {
     if (!column) continue;
     float below = 0;
     for (const auto& ref : column->sortObjects) {
       SortObject* item = ref.Get();
       if (!item) continue;
-      const float y = item->sortManager.Get() == column.Get() ? below : item->Position().y;
-      if (!best || y > bestY) {
-        best = item;
-        bestY = y;
+      if (keep(*item)) {
+        const float y = item->sortManager.Get() == column.Get() ? below : item->Position().y;
+        if (!best || y > bestY) {
+          best = item;
+          bestY = y;
+        }
       }
       below += item->height;
     }
   }
   return best;
+}
+}  // namespace
+
+SortObject* SortSlot::EndObject() const {
+  return HighestInColumns(sortManagers, [](const SortObject&) { return true; });
+}
+
+SortObject* SortSlot::EndObject(const std::function<bool(const SortObject&)>& keep) const {
+  return HighestInColumns(sortManagers, keep);
 }
 
 SortManager* SortSlot::ChooseColumn() {

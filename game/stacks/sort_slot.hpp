@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <vector>
 
 #include "engine/scene/component.hpp"
@@ -24,6 +25,8 @@ class SortSlot : public engine::Component {
   int ObjectCount() const;
   // The item to take next: the highest-first rule over every item of the stack; null when empty.
   SortObject* EndObject() const;
+  // The same rule over the items `keep` accepts, without listing them.
+  SortObject* EndObject(const std::function<bool(const SortObject&)>& keep) const;
   void AddObject(SortObject* item);
   void AddObjectNotEffect(SortObject* item);
   // False, with nothing changed, when no column holds the item.

@@ -131,12 +131,23 @@ TEST_F(SortSlotTest, EndObjectAgreesWithTheHighestFirstOrderOfAllItems) {
       SortObject* item = MakeItem(static_cast<float>(engine::Random::Range(1, 5)) / 10.0f);
       auto& column = slot->sortManagers[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(slot->sortManagers.size())))];
       column->AddObjectNotEffect(item);
+      // Some carry no kind mark, as bills do.
+      if (const int mark = engine::Random::Range(0, 4); mark > 0)
+        item->sceneObject()->AddComponent<ObjectType>()->ingredientType = static_cast<IngredientType>(mark - 1);
     }
     std::vector<SortObject*> all = slot->SortObjects();
     SortHighestFirst(all);
     ASSERT_EQ(slot->EndObject(), all.front()) << "round " << round;
     EXPECT_EQ(HighestFirst(slot->SortObjects()), all.front());
+    for (int kind = 0; kind < 3; ++kind) {
+      const auto type = static_cast<IngredientType>(kind);
+      std::vector<SortObject*> matching;
+      for (SortObject* item : slot->SortObjects())
+        if (ObjectType::IsOfType(item, type)) matching.push_back(item);
+      EXPECT_EQ(ObjectType::EndObjectOfType(slot, type), HighestFirst(matching)) << "round " << round << " kind " << kind;
+    }
   }
+  EXPECT_EQ(ObjectType::EndObjectOfType(nullptr, IngredientType::Chip), nullptr);
   // Half-way through a hand-over the item is measured in the column it went to.
   SortSlot* station = MakeStack(1);
   SortSlot* character = MakeStack(1);
