@@ -73,7 +73,14 @@ void Mover::SetSpeed(float speed) {
 
 bool Mover::IsStill() const { return engine::SqrMagnitude(moveDirection) < kStillEpsilon; }
 
-bool Mover::WalkGaveUp() {
+bool Mover::WalkGaveUp() { return WatchWalk(nullptr); }
+
+bool Mover::ArrivedOrGaveUp() {
+  const bool atEnd = AgentHasEndMove(agent);
+  return atEnd || WatchWalk(&atEnd);
+}
+
+bool Mover::WatchWalk(const bool* atEnd) {
   if (walk_.gaveUp) return true;
   if (!walk_.watching) return false;
   engine::NavAgent* a = agent.Get();
@@ -81,7 +88,7 @@ bool Mover::WalkGaveUp() {
   const engine::Vec3 here = transform()->position();
   const double now = engine::Time::time();
   // Watched until the next walk: one that arrived can be shoved off its end again.
-  if (AgentHasEndMove(agent)) {
+  if (atEnd ? *atEnd : AgentHasEndMove(agent)) {
     walk_.from = here;
     walk_.since = now;
     walk_.retries = 0;

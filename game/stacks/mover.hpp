@@ -67,10 +67,16 @@ class Mover : public engine::Component {
   static constexpr double kNoProgressSeconds = 3.0;
   static constexpr int kMaxRetries = 3;
   bool WalkGaveUp();
+  // What the routines wait for after a MoveTo: the arrival test (a path distance below one unit)
+  // passes, or else WalkGaveUp(); the path is asked once for both.
+  bool ArrivedOrGaveUp();
   // The last walk was given up (without testing anything).
   bool GaveUpWalk() const { return walk_.gaveUp; }
 
  private:
+  // WalkGaveUp with the arrival test already made when `atEnd` is given.
+  bool WatchWalk(const bool* atEnd);
+
   struct Walk {
     bool watching = false;  // a walk started and not given up
     bool gaveUp = false;
