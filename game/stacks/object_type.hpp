@@ -23,6 +23,10 @@ class ObjectType final : public engine::Component {
   // The item of kind `type` to take next: the highest-first rule over the stack's items of that
   // kind; null without a stack or such an item.
   static SortObject* EndObjectOfType(const SortSlot* stack, IngredientType type);
+
+ private:
+  // The item's mark; null without one.
+  static const ObjectType* MarkOf(const SortObject& item);
 };
 
 }  // namespace park

@@ -264,6 +264,9 @@ TEST_F(SortSlotTest, KindCountsSeeLiveMarksInEveryColumn) {
   SortObject* bill = add(false, IngredientType::Box);
   SortObject* gone = add(true, IngredientType::Box);
   SortObject* unmarked = add(true, IngredientType::Card);
+  // Asked before the marks change, as stations ask every frame.
+  EXPECT_EQ(ObjectType::CountOfType(slot, IngredientType::Box), 3);
+  EXPECT_EQ(ObjectType::CountOfType(slot, IngredientType::Card), 1);
   scene.Destroy(gone->sceneObject());
   scene.Destroy(unmarked->GetComponent<ObjectType>());
 
@@ -280,6 +283,12 @@ TEST_F(SortSlotTest, KindCountsSeeLiveMarksInEveryColumn) {
     for (IngredientType kind : {IngredientType::Box, IngredientType::Chip, IngredientType::Card})
       all += ObjectType::IsOfType(item, kind);
   EXPECT_EQ(all, 3);
+  // A mark put on later, or given another kind, counts at once.
+  bill->sceneObject()->AddComponent<ObjectType>()->ingredientType = IngredientType::Chip;
+  EXPECT_EQ(ObjectType::CountOfType(slot, IngredientType::Chip), 2);
+  bill->GetComponent<ObjectType>()->ingredientType = IngredientType::Card;
+  EXPECT_EQ(ObjectType::CountOfType(slot, IngredientType::Chip), 1);
+  EXPECT_EQ(ObjectType::EndObjectOfType(slot, IngredientType::Card), bill);
 }
 
 }  // namespace
