@@ -44,16 +44,15 @@ bool ObjectType::IsOfType(const SortObject* item, IngredientType type) {
 int ObjectType::CountOfType(const SortSlot* stack, IngredientType type) {
   if (!stack) return 0;
   int n = 0;
-  for (const auto& column : stack->sortManagers) {
-    if (!column) continue;
-    for (const auto& item : column->sortObjects)
-      if (IsOfType(item.Get(), type)) n++;
-  }
+  for (const auto& column : stack->sortManagers)
+    if (const SortManager* c = column.Get()) n += c->CountOfType(type);
   return n;
 }
 
+// Stations ask every few frames whether a visitor or employee carries what they take, and most
+// carry none of it: the kept marks rule that out before the highest-first walk.
 SortObject* ObjectType::EndObjectOfType(const SortSlot* stack, IngredientType type) {
-  if (!stack) return nullptr;
+  if (!stack || CountOfType(stack, type) == 0) return nullptr;
   return stack->EndObject([type](const SortObject& item) { return IsOfType(&item, type); });
 }
 

@@ -24,7 +24,6 @@ class ObjectType final : public engine::Component {
   // kind; null without a stack or such an item.
   static SortObject* EndObjectOfType(const SortSlot* stack, IngredientType type);
 
- private:
   // The item's mark; null without one.
   static const ObjectType* MarkOf(const SortObject& item);
 };

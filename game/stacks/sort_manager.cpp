@@ -4,6 +4,7 @@
 
 #include "engine/reflect/registry.hpp"
 #include "engine/scene/scene_object.hpp"
+#include "game/stacks/object_type.hpp"
 #include "game/stacks/sort_object.hpp"
 
 namespace park {
@@ -35,6 +36,26 @@ int SortManager::ObjectCount() const {
   count_ = n;
   countVersion_ = version;
   countKept_ = below;
+  return n;
+}
+
+int SortManager::CountOfType(IngredientType type) const {
+  const engine::SceneObject* self = sceneObject();
+  const std::uint64_t version = self ? self->TreeVersion() : 0;
+  if (!marksKept_ || version != marksVersion_) {
+    marks_.clear();
+    bool below = self != nullptr;
+    for (const auto& r : sortObjects)
+      if (const SortObject* item = r.Get()) {
+        marks_.push_back(ObjectType::MarkOf(*item));
+        below = below && item->transform()->parent() == transform();
+      }
+    marksVersion_ = version;
+    marksKept_ = below;
+  }
+  int n = 0;
+  for (const ObjectType* mark : marks_)
+    if (mark && mark->ingredientType == type) n++;
   return n;
 }
 

@@ -3,9 +3,11 @@
 #include <vector>
 
 #include "engine/scene/component.hpp"
+#include "game/core/ingredient_type.hpp"
 
 namespace park {
 
+class ObjectType;
 class SortObject;
 
 // One column of a stack. Its object's local frame is the column's base; its items are attached
@@ -21,6 +23,8 @@ class SortManager : public engine::Component {
   void Describe(engine::Fields& f) override;
 
   int ObjectCount() const;
+  // Items listed here that carry the kind mark `type` (as ObjectType::IsOfType tells).
+  int CountOfType(IngredientType type) const;
   // Sum of the heights of every item of the column.
   float Height() const;
 
@@ -36,7 +40,10 @@ class SortManager : public engine::Component {
 
  private:
   void DropDestroyed();
-  void ListChanged() { countKept_ = false; }
+  void ListChanged() {
+    countKept_ = false;
+    marksKept_ = false;
+  }
 
   // Stations waiting for room ask every frame. While every item listed hangs right below the
   // column, an item that goes or moves away changes the column's TreeVersion, so the count
@@ -44,6 +51,11 @@ class SortManager : public engine::Component {
   mutable int count_ = 0;
   mutable std::uint64_t countVersion_ = 0;
   mutable bool countKept_ = false;
+  // The items' kind marks, kept on the same terms as the count. Only which component marks an
+  // item is kept: its kind is read at every ask, so a mark given another kind counts at once.
+  mutable std::vector<const ObjectType*> marks_;
+  mutable std::uint64_t marksVersion_ = 0;
+  mutable bool marksKept_ = false;
 };
 
 }  // namespace park

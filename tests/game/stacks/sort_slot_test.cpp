@@ -211,8 +211,8 @@ TEST_F(SortSlotTest, DestroyedItemsLeaveTheirColumn) {
 }
 
 // A count asked before an item goes (as stations waiting for room ask every frame) sees it go,
-// however it goes; also an item half-way through a hand-over, listed by a column it no longer
-// hangs below.
+// and so does the count of its kind, however it goes; also an item half-way through a
+// hand-over, listed by a column it no longer hangs below.
 TEST_F(SortSlotTest, CountsSeeEveryWayAnItemGoes) {
   struct Case {
     const char* name;
@@ -228,6 +228,7 @@ TEST_F(SortSlotTest, CountsSeeEveryWayAnItemGoes) {
          other->AddObjectNotEffect(&i);
          EXPECT_EQ(other->ObjectCount(), 1);
          EXPECT_EQ(c.ObjectCount(), 2);
+         EXPECT_EQ(c.CountOfType(IngredientType::Chip), 2);
          s.Destroy(i.sceneObject());
          EXPECT_EQ(other->ObjectCount(), 0);
        }},
@@ -238,13 +239,19 @@ TEST_F(SortSlotTest, CountsSeeEveryWayAnItemGoes) {
     std::vector<SortObject*> items;
     for (int i = 0; i < 4; ++i) {
       items.push_back(MakeItem());
+      items.back()->sceneObject()->AddComponent<ObjectType>()->ingredientType = IngredientType::Chip;
       slot->AddObjectNotEffect(items.back());
     }
     ASSERT_EQ(slot->ObjectCount(), 4);
+    ASSERT_EQ(ObjectType::CountOfType(slot, IngredientType::Chip), 4);
     SortObject* leaving = items[1];
     c.go(scene, *leaving->sortManager.Get(), *leaving);
     EXPECT_EQ(slot->ObjectCount(), 3);
     EXPECT_EQ(slot->ObjectCount(), static_cast<int>(slot->SortObjects().size()));
+    EXPECT_EQ(ObjectType::CountOfType(slot, IngredientType::Chip), 3);
+    EXPECT_EQ(ObjectType::CountOfType(slot, IngredientType::Card), 0);
+    EXPECT_EQ(ObjectType::EndObjectOfType(slot, IngredientType::Card), nullptr);
+    EXPECT_NE(ObjectType::EndObjectOfType(slot, IngredientType::Chip), leaving);
   }
 }
 
