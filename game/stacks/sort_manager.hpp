@@ -40,9 +40,11 @@ class SortManager : public engine::Component {
 
  private:
   void DropDestroyed();
+  friend class SortSlot;
   void ListChanged() {
     countKept_ = false;
     marksKept_ = false;
+    ++listChanges_;
   }
 
   // Stations waiting for room ask every frame. While every item listed hangs right below the
@@ -51,6 +53,8 @@ class SortManager : public engine::Component {
   mutable int count_ = 0;
   mutable std::uint64_t countVersion_ = 0;
   mutable bool countKept_ = false;
+  // Changes of the list since the column was made: a stack keeping its total sees them.
+  std::uint64_t listChanges_ = 0;
   // The items' kind marks, kept on the same terms as the count. Only which component marks an
   // item is kept: its kind is read at every ask, so a mark given another kind counts at once.
   mutable std::vector<const ObjectType*> marks_;

@@ -255,6 +255,21 @@ TEST_F(SortSlotTest, CountsSeeEveryWayAnItemGoes) {
   }
 }
 
+// A column that hangs outside its stack's tree is counted anew at every ask: what goes from it
+// counts at once, though nothing changed in the stack's own tree.
+TEST_F(SortSlotTest, ColumnsOutsideTheStackAreCountedAnew) {
+  SortSlot* slot = MakeStack(1);
+  auto* shelf = scene.CreateObject("Shelf")->AddComponent<SortManager>();
+  slot->sortManagers.emplace_back(shelf);
+  SortObject* item = MakeItem();
+  shelf->AddObjectNotEffect(item);
+  slot->AddObjectNotEffect(MakeItem());
+  ASSERT_EQ(slot->ObjectCount(), 2);
+  ASSERT_EQ(slot->ObjectCount(), 2);
+  scene.Destroy(item->sceneObject());
+  EXPECT_EQ(slot->ObjectCount(), 1);
+}
+
 // Kind counts see every column and only marks that are still there: an item without a mark,
 // an item destroyed while listed and a mark taken off count for no kind.
 TEST_F(SortSlotTest, KindCountsSeeLiveMarksInEveryColumn) {
