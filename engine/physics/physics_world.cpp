@@ -9,6 +9,7 @@
 #include "engine/physics/collider.hpp"
 #include "engine/physics/physics_settings.hpp"
 #include "engine/scene/scene.hpp"
+#include "engine/scene/transform.hpp"
 
 namespace engine {
 
@@ -295,6 +296,12 @@ void PhysicsWorld::MoveBodies(Scene& scene) {
 }
 
 Body* PhysicsWorld::CachedBody(Slot& slot) {
+  const std::uint64_t parentChanges = Transform::ParentChanges();
+  // No transform anywhere got another parent and no body came or went: the chain is the one
+  // checked last time, so is its body.
+  if (slot.cacheValid && !manyBodyChanges_ && bodyChanges_.empty() && slot.parentChanges == parentChanges)
+    return slot.body;
+  slot.parentChanges = parentChanges;
   const Transform* t = slot.collider->transform();
   bool valid = slot.cacheValid && !manyBodyChanges_;
   if (valid) {

@@ -124,6 +124,7 @@ class PhysicsWorld {
     Body* body = nullptr;
     bool cacheValid = false;
     std::vector<const Transform*> chain;  // the collider's transform up to its root
+    std::uint64_t parentChanges = 0;      // Transform::ParentChanges() when the chain was checked
   };
   struct Proxy {
     WorldShape shape;

@@ -428,6 +428,7 @@ void Scene::DestroyNow(SceneObject* obj) {
     auto& c = p->children_;
     c.erase(std::remove(c.begin(), c.end(), obj->transform_), c.end());
     obj->transform_->parent_ = nullptr;
+    ++Transform::parentChanges_;
     obj->transform_->ForgetKeptWorldPose();
   }
   for (SceneObject* o : objs) {

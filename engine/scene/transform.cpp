@@ -201,6 +201,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     c.erase(std::remove(c.begin(), c.end(), this), c.end());
   }
   parent_ = newParent;
+  ++parentChanges_;
   if (parent_) parent_->children_.push_back(this);
   if (obj) MarkTreeChanged(*obj);  // the tree it joins (or starts)
   if (worldPositionStays) {
