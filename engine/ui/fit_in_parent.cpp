@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/reflect/registry.hpp"
 #include "engine/scene/scene_object.hpp"
@@ -19,9 +20,40 @@ void FitInParent::Describe(Fields& f) {
   f("minScale", minScale);
 }
 
+void FitInParent::ReadInputs(const RectLayout& self, std::vector<float>& out) const {
+  out.clear();
+  self.AppendRectInputs(out);
+  const Vec3 scale = transform()->localScale();
+  out.insert(out.end(), {margin, maxScale, minScale, scale.x, scale.y, scale.z});
+}
+
 void FitInParent::Fit() {
   RectLayout* self = GetComponent<RectLayout>();
   if (!self || !self->parentLayout()) return;
+  if (hasSettled_ && self->LifeHandle() == settledLayout_.LifeHandle()) {
+    ReadInputs(*self, scratch_);
+    if (scratch_.size() == settled_.size() &&
+        std::memcmp(scratch_.data(), settled_.data(), scratch_.size() * sizeof(float)) == 0)
+      return;
+  }
+  hasSettled_ = false;
+  const Vec2 naturalBefore = natural_, cutBefore = cut_;
+  const bool hasCutBefore = hasCut_;
+  const std::uint64_t versionBefore = transform()->WorldVersion();
+  const Vec2 sizeBefore = self->sizeDelta;
+  FitOnce(*self);
+  // Nothing written and nothing of its own changed: the same inputs would give the same again.
+  const auto same = [](const Vec2& a, const Vec2& b) { return std::memcmp(&a, &b, sizeof(Vec2)) == 0; };
+  if (transform()->WorldVersion() == versionBefore && versionBefore != 0 && same(sizeBefore, self->sizeDelta) &&
+      same(naturalBefore, natural_) && same(cutBefore, cut_) && hasCutBefore == hasCut_) {
+    settledLayout_ = Ref<RectLayout>(self);
+    ReadInputs(*self, settled_);
+    hasSettled_ = true;
+  }
+}
+
+void FitInParent::FitOnce(RectLayout& layout) {
+  RectLayout* self = &layout;
   // A size someone else set since the last cut is the new natural one.
   if (!hasCut_ || self->sizeDelta != cut_) natural_ = self->sizeDelta;
   const bool cuttable = self->anchorMin == self->anchorMax;

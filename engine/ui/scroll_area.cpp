@@ -189,7 +189,10 @@ void ScrollArea::OnDisabled() {
 void ScrollArea::ReadInputs(RectLayout& c, RectLayout& v, std::vector<float>& values) const {
   values.clear();
   c.AppendRectInputs(values);
-  v.AppendRectInputs(values);
+  // The content usually sits right in the viewport, whose chain is then read already.
+  constexpr float kViewportIsParent = 3;
+  if (c.parentLayout() == &v) values.push_back(kViewportIsParent);
+  else v.AppendRectInputs(values);
   // Where each stands: a position written from code is taken over by the next layout pass.
   values.insert(values.end(), {c.anchoredPosition.x, c.anchoredPosition.y, v.anchoredPosition.x,
                                v.anchoredPosition.y, static_cast<float>(horizontal), static_cast<float>(vertical),
