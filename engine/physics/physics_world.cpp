@@ -296,12 +296,7 @@ void PhysicsWorld::MoveBodies(Scene& scene) {
 }
 
 Body* PhysicsWorld::CachedBody(Slot& slot) {
-  const std::uint64_t parentChanges = Transform::ParentChanges();
-  // No transform anywhere got another parent and no body came or went: the chain is the one
-  // checked last time, so is its body.
-  if (slot.cacheValid && !manyBodyChanges_ && bodyChanges_.empty() && slot.parentChanges == parentChanges)
-    return slot.body;
-  slot.parentChanges = parentChanges;
+  slot.parentChanges = Transform::ParentChanges();
   const Transform* t = slot.collider->transform();
   bool valid = slot.cacheValid && !manyBodyChanges_;
   if (valid) {
@@ -334,11 +329,18 @@ void PhysicsWorld::Gather(Scene& scene) {
   sweep_.clear();
   idle_.clear();
   double sum[3] = {0, 0, 0}, sumSq[3] = {0, 0, 0};
+  // No transform anywhere got another parent and no body came or went: every chain is the one
+  // checked last time, so is its body.
+  const bool bodiesStill = !manyBodyChanges_ && bodyChanges_.empty();
+  const std::uint64_t parentChanges = Transform::ParentChanges();
   for (int s : order_) {
     Slot& slot = slots_[static_cast<std::size_t>(s)];
     Proxy& p = proxies_[static_cast<std::size_t>(s)];
     Collider* c = slot.collider;
-    p.collider = c;
+    if (p.collider != c) {
+      p.collider = c;
+      p.shapeStamp = 0;
+    }
     p.layer = c->layer();
     bool takesPart = c->scene() == &scene && c->HasStarted() && c->isActiveAndEnabled();
     if (takesPart && !ValidLayer(p.layer)) {
@@ -350,7 +352,12 @@ void PhysicsWorld::Gather(Scene& scene) {
       }
     }
     if (takesPart) {
-      p.shape = c->worldShape();
+      // Most colliders stand still: their shape is copied again only once it was worked out anew.
+      const WorldShape& shape = c->KeptWorldShape();
+      if (p.shapeStamp != c->shapeStamp_) {
+        p.shape = shape;
+        p.shapeStamp = c->shapeStamp_;
+      }
       const Bounds& b = p.shape.bounds;
       takesPart = std::isfinite(b.min.x + b.min.y + b.min.z + b.max.x + b.max.y + b.max.z);
     }
@@ -358,7 +365,7 @@ void PhysicsWorld::Gather(Scene& scene) {
       idle_.push_back(s);
       continue;
     }
-    p.body = CachedBody(slot);
+    p.body = bodiesStill && slot.cacheValid && slot.parentChanges == parentChanges ? slot.body : CachedBody(slot);
     p.seq = c->SceneOrder();
     p.side = p.body ? p.body->SceneOrder() : p.seq;
     p.trigger = c->isTrigger;

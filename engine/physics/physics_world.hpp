@@ -128,6 +128,7 @@ class PhysicsWorld {
   };
   struct Proxy {
     WorldShape shape;
+    std::uint64_t shapeStamp = 0;  // the collider's shape stamp when `shape` was copied
     Collider* collider = nullptr;
     Body* body = nullptr;
     std::uint64_t seq = 0;
@@ -158,6 +159,7 @@ class PhysicsWorld {
 
   void MoveBodies(Scene& scene);
   void Gather(Scene& scene);
+  // The body of a collider whose chain of parents may have changed since it was last checked.
   Body* CachedBody(Slot& slot);
   void FindOverlaps();
   void TestPair(const SweepEntry& a, const SweepEntry& b);
