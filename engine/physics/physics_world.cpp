@@ -422,7 +422,6 @@ void PhysicsWorld::Gather(Scene& scene) {
 }
 
 void PhysicsWorld::TestPair(const SweepEntry& ea, const SweepEntry& eb) {
-  if (eb.min1 > ea.max1 || ea.min1 > eb.max1 || eb.min2 > ea.max2 || ea.min2 > eb.max2) return;
   if (ea.side == eb.side || !LayersMeet(ea.layer, eb.layer)) return;
   const Proxy& a = proxies_[static_cast<std::size_t>(ea.slot)];
   const Proxy& b = proxies_[static_cast<std::size_t>(eb.slot)];
@@ -449,17 +448,22 @@ void PhysicsWorld::FindOverlaps() {
   for (std::size_t i = 0; i < sweep_.size(); ++i)
     if (sweep_[i].hasBody) withBody_.push_back(i);
   const std::size_t n = sweep_.size();
+  // Most entries met along the sweep are apart on another axis: that much is tested here.
+  const auto test = [this](const SweepEntry& ea, const SweepEntry& eb) {
+    if (eb.min1 > ea.max1 || ea.min1 > eb.max1 || eb.min2 > ea.max2 || ea.min2 > eb.max2) return;
+    TestPair(ea, eb);
+  };
   std::size_t nextBody = 0;  // first entry of withBody_ after i
   for (std::size_t i = 0; i < n; ++i) {
     while (nextBody < withBody_.size() && withBody_[nextBody] <= i) ++nextBody;
     const SweepEntry& ea = sweep_[i];
     if (ea.hasBody) {
-      for (std::size_t j = i + 1; j < n && sweep_[j].lo <= ea.hi; ++j) TestPair(ea, sweep_[j]);
+      for (std::size_t j = i + 1; j < n && sweep_[j].lo <= ea.hi; ++j) test(ea, sweep_[j]);
     } else {
       for (std::size_t k = nextBody; k < withBody_.size(); ++k) {
         const SweepEntry& eb = sweep_[withBody_[k]];
         if (eb.lo > ea.hi) break;
-        TestPair(ea, eb);
+        test(ea, eb);
       }
     }
   }
@@ -472,8 +476,8 @@ bool KeyBefore(const A& a, const B& b) {
 }
 }  // namespace
 
-PhysicsWorld::Event PhysicsWorld::MakeEvent(EventType type, const Interaction& it) {
-  return Event{type, it.key, it.id, {it.rep[0], it.rep[1]}, {it.body[0], it.body[1]}, {it.entered[0], it.entered[1]}};
+PhysicsWorld::Event PhysicsWorld::MakeEvent(EventType type, const Interaction& it, std::size_t at) {
+  return Event{type, it.key, it.id, {it.rep[0], it.rep[1]}, {it.body[0], it.body[1]}, {it.entered[0], it.entered[1]}, at};
 }
 
 void PhysicsWorld::Merge() {
@@ -525,8 +529,9 @@ void PhysicsWorld::Merge() {
       }
       if (!keep) it.rep[side] = best;
     }
-    if (!existing) enters_.push_back(MakeEvent(it.key.kind == Kind::Zone ? EventType::Enter : EventType::Contact, it));
-    if (it.key.kind == Kind::Zone) stays_.push_back(MakeEvent(EventType::Stay, it));
+    const std::size_t at = nextTable_.size();
+    if (!existing) enters_.push_back(MakeEvent(it.key.kind == Kind::Zone ? EventType::Enter : EventType::Contact, it, at));
+    if (it.key.kind == Kind::Zone) stays_.push_back(MakeEvent(EventType::Stay, it, at));
     nextTable_.push_back(std::move(it));
     i = j;
   }
@@ -536,7 +541,9 @@ void PhysicsWorld::Merge() {
   nextTable_.clear();
 }
 
-PhysicsWorld::Interaction* PhysicsWorld::Find(const Key& key, std::uint64_t id) {
+PhysicsWorld::Interaction* PhysicsWorld::Find(const Key& key, std::uint64_t id, std::size_t at) {
+  // Keys are unique in the table: the entry at the hint, when it matches, is the one searched.
+  if (at < table_.size() && table_[at].key == key && table_[at].id == id) return &table_[at];
   auto it = std::lower_bound(table_.begin(), table_.end(), key,
                              [](const Interaction& a, const Key& k) { return KeyBefore(a.key, k); });
   if (it == table_.end() || !(it->key == key) || it->id != id) return nullptr;
@@ -551,14 +558,15 @@ void PhysicsWorld::ForEachReceiver(Collider* rep, Body* body, F&& fn, bool stays
     if (!obj) continue;
     // Callbacks may add components or deliver nested events: take this object's list first.
     const std::size_t base = receivers_.size();
-    for (auto& c : obj->components()) receivers_.push_back(c.get());
+    // A type's callbacks are known when it joins the scene: one without a stay handler would get
+    // an empty call, and skipping it changes nothing, since a later receiver still sees an
+    // interaction that ended meanwhile.
+    for (auto& c : obj->components())
+      if (!staysOnly || c->TakesZoneStays()) receivers_.push_back(c.get());
     const std::size_t end = receivers_.size();
     bool go = true;
     for (std::size_t i = base; i < end && go; ++i) {
       Component* c = receivers_[i];
-      // A type without a stay handler would get an empty call; skipping it changes nothing,
-      // since a later receiver still sees an interaction that ended meanwhile.
-      if (staysOnly && !c->TakesZoneStays()) continue;
       if (c == &obj->transform() || !c->IsAlive() || !obj->IsAlive() || !c->isActiveAndEnabled() || !c->HasStarted())
         continue;
       go = fn(*c);
@@ -584,7 +592,7 @@ PhysicsWorld::Interaction* PhysicsWorld::Lookup::Get() {
   if (!found || seenErasures != world.erasures_) {
     found = true;
     seenErasures = world.erasures_;
-    it = world.Find(event.key, event.id);
+    it = world.Find(event.key, event.id, event.at);
   }
   return it;
 }

@@ -118,6 +118,7 @@ class PhysicsWorld {
     Collider* rep[2];
     Body* body[2];
     bool entered[2];
+    std::size_t at = 0;  // where the interaction stood in the table when the event was made
   };
   struct Slot {
     Collider* collider = nullptr;
@@ -162,13 +163,15 @@ class PhysicsWorld {
   // The body of a collider whose chain of parents may have changed since it was last checked.
   Body* CachedBody(Slot& slot);
   void FindOverlaps();
+  // Two entries whose bounds meet on all three axes.
   void TestPair(const SweepEntry& a, const SweepEntry& b);
   void Merge();
   void Deliver();
   void DeliverExit(const Event& e);
   void DeliverEnterOrContact(const Event& e);
   void DeliverStay(const Event& e);
-  Interaction* Find(const Key& key, std::uint64_t id);
+  // `at` is where to look first.
+  Interaction* Find(const Key& key, std::uint64_t id, std::size_t at);
   // An event's interaction, looked up again only after the table lost entries (callbacks that
   // switch colliders off erase them; nothing is inserted while events are delivered).
   struct Lookup {
@@ -179,7 +182,7 @@ class PhysicsWorld {
     bool found = false;
     Interaction* Get();
   };
-  static Event MakeEvent(EventType type, const Interaction& it);
+  static Event MakeEvent(EventType type, const Interaction& it, std::size_t at = 0);
   // Calls `fn` with every receiving component of one side until it returns false; with
   // `staysOnly`, only those whose type handles zone stays.
   template <class F>
