@@ -37,15 +37,16 @@ void FitInParent::Fit() {
       return;
   }
   hasSettled_ = false;
-  const Vec2 naturalBefore = natural_, cutBefore = cut_;
+  Transform* t = transform();
+  const Vec2 naturalBefore = natural_, cutBefore = cut_, sizeBefore = self->sizeDelta;
   const bool hasCutBefore = hasCut_;
-  const std::uint64_t versionBefore = transform()->WorldVersion();
-  const Vec2 sizeBefore = self->sizeDelta;
+  const Vec3 positionBefore = t->localPosition(), scaleBefore = t->localScale();
   FitOnce(*self);
   // Nothing written and nothing of its own changed: the same inputs would give the same again.
-  const auto same = [](const Vec2& a, const Vec2& b) { return std::memcmp(&a, &b, sizeof(Vec2)) == 0; };
-  if (transform()->WorldVersion() == versionBefore && versionBefore != 0 && same(sizeBefore, self->sizeDelta) &&
-      same(naturalBefore, natural_) && same(cutBefore, cut_) && hasCutBefore == hasCut_) {
+  const auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof(a)) == 0; };
+  if (same(positionBefore, t->localPosition()) && same(scaleBefore, t->localScale()) &&
+      same(sizeBefore, self->sizeDelta) && same(naturalBefore, natural_) && same(cutBefore, cut_) &&
+      hasCutBefore == hasCut_) {
     settledLayout_ = Ref<RectLayout>(self);
     ReadInputs(*self, settled_);
     hasSettled_ = true;
