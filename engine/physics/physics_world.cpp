@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <glm/gtc/type_ptr.hpp>
+
 #include "engine/app/time.hpp"
 #include "engine/content/resources.hpp"
 #include "engine/core/log.hpp"
@@ -317,26 +319,24 @@ Body* PhysicsWorld::CachedBody(Slot& slot) {
 }
 
 void PhysicsWorld::Gather(Scene& scene) {
-  // Drop the slots of colliders that left; only now may they be reused.
-  std::size_t w = 0;
-  for (int s : order_) {
-    if (slots_[static_cast<std::size_t>(s)].collider) order_[w++] = s;
-    else freeSlots_.push_back(s);
-  }
-  order_.resize(w);
   if (proxies_.size() < slots_.size()) proxies_.resize(slots_.size());
-
-  sweep_.clear();
+  sweep_.resize(order_.size());
+  std::size_t taking = 0;
   idle_.clear();
   double sum[3] = {0, 0, 0}, sumSq[3] = {0, 0, 0};
   // No transform anywhere got another parent and no body came or went: every chain is the one
   // checked last time, so is its body.
   const bool bodiesStill = !manyBodyChanges_ && bodyChanges_.empty();
   const std::uint64_t parentChanges = Transform::ParentChanges();
-  for (int s : order_) {
+  for (const int s : order_) {
     Slot& slot = slots_[static_cast<std::size_t>(s)];
-    Proxy& p = proxies_[static_cast<std::size_t>(s)];
     Collider* c = slot.collider;
+    // The slot of a collider that left is reused only from now on.
+    if (!c) {
+      freeSlots_.push_back(s);
+      continue;
+    }
+    Proxy& p = proxies_[static_cast<std::size_t>(s)];
     if (p.collider != c) {
       p.collider = c;
       p.shapeStamp = 0;
@@ -352,14 +352,20 @@ void PhysicsWorld::Gather(Scene& scene) {
       }
     }
     if (takesPart) {
-      // Most colliders stand still: their shape is copied again only once it was worked out anew.
+      // Most colliders stand still: what is read of a shape is worked out again only with it.
       const WorldShape& shape = c->KeptWorldShape();
       if (p.shapeStamp != c->shapeStamp_) {
         p.shape = shape;
         p.shapeStamp = c->shapeStamp_;
+        const Bounds& b = p.shape.bounds;
+        p.finite = std::isfinite(b.min.x + b.min.y + b.min.z + b.max.x + b.max.y + b.max.z);
+        const Vec3 mid = b.center();
+        for (int a = 0; a < 3; ++a) {
+          p.mid[a] = mid[a];
+          p.midSq[a] = static_cast<double>(mid[a]) * mid[a];
+        }
       }
-      const Bounds& b = p.shape.bounds;
-      takesPart = std::isfinite(b.min.x + b.min.y + b.min.z + b.max.x + b.max.y + b.max.z);
+      takesPart = p.finite;
     }
     if (!takesPart) {
       idle_.push_back(s);
@@ -369,14 +375,15 @@ void PhysicsWorld::Gather(Scene& scene) {
     p.seq = c->SceneOrder();
     p.side = p.body ? p.body->SceneOrder() : p.seq;
     p.trigger = c->isTrigger;
-    const Bounds& b = p.shape.bounds;
-    sweep_.push_back({0, 0, 0, 0, 0, 0, p.side, s, p.layer, p.body != nullptr});
-    Vec3 mid = b.center();
-    for (int a = 0; a < 3; ++a) {
-      sum[a] += mid[a];
-      sumSq[a] += static_cast<double>(mid[a]) * mid[a];
-    }
+    sweep_[taking++] = {0, 0, 0, 0, 0, 0, p.side, s, p.layer, p.body != nullptr};
+    sum[0] += p.mid[0];
+    sum[1] += p.mid[1];
+    sum[2] += p.mid[2];
+    sumSq[0] += p.midSq[0];
+    sumSq[1] += p.midSq[1];
+    sumSq[2] += p.midSq[2];
   }
+  sweep_.resize(taking);
   bodyChanges_.clear();
   manyBodyChanges_ = false;
 
@@ -396,12 +403,14 @@ void PhysicsWorld::Gather(Scene& scene) {
   const int a1 = (axis + 1) % 3, a2 = (axis + 2) % 3;
   for (SweepEntry& e : sweep_) {
     const Bounds& b = proxies_[static_cast<std::size_t>(e.slot)].shape.bounds;
-    e.lo = b.min[axis];
-    e.hi = b.max[axis];
-    e.min1 = b.min[a1];
-    e.max1 = b.max[a1];
-    e.min2 = b.min[a2];
-    e.max2 = b.max[a2];
+    const float* lo = glm::value_ptr(b.min);
+    const float* hi = glm::value_ptr(b.max);
+    e.lo = lo[axis];
+    e.hi = hi[axis];
+    e.min1 = lo[a1];
+    e.max1 = hi[a1];
+    e.min2 = lo[a2];
+    e.max2 = hi[a2];
   }
   if (axis != sweepAxis_) {
     sweepAxis_ = axis;
@@ -416,9 +425,9 @@ void PhysicsWorld::Gather(Scene& scene) {
     }
   }
   // Next step starts from this order; colliders waiting to take part go last.
-  order_.clear();
-  for (const SweepEntry& e : sweep_) order_.push_back(e.slot);
-  order_.insert(order_.end(), idle_.begin(), idle_.end());
+  order_.resize(sweep_.size() + idle_.size());
+  for (std::size_t i = 0; i < sweep_.size(); ++i) order_[i] = sweep_[i].slot;
+  std::copy(idle_.begin(), idle_.end(), order_.begin() + static_cast<std::ptrdiff_t>(sweep_.size()));
 }
 
 void PhysicsWorld::TestPair(const SweepEntry& ea, const SweepEntry& eb) {
@@ -444,9 +453,11 @@ void PhysicsWorld::FindOverlaps() {
   records_.clear();
   // Each pair is found from its earlier entry. Two colliders without a body never meet, so an
   // entry without one looks only at the bodies ahead of it; most of a park stands still.
-  withBody_.clear();
+  withBody_.resize(sweep_.size());
+  std::size_t bodies = 0;
   for (std::size_t i = 0; i < sweep_.size(); ++i)
-    if (sweep_[i].hasBody) withBody_.push_back(i);
+    if (sweep_[i].hasBody) withBody_[bodies++] = i;
+  withBody_.resize(bodies);
   const std::size_t n = sweep_.size();
   // Most entries met along the sweep are apart on another axis: that much is tested here.
   const auto test = [this](const SweepEntry& ea, const SweepEntry& eb) {

@@ -130,6 +130,9 @@ class PhysicsWorld {
   struct Proxy {
     WorldShape shape;
     std::uint64_t shapeStamp = 0;  // the collider's shape stamp when `shape` was copied
+    // Of `shape`'s bounds: all finite; the centre and its square, as the sweep's spread sums them.
+    bool finite = false;
+    double mid[3] = {0, 0, 0}, midSq[3] = {0, 0, 0};
     Collider* collider = nullptr;
     Body* body = nullptr;
     std::uint64_t seq = 0;
