@@ -83,6 +83,10 @@ class Component : public Object {
 
   template <class T>
   T* GetComponent() const;
+  // GetComponent<T>() through `kept`, for one asked every frame: a kept one that still lives is
+  // still the first, as components only ever join at the end of an object's list.
+  template <class T>
+  T* KeptComponent(Ref<T>& kept) const;
 
   // Routines run until they end, are stopped, or this component's object is deactivated or
   // destroyed. The routine runs at once up to its first wait.

@@ -28,7 +28,7 @@ void FitInParent::ReadInputs(const RectLayout& self, std::vector<float>& out) co
 }
 
 void FitInParent::Fit() {
-  RectLayout* self = GetComponent<RectLayout>();
+  RectLayout* self = KeptComponent(ownRect_);
   if (!self || !self->parentLayout()) return;
   if (hasSettled_ && self->LifeHandle() == settledLayout_.LifeHandle()) {
     ReadInputs(*self, scratch_);

@@ -34,6 +34,7 @@ class FitInParent : public Component {
   // same, bit for bit, the next fit would do just the same, so it is skipped.
   void ReadInputs(const RectLayout& self, std::vector<float>& out) const;
   void FitOnce(RectLayout& self);
+  Ref<RectLayout> ownRect_;
   Ref<RectLayout> settledLayout_;
   std::vector<float> settled_, scratch_;
   bool hasSettled_ = false;

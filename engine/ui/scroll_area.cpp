@@ -38,7 +38,7 @@ void ScrollArea::Describe(Fields& f) {
 
 RectLayout* ScrollArea::ViewportRect() const {
   if (RectLayout* v = viewport.Get()) return v;
-  return GetComponent<RectLayout>();
+  return KeptComponent(ownRect_);
 }
 
 Rect ScrollArea::ViewBounds() const {

@@ -81,6 +81,7 @@ class ScrollArea : public Component, public DragHandler {
   void ReadInputs(RectLayout& c, RectLayout& v, std::vector<float>& values) const;
   bool SameInputs();
   void KeepInputs();
+  mutable Ref<RectLayout> ownRect_;
   Inputs settled_;
   std::vector<float> scratch_;
   bool hasSettled_ = false;
