@@ -352,7 +352,7 @@ void PhysicsWorld::Gather(Scene& scene) {
       }
     }
     if (takesPart) {
-      // Most colliders stand still: what is read of a shape is worked out again only with it.
+      // Most colliders stand still: what the sweep reads of a shape is copied only when it is new.
       const WorldShape& shape = c->KeptWorldShape();
       if (p.shapeStamp != c->shapeStamp_) {
         p.shape = shape;

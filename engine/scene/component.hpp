@@ -68,7 +68,7 @@ class Component : public Object {
   virtual unsigned Callbacks() const { return kCallsAll; }
 
   SceneObject* sceneObject() const { return object_; }
-  Transform* transform() const;
+  Transform* transform() const { return transform_; }
   Scene* scene() const;
 
   bool enabled() const { return enabled_; }
@@ -97,7 +97,14 @@ class Component : public Object {
  private:
   friend class Scene;
   friend class SceneObject;
+  // An object's transform is its own for its whole life: kept here, as nearly every component
+  // asks for it all the time.
+  void AttachTo(SceneObject* object, Transform* transform) {
+    object_ = object;
+    transform_ = transform;
+  }
   SceneObject* object_ = nullptr;
+  Transform* transform_ = nullptr;
   bool enabled_ = true;
   bool woke_ = false;
   bool started_ = false;

@@ -52,7 +52,6 @@ void CollectSubtree(SceneObject* obj, std::vector<SceneObject*>& out) {
 
 // ---- Component -------------------------------------------------------------------------------
 
-Transform* Component::transform() const { return object_ ? &object_->transform() : nullptr; }
 Scene* Component::scene() const { return object_ ? object_->scene() : nullptr; }
 
 bool Component::isActiveAndEnabled() const {
@@ -94,7 +93,7 @@ void Component::StopAllRoutines() {
 SceneObject::SceneObject(std::string objectName) : name(std::move(objectName)) {
   auto t = std::make_unique<Transform>();
   transform_ = t.get();
-  t->object_ = this;
+  t->AttachTo(this, transform_);
   components_.push_back(std::move(t));
 }
 
@@ -103,7 +102,7 @@ SceneObject::~SceneObject() = default;
 Component* SceneObject::AddComponent(std::unique_ptr<Component> component) {
   if (!component) return nullptr;
   if (scene_) return scene_->AddComponent(*this, std::move(component));
-  component->object_ = this;
+  component->AttachTo(this, transform_);
   components_.push_back(std::move(component));
   MarkTreeChanged(*this);
   return components_.back().get();
@@ -208,7 +207,7 @@ SceneObject* Scene::CreateObject(std::string name, Transform* parent) {
 
 Component* Scene::AddComponent(SceneObject& obj, std::unique_ptr<Component> component) {
   Component* c = component.get();
-  c->object_ = &obj;
+  c->AttachTo(&obj, obj.transform_);
   obj.components_.push_back(std::move(component));
   MarkTreeChanged(obj);
   if (obj.scene_ == this) {
@@ -587,7 +586,7 @@ SceneObject* Scene::CloneTree(const SceneObject& src, Transform* parent, MapCopy
   for (auto& sc : src.components_) {
     if (sc.get() == src.transform_ || !sc->IsAlive()) continue;
     std::unique_ptr<Component> dc = sc->NewInstance();
-    dc->object_ = d;
+    dc->AttachTo(d, d->transform_);
     dc->enabled_ = sc->enabled_;
     Component* raw = dc.get();
     d->components_.push_back(std::move(dc));
