@@ -73,7 +73,7 @@ class Component : public Object {
 
   bool enabled() const { return enabled_; }
   void SetEnabled(bool value);
-  bool isActiveAndEnabled() const;
+  bool isActiveAndEnabled() const { return IsAlive() && objectActive_ && *objectActive_ && enabled_; }
   bool HasStarted() const { return started_; }
   // False when this type leaves OnZoneStay empty.
   bool TakesZoneStays() const { return (callbacks_ & kCallsZoneStay) != 0; }
@@ -97,14 +97,12 @@ class Component : public Object {
  private:
   friend class Scene;
   friend class SceneObject;
-  // An object's transform is its own for its whole life: kept here, as nearly every component
-  // asks for it all the time.
-  void AttachTo(SceneObject* object, Transform* transform) {
-    object_ = object;
-    transform_ = transform;
-  }
+  // An object's transform is its own for its whole life, and its activity flag stays where it
+  // is: both are kept here, as nearly every component asks for them all the time.
+  void AttachTo(SceneObject& object);
   SceneObject* object_ = nullptr;
   Transform* transform_ = nullptr;
+  const bool* objectActive_ = nullptr;
   bool enabled_ = true;
   bool woke_ = false;
   bool started_ = false;

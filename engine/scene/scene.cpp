@@ -54,8 +54,10 @@ void CollectSubtree(SceneObject* obj, std::vector<SceneObject*>& out) {
 
 Scene* Component::scene() const { return object_ ? object_->scene() : nullptr; }
 
-bool Component::isActiveAndEnabled() const {
-  return IsAlive() && object_ && object_->activeInHierarchy() && enabled_;
+void Component::AttachTo(SceneObject& object) {
+  object_ = &object;
+  transform_ = object.transform_;
+  objectActive_ = &object.activeInHierarchy_;
 }
 
 void Component::SetEnabled(bool value) {
@@ -93,7 +95,7 @@ void Component::StopAllRoutines() {
 SceneObject::SceneObject(std::string objectName) : name(std::move(objectName)) {
   auto t = std::make_unique<Transform>();
   transform_ = t.get();
-  t->AttachTo(this, transform_);
+  t->AttachTo(*this);
   components_.push_back(std::move(t));
 }
 
@@ -102,7 +104,7 @@ SceneObject::~SceneObject() = default;
 Component* SceneObject::AddComponent(std::unique_ptr<Component> component) {
   if (!component) return nullptr;
   if (scene_) return scene_->AddComponent(*this, std::move(component));
-  component->AttachTo(this, transform_);
+  component->AttachTo(*this);
   components_.push_back(std::move(component));
   MarkTreeChanged(*this);
   return components_.back().get();
@@ -207,7 +209,7 @@ SceneObject* Scene::CreateObject(std::string name, Transform* parent) {
 
 Component* Scene::AddComponent(SceneObject& obj, std::unique_ptr<Component> component) {
   Component* c = component.get();
-  c->AttachTo(&obj, obj.transform_);
+  c->AttachTo(obj);
   obj.components_.push_back(std::move(component));
   MarkTreeChanged(obj);
   if (obj.scene_ == this) {
@@ -586,7 +588,7 @@ SceneObject* Scene::CloneTree(const SceneObject& src, Transform* parent, MapCopy
   for (auto& sc : src.components_) {
     if (sc.get() == src.transform_ || !sc->IsAlive()) continue;
     std::unique_ptr<Component> dc = sc->NewInstance();
-    dc->AttachTo(d, d->transform_);
+    dc->AttachTo(*d);
     dc->enabled_ = sc->enabled_;
     Component* raw = dc.get();
     d->components_.push_back(std::move(dc));
