@@ -72,6 +72,8 @@ class Transform final : public Component {
 
  private:
   friend class Scene;
+  // The world matrix, worked out first when dirty; the reference holds until the pose changes.
+  const Mat4& World() const;
   void MarkDirty();
   void MarkDirtyForce();
   // Stores a local value; only a value that differs (bit for bit) makes the subtree's world
