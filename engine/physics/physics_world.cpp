@@ -318,6 +318,27 @@ Body* PhysicsWorld::CachedBody(Slot& slot) {
   return slot.body;
 }
 
+namespace {
+struct SweepAxes {
+  explicit SweepAxes(int axis) : along(axis), other1((axis + 1) % 3), other2((axis + 2) % 3) {}
+  int along, other1, other2;
+};
+
+// A sweep entry's bounds: along the sweep axis, then the other two. Inlined: it runs for every
+// collider of every step.
+template <class Entry>
+[[gnu::always_inline]] inline void PlaceAlong(Entry& e, const Bounds& b, const SweepAxes& axes) {
+  const float* lo = glm::value_ptr(b.min);
+  const float* hi = glm::value_ptr(b.max);
+  e.lo = lo[axes.along];
+  e.hi = hi[axes.along];
+  e.min1 = lo[axes.other1];
+  e.max1 = hi[axes.other1];
+  e.min2 = lo[axes.other2];
+  e.max2 = hi[axes.other2];
+}
+}  // namespace
+
 void PhysicsWorld::Gather(Scene& scene) {
   if (proxies_.size() < slots_.size()) proxies_.resize(slots_.size());
   sweep_.resize(order_.size());
@@ -328,6 +349,8 @@ void PhysicsWorld::Gather(Scene& scene) {
   // checked last time, so is its body.
   const bool bodiesStill = !manyBodyChanges_ && bodyChanges_.empty();
   const std::uint64_t parentChanges = Transform::ParentChanges();
+  // Entries are placed along the last step's axis, which nearly always stays.
+  const SweepAxes lastAxes(sweepAxis_);
   for (const int s : order_) {
     Slot& slot = slots_[static_cast<std::size_t>(s)];
     Collider* c = slot.collider;
@@ -375,7 +398,12 @@ void PhysicsWorld::Gather(Scene& scene) {
     p.seq = c->SceneOrder();
     p.side = p.body ? p.body->SceneOrder() : p.seq;
     p.trigger = c->isTrigger;
-    sweep_[taking++] = {0, 0, 0, 0, 0, 0, p.side, s, p.layer, p.body != nullptr};
+    SweepEntry& e = sweep_[taking++];
+    PlaceAlong(e, p.shape.bounds, lastAxes);
+    e.side = p.side;
+    e.slot = s;
+    e.layer = p.layer;
+    e.hasBody = p.body != nullptr;
     sum[0] += p.mid[0];
     sum[1] += p.mid[1];
     sum[2] += p.mid[2];
@@ -400,19 +428,9 @@ void PhysicsWorld::Gather(Scene& scene) {
     // A margin keeps the axis from flipping back and forth between two similar spreads.
     if (var[widest] > 1.5 * var[sweepAxis_]) axis = widest;
   }
-  const int a1 = (axis + 1) % 3, a2 = (axis + 2) % 3;
-  for (SweepEntry& e : sweep_) {
-    const Bounds& b = proxies_[static_cast<std::size_t>(e.slot)].shape.bounds;
-    const float* lo = glm::value_ptr(b.min);
-    const float* hi = glm::value_ptr(b.max);
-    e.lo = lo[axis];
-    e.hi = hi[axis];
-    e.min1 = lo[a1];
-    e.max1 = hi[a1];
-    e.min2 = lo[a2];
-    e.max2 = hi[a2];
-  }
   if (axis != sweepAxis_) {
+    const SweepAxes axes(axis);
+    for (SweepEntry& e : sweep_) PlaceAlong(e, proxies_[static_cast<std::size_t>(e.slot)].shape.bounds, axes);
     sweepAxis_ = axis;
     std::stable_sort(sweep_.begin(), sweep_.end(), [](const SweepEntry& x, const SweepEntry& y) { return x.lo < y.lo; });
   } else {
