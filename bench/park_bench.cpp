@@ -133,8 +133,13 @@ void BM_AwayRun(benchmark::State& state) {
       state.SkipWithError(error.c_str());
       break;
     }
+    // Called through a pointer the optimiser cannot see through: with link-time optimisation
+    // the run would otherwise be inlined here, and a profiler could no longer count it alone
+    // (callgrind --toggle-collect='park::PlayAway*').
+    auto* play = &park::PlayAway;
+    benchmark::DoNotOptimize(play);
     state.ResumeTiming();
-    const park::AwaySummary s = park::PlayAway(park.app(), seconds);
+    const park::AwaySummary s = play(park.app(), seconds, {});
     state.PauseTiming();
     frames += static_cast<double>(s.frames);
     served += s.visitorsServed;

@@ -212,7 +212,8 @@ float Time::unscaledDeltaTime() { return App::Current().time().unscaledDeltaTime
 float Time::fixedDeltaTime() { return App::Current().time().fixedDeltaTime; }
 double Time::time() { return App::Current().time().time; }
 double Time::unscaledTime() { return App::Current().time().unscaledTime; }
-bool App::Drawing() { return !HasCurrent() || Current().drawing; }
+// Asked for every mover and machine each frame, so it reads the app without a call.
+bool App::Drawing() { return !g_app || g_app->drawing; }
 bool FramesShown() { return App::HasCurrent() && App::Current().drawing && static_cast<bool>(App::Current().onRender); }
 
 std::uint64_t Time::frameCount() { return App::Current().time().frameCount; }

@@ -56,13 +56,18 @@ void Collider::OnDestroyed() {
   if (world_) world_->RemoveCollider(*this);
 }
 
+namespace {
+std::uint64_t g_shapeStamps = 0;
+}  // namespace
+
 template <class Make>
-WorldShape Collider::KeptShape(const Vec4& sizes, Make&& make) const {
+const WorldShape& Collider::KeptShape(const Vec4& sizes, Make&& make) const {
   const Transform* t = transform();
   auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof(a)) == 0; };
   if (t && shapeVersion_ != 0 && t->WorldVersion() == shapeVersion_ && same(center, shapeCenter_) && same(sizes, shapeSizes_))
     return shape_;
   shape_ = make();
+  shapeStamp_ = ++g_shapeStamps;
   // Working the shape out read the world matrix, so the version is current now.
   shapeVersion_ = t ? t->WorldVersion() : 0;
   shapeCenter_ = center;
@@ -70,14 +75,14 @@ WorldShape Collider::KeptShape(const Vec4& sizes, Make&& make) const {
   return shape_;
 }
 
-WorldShape BoxCollider::worldShape() const {
+const WorldShape& BoxCollider::KeptWorldShape() const {
   return KeptShape(Vec4(size, 0), [this] {
     Placement p = PlacementOf(*this);
     return WorldShape::Box(p.center, p.rotation, glm::abs(size * p.scale) * 0.5f);
   });
 }
 
-WorldShape SphereCollider::worldShape() const {
+const WorldShape& SphereCollider::KeptWorldShape() const {
   return KeptShape(Vec4(radius, 0, 0, 0), [this] {
     Placement p = PlacementOf(*this);
     float s = std::max({p.scale.x, p.scale.y, p.scale.z});
@@ -85,7 +90,7 @@ WorldShape SphereCollider::worldShape() const {
   });
 }
 
-WorldShape CapsuleCollider::worldShape() const {
+const WorldShape& CapsuleCollider::KeptWorldShape() const {
   return KeptShape(Vec4(radius, height, static_cast<float>(direction), 0), [this] {
     Placement p = PlacementOf(*this);
     int axis = direction >= 0 && direction <= 2 ? direction : 1;

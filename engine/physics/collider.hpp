@@ -25,7 +25,7 @@ class Collider : public Component {
 
   virtual ColliderShape shape() const = 0;
   // The shape where the object stands now (world position, rotation and lossy scale).
-  virtual WorldShape worldShape() const = 0;
+  WorldShape worldShape() const { return KeptWorldShape(); }
   // World-space axis-aligned box around the shape.
   Bounds bounds() const { return worldShape().bounds; }
   // The point of this collider nearest to `point`; `point` itself when it lies inside.
@@ -53,7 +53,9 @@ class Collider : public Component {
   // shape's own sizes (`sizes`) changed: most colliders of a park stand still, and every
   // physics step asks for every shape.
   template <class Make>
-  WorldShape KeptShape(const Vec4& sizes, Make&& make) const;
+  const WorldShape& KeptShape(const Vec4& sizes, Make&& make) const;
+  // worldShape() without a copy; the reference holds until the shape is asked for again.
+  virtual const WorldShape& KeptWorldShape() const = 0;
 
  private:
   friend class PhysicsWorld;
@@ -63,6 +65,9 @@ class Collider : public Component {
   mutable std::uint64_t shapeVersion_ = 0;  // the transform's WorldVersion when worked out; 0: none
   mutable Vec3 shapeCenter_{0};
   mutable Vec4 shapeSizes_{0};
+  // Drawn from one series for all colliders each time a shape is worked out, so a copy of the
+  // shape known by its stamp is still that collider's shape while the stamps match.
+  mutable std::uint64_t shapeStamp_ = 0;
 };
 
 class BoxCollider : public Collider {
@@ -70,11 +75,14 @@ class BoxCollider : public Collider {
  public:
   Vec3 size{1, 1, 1};
   ColliderShape shape() const override { return ColliderShape::Box; }
-  WorldShape worldShape() const override;
+
   void Describe(Fields& f) override {
     Collider::Describe(f);
     f("size", size);
   }
+
+ protected:
+  const WorldShape& KeptWorldShape() const override;
 };
 
 // The radius scales with the largest axis of the object's lossy scale.
@@ -83,11 +91,14 @@ class SphereCollider : public Collider {
  public:
   float radius = 0.5f;
   ColliderShape shape() const override { return ColliderShape::Sphere; }
-  WorldShape worldShape() const override;
+
   void Describe(Fields& f) override {
     Collider::Describe(f);
     f("radius", radius);
   }
+
+ protected:
+  const WorldShape& KeptWorldShape() const override;
 };
 
 // Axis 0 = X, 1 = Y, 2 = Z (any other value is read as Y). `height` is the whole length, caps
@@ -100,13 +111,16 @@ class CapsuleCollider : public Collider {
   float height = 2.0f;
   int direction = 1;
   ColliderShape shape() const override { return ColliderShape::Capsule; }
-  WorldShape worldShape() const override;
+
   void Describe(Fields& f) override {
     Collider::Describe(f);
     f("radius", radius);
     f("height", height);
     f("direction", direction);
   }
+
+ protected:
+  const WorldShape& KeptWorldShape() const override;
 };
 
 // Marks an object that moves (characters, items): zone events need a body on one side, and every

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include <glm/gtc/type_ptr.hpp>
+
 #include "engine/app/time.hpp"
 #include "engine/content/resources.hpp"
 #include "engine/core/log.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/physics_settings.hpp"
 #include "engine/scene/scene.hpp"
+#include "engine/scene/transform.hpp"
 
 namespace engine {
 
@@ -295,6 +298,7 @@ void PhysicsWorld::MoveBodies(Scene& scene) {
 }
 
 Body* PhysicsWorld::CachedBody(Slot& slot) {
+  slot.parentChanges = Transform::ParentChanges();
   const Transform* t = slot.collider->transform();
   bool valid = slot.cacheValid && !manyBodyChanges_;
   if (valid) {
@@ -314,24 +318,52 @@ Body* PhysicsWorld::CachedBody(Slot& slot) {
   return slot.body;
 }
 
-void PhysicsWorld::Gather(Scene& scene) {
-  // Drop the slots of colliders that left; only now may they be reused.
-  std::size_t w = 0;
-  for (int s : order_) {
-    if (slots_[static_cast<std::size_t>(s)].collider) order_[w++] = s;
-    else freeSlots_.push_back(s);
-  }
-  order_.resize(w);
-  if (proxies_.size() < slots_.size()) proxies_.resize(slots_.size());
+namespace {
+struct SweepAxes {
+  explicit SweepAxes(int axis) : along(axis), other1((axis + 1) % 3), other2((axis + 2) % 3) {}
+  int along, other1, other2;
+};
 
-  sweep_.clear();
+// A sweep entry's bounds: along the sweep axis, then the other two. Inlined: it runs for every
+// collider of every step.
+template <class Entry>
+[[gnu::always_inline]] inline void PlaceAlong(Entry& e, const Bounds& b, const SweepAxes& axes) {
+  const float* lo = glm::value_ptr(b.min);
+  const float* hi = glm::value_ptr(b.max);
+  e.lo = lo[axes.along];
+  e.hi = hi[axes.along];
+  e.min1 = lo[axes.other1];
+  e.max1 = hi[axes.other1];
+  e.min2 = lo[axes.other2];
+  e.max2 = hi[axes.other2];
+}
+}  // namespace
+
+void PhysicsWorld::Gather(Scene& scene) {
+  if (proxies_.size() < slots_.size()) proxies_.resize(slots_.size());
+  sweep_.resize(order_.size());
+  std::size_t taking = 0;
   idle_.clear();
   double sum[3] = {0, 0, 0}, sumSq[3] = {0, 0, 0};
-  for (int s : order_) {
+  // No transform anywhere got another parent and no body came or went: every chain is the one
+  // checked last time, so is its body.
+  const bool bodiesStill = !manyBodyChanges_ && bodyChanges_.empty();
+  const std::uint64_t parentChanges = Transform::ParentChanges();
+  // Entries are placed along the last step's axis, which nearly always stays.
+  const SweepAxes lastAxes(sweepAxis_);
+  for (const int s : order_) {
     Slot& slot = slots_[static_cast<std::size_t>(s)];
-    Proxy& p = proxies_[static_cast<std::size_t>(s)];
     Collider* c = slot.collider;
-    p.collider = c;
+    // The slot of a collider that left is reused only from now on.
+    if (!c) {
+      freeSlots_.push_back(s);
+      continue;
+    }
+    Proxy& p = proxies_[static_cast<std::size_t>(s)];
+    if (p.collider != c) {
+      p.collider = c;
+      p.shapeStamp = 0;
+    }
     p.layer = c->layer();
     bool takesPart = c->scene() == &scene && c->HasStarted() && c->isActiveAndEnabled();
     if (takesPart && !ValidLayer(p.layer)) {
@@ -343,26 +375,43 @@ void PhysicsWorld::Gather(Scene& scene) {
       }
     }
     if (takesPart) {
-      p.shape = c->worldShape();
-      const Bounds& b = p.shape.bounds;
-      takesPart = std::isfinite(b.min.x + b.min.y + b.min.z + b.max.x + b.max.y + b.max.z);
+      // Most colliders stand still: what the sweep reads of a shape is copied only when it is new.
+      const WorldShape& shape = c->KeptWorldShape();
+      if (p.shapeStamp != c->shapeStamp_) {
+        p.shape = shape;
+        p.shapeStamp = c->shapeStamp_;
+        const Bounds& b = p.shape.bounds;
+        p.finite = std::isfinite(b.min.x + b.min.y + b.min.z + b.max.x + b.max.y + b.max.z);
+        const Vec3 mid = b.center();
+        for (int a = 0; a < 3; ++a) {
+          p.mid[a] = mid[a];
+          p.midSq[a] = static_cast<double>(mid[a]) * mid[a];
+        }
+      }
+      takesPart = p.finite;
     }
     if (!takesPart) {
       idle_.push_back(s);
       continue;
     }
-    p.body = CachedBody(slot);
+    p.body = bodiesStill && slot.cacheValid && slot.parentChanges == parentChanges ? slot.body : CachedBody(slot);
     p.seq = c->SceneOrder();
     p.side = p.body ? p.body->SceneOrder() : p.seq;
     p.trigger = c->isTrigger;
-    const Bounds& b = p.shape.bounds;
-    sweep_.push_back({0, 0, 0, 0, 0, 0, p.side, s, p.layer, p.body != nullptr});
-    Vec3 mid = b.center();
-    for (int a = 0; a < 3; ++a) {
-      sum[a] += mid[a];
-      sumSq[a] += static_cast<double>(mid[a]) * mid[a];
-    }
+    SweepEntry& e = sweep_[taking++];
+    PlaceAlong(e, p.shape.bounds, lastAxes);
+    e.side = p.side;
+    e.slot = s;
+    e.layer = p.layer;
+    e.hasBody = p.body != nullptr;
+    sum[0] += p.mid[0];
+    sum[1] += p.mid[1];
+    sum[2] += p.mid[2];
+    sumSq[0] += p.midSq[0];
+    sumSq[1] += p.midSq[1];
+    sumSq[2] += p.midSq[2];
   }
+  sweep_.resize(taking);
   bodyChanges_.clear();
   manyBodyChanges_ = false;
 
@@ -379,17 +428,9 @@ void PhysicsWorld::Gather(Scene& scene) {
     // A margin keeps the axis from flipping back and forth between two similar spreads.
     if (var[widest] > 1.5 * var[sweepAxis_]) axis = widest;
   }
-  const int a1 = (axis + 1) % 3, a2 = (axis + 2) % 3;
-  for (SweepEntry& e : sweep_) {
-    const Bounds& b = proxies_[static_cast<std::size_t>(e.slot)].shape.bounds;
-    e.lo = b.min[axis];
-    e.hi = b.max[axis];
-    e.min1 = b.min[a1];
-    e.max1 = b.max[a1];
-    e.min2 = b.min[a2];
-    e.max2 = b.max[a2];
-  }
   if (axis != sweepAxis_) {
+    const SweepAxes axes(axis);
+    for (SweepEntry& e : sweep_) PlaceAlong(e, proxies_[static_cast<std::size_t>(e.slot)].shape.bounds, axes);
     sweepAxis_ = axis;
     std::stable_sort(sweep_.begin(), sweep_.end(), [](const SweepEntry& x, const SweepEntry& y) { return x.lo < y.lo; });
   } else {
@@ -402,13 +443,12 @@ void PhysicsWorld::Gather(Scene& scene) {
     }
   }
   // Next step starts from this order; colliders waiting to take part go last.
-  order_.clear();
-  for (const SweepEntry& e : sweep_) order_.push_back(e.slot);
-  order_.insert(order_.end(), idle_.begin(), idle_.end());
+  order_.resize(sweep_.size() + idle_.size());
+  for (std::size_t i = 0; i < sweep_.size(); ++i) order_[i] = sweep_[i].slot;
+  std::copy(idle_.begin(), idle_.end(), order_.begin() + static_cast<std::ptrdiff_t>(sweep_.size()));
 }
 
 void PhysicsWorld::TestPair(const SweepEntry& ea, const SweepEntry& eb) {
-  if (eb.min1 > ea.max1 || ea.min1 > eb.max1 || eb.min2 > ea.max2 || ea.min2 > eb.max2) return;
   if (ea.side == eb.side || !LayersMeet(ea.layer, eb.layer)) return;
   const Proxy& a = proxies_[static_cast<std::size_t>(ea.slot)];
   const Proxy& b = proxies_[static_cast<std::size_t>(eb.slot)];
@@ -431,21 +471,28 @@ void PhysicsWorld::FindOverlaps() {
   records_.clear();
   // Each pair is found from its earlier entry. Two colliders without a body never meet, so an
   // entry without one looks only at the bodies ahead of it; most of a park stands still.
-  withBody_.clear();
+  withBody_.resize(sweep_.size());
+  std::size_t bodies = 0;
   for (std::size_t i = 0; i < sweep_.size(); ++i)
-    if (sweep_[i].hasBody) withBody_.push_back(i);
+    if (sweep_[i].hasBody) withBody_[bodies++] = i;
+  withBody_.resize(bodies);
   const std::size_t n = sweep_.size();
+  // Most entries met along the sweep are apart on another axis: that much is tested here.
+  const auto test = [this](const SweepEntry& ea, const SweepEntry& eb) {
+    if (eb.min1 > ea.max1 || ea.min1 > eb.max1 || eb.min2 > ea.max2 || ea.min2 > eb.max2) return;
+    TestPair(ea, eb);
+  };
   std::size_t nextBody = 0;  // first entry of withBody_ after i
   for (std::size_t i = 0; i < n; ++i) {
     while (nextBody < withBody_.size() && withBody_[nextBody] <= i) ++nextBody;
     const SweepEntry& ea = sweep_[i];
     if (ea.hasBody) {
-      for (std::size_t j = i + 1; j < n && sweep_[j].lo <= ea.hi; ++j) TestPair(ea, sweep_[j]);
+      for (std::size_t j = i + 1; j < n && sweep_[j].lo <= ea.hi; ++j) test(ea, sweep_[j]);
     } else {
       for (std::size_t k = nextBody; k < withBody_.size(); ++k) {
         const SweepEntry& eb = sweep_[withBody_[k]];
         if (eb.lo > ea.hi) break;
-        TestPair(ea, eb);
+        test(ea, eb);
       }
     }
   }
@@ -458,8 +505,8 @@ bool KeyBefore(const A& a, const B& b) {
 }
 }  // namespace
 
-PhysicsWorld::Event PhysicsWorld::MakeEvent(EventType type, const Interaction& it) {
-  return Event{type, it.key, it.id, {it.rep[0], it.rep[1]}, {it.body[0], it.body[1]}, {it.entered[0], it.entered[1]}};
+PhysicsWorld::Event PhysicsWorld::MakeEvent(EventType type, const Interaction& it, std::size_t at) {
+  return Event{type, it.key, it.id, {it.rep[0], it.rep[1]}, {it.body[0], it.body[1]}, {it.entered[0], it.entered[1]}, at};
 }
 
 void PhysicsWorld::Merge() {
@@ -511,8 +558,9 @@ void PhysicsWorld::Merge() {
       }
       if (!keep) it.rep[side] = best;
     }
-    if (!existing) enters_.push_back(MakeEvent(it.key.kind == Kind::Zone ? EventType::Enter : EventType::Contact, it));
-    if (it.key.kind == Kind::Zone) stays_.push_back(MakeEvent(EventType::Stay, it));
+    const std::size_t at = nextTable_.size();
+    if (!existing) enters_.push_back(MakeEvent(it.key.kind == Kind::Zone ? EventType::Enter : EventType::Contact, it, at));
+    if (it.key.kind == Kind::Zone) stays_.push_back(MakeEvent(EventType::Stay, it, at));
     nextTable_.push_back(std::move(it));
     i = j;
   }
@@ -522,7 +570,9 @@ void PhysicsWorld::Merge() {
   nextTable_.clear();
 }
 
-PhysicsWorld::Interaction* PhysicsWorld::Find(const Key& key, std::uint64_t id) {
+PhysicsWorld::Interaction* PhysicsWorld::Find(const Key& key, std::uint64_t id, std::size_t at) {
+  // Keys are unique in the table: the entry at the hint, when it matches, is the one searched.
+  if (at < table_.size() && table_[at].key == key && table_[at].id == id) return &table_[at];
   auto it = std::lower_bound(table_.begin(), table_.end(), key,
                              [](const Interaction& a, const Key& k) { return KeyBefore(a.key, k); });
   if (it == table_.end() || !(it->key == key) || it->id != id) return nullptr;
@@ -537,14 +587,15 @@ void PhysicsWorld::ForEachReceiver(Collider* rep, Body* body, F&& fn, bool stays
     if (!obj) continue;
     // Callbacks may add components or deliver nested events: take this object's list first.
     const std::size_t base = receivers_.size();
-    for (auto& c : obj->components()) receivers_.push_back(c.get());
+    // A type's callbacks are known when it joins the scene: one without a stay handler would get
+    // an empty call, and skipping it changes nothing, since a later receiver still sees an
+    // interaction that ended meanwhile.
+    for (auto& c : obj->components())
+      if (!staysOnly || c->TakesZoneStays()) receivers_.push_back(c.get());
     const std::size_t end = receivers_.size();
     bool go = true;
     for (std::size_t i = base; i < end && go; ++i) {
       Component* c = receivers_[i];
-      // A type without a stay handler would get an empty call; skipping it changes nothing,
-      // since a later receiver still sees an interaction that ended meanwhile.
-      if (staysOnly && !c->TakesZoneStays()) continue;
       if (c == &obj->transform() || !c->IsAlive() || !obj->IsAlive() || !c->isActiveAndEnabled() || !c->HasStarted())
         continue;
       go = fn(*c);
@@ -570,7 +621,7 @@ PhysicsWorld::Interaction* PhysicsWorld::Lookup::Get() {
   if (!found || seenErasures != world.erasures_) {
     found = true;
     seenErasures = world.erasures_;
-    it = world.Find(event.key, event.id);
+    it = world.Find(event.key, event.id, event.at);
   }
   return it;
 }

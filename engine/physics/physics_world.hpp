@@ -118,15 +118,21 @@ class PhysicsWorld {
     Collider* rep[2];
     Body* body[2];
     bool entered[2];
+    std::size_t at = 0;  // where the interaction stood in the table when the event was made
   };
   struct Slot {
     Collider* collider = nullptr;
     Body* body = nullptr;
     bool cacheValid = false;
     std::vector<const Transform*> chain;  // the collider's transform up to its root
+    std::uint64_t parentChanges = 0;      // Transform::ParentChanges() when the chain was checked
   };
   struct Proxy {
     WorldShape shape;
+    std::uint64_t shapeStamp = 0;  // the collider's shape stamp when `shape` was copied
+    // Of `shape`'s bounds: all finite; the centre and its square, as the sweep's spread sums them.
+    bool finite = false;
+    double mid[3] = {0, 0, 0}, midSq[3] = {0, 0, 0};
     Collider* collider = nullptr;
     Body* body = nullptr;
     std::uint64_t seq = 0;
@@ -157,15 +163,18 @@ class PhysicsWorld {
 
   void MoveBodies(Scene& scene);
   void Gather(Scene& scene);
+  // The body of a collider whose chain of parents may have changed since it was last checked.
   Body* CachedBody(Slot& slot);
   void FindOverlaps();
+  // Two entries whose bounds meet on all three axes.
   void TestPair(const SweepEntry& a, const SweepEntry& b);
   void Merge();
   void Deliver();
   void DeliverExit(const Event& e);
   void DeliverEnterOrContact(const Event& e);
   void DeliverStay(const Event& e);
-  Interaction* Find(const Key& key, std::uint64_t id);
+  // `at` is where to look first.
+  Interaction* Find(const Key& key, std::uint64_t id, std::size_t at);
   // An event's interaction, looked up again only after the table lost entries (callbacks that
   // switch colliders off erase them; nothing is inserted while events are delivered).
   struct Lookup {
@@ -176,7 +185,7 @@ class PhysicsWorld {
     bool found = false;
     Interaction* Get();
   };
-  static Event MakeEvent(EventType type, const Interaction& it);
+  static Event MakeEvent(EventType type, const Interaction& it, std::size_t at = 0);
   // Calls `fn` with every receiving component of one side until it returns false; with
   // `staysOnly`, only those whose type handles zone stays.
   template <class F>

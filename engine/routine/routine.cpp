@@ -150,11 +150,15 @@ void RoutineScheduler::Resume(RoutineTask& t) {
   detail::CurrentTaskSlot() = prevTask;
   --depth_;
   t.running = false;
+  // A task ends or takes a new wait only while it runs; routines started or stopped meanwhile
+  // note themselves.
+  if (t.done || t.stopped) collectDue_ = true;
+  if (t.wait == WaitKind::EndOfFrame && !t.done) endOfFrameDue_ = true;
 }
 
 void RoutineScheduler::Stop(RoutineId id) {
   for (auto& t : tasks_)
-    if (t->id == id.value) t->stopped = true;
+    if (t->id == id.value) t->stopped = collectDue_ = true;
   if (depth_ == 0) Collect();
 }
 
@@ -162,19 +166,26 @@ void RoutineScheduler::StopAll(Component* owner) {
   if (!owner) return;
   const auto& life = owner->LifeHandle();
   for (auto& t : tasks_)
-    if (t->hasOwner && t->owner.LifeHandle() == life) t->stopped = true;
+    if (t->hasOwner && t->owner.LifeHandle() == life) t->stopped = collectDue_ = true;
   if (depth_ == 0) Collect();
 }
 
 void RoutineScheduler::StopEverything() {
   for (auto& t : tasks_) t->stopped = true;
+  collectDue_ = true;
   if (depth_ == 0) Collect();
 }
 
 void RoutineScheduler::Collect() {
-  auto it = std::remove_if(tasks_.begin(), tasks_.end(), [](const std::unique_ptr<RoutineTask>& t) {
-    if (t->running) return false;
+  // Most frames nothing ends, and the scan would visit every waiting task twice a frame.
+  if (!collectDue_) return;
+  collectDue_ = false;
+  auto it = std::remove_if(tasks_.begin(), tasks_.end(), [this](const std::unique_ptr<RoutineTask>& t) {
     if (!(t->done || t->stopped)) return false;
+    if (t->running) {
+      collectDue_ = true;  // freed once it has returned
+      return false;
+    }
     if (t->root) t->root.destroy();
     t->root = {};
     return true;
@@ -192,7 +203,7 @@ void RoutineScheduler::Tick(double nowTime, std::uint64_t frameNo) {
     RoutineTask& t = *tasks_[i];
     if (t.done || t.stopped || t.running || !t.leaf) continue;
     if (t.hasOwner && !t.owner) {
-      t.stopped = true;
+      t.stopped = collectDue_ = true;
       continue;
     }
     bool go = false;
@@ -210,14 +221,24 @@ void RoutineScheduler::Tick(double nowTime, std::uint64_t frameNo) {
 
 void RoutineScheduler::TickEndOfFrame(std::uint64_t frameNo) {
   frame = frameNo;
+  // Every end-of-frame wait before this pass is resumed in it; one taken from now on notes itself.
+  if (!endOfFrameDue_) {
+    Collect();
+    return;
+  }
+  endOfFrameDue_ = false;
   RoutineScheduler* prev = detail::CurrentScheduler();
   detail::CurrentScheduler() = this;
   std::size_t n = tasks_.size();
   for (std::size_t i = 0; i < n; ++i) {
     RoutineTask& t = *tasks_[i];
-    if (t.done || t.stopped || t.running || !t.leaf || t.wait != WaitKind::EndOfFrame) continue;
+    if (t.done || t.stopped || !t.leaf || t.wait != WaitKind::EndOfFrame) continue;
+    if (t.running) {
+      endOfFrameDue_ = true;
+      continue;
+    }
     if (t.hasOwner && !t.owner) {
-      t.stopped = true;
+      t.stopped = collectDue_ = true;
       continue;
     }
     Resume(t);

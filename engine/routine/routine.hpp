@@ -175,6 +175,8 @@ class RoutineScheduler {
   std::vector<std::unique_ptr<RoutineTask>> tasks_;
   std::uint64_t nextId_ = 1;
   int depth_ = 0;
+  bool collectDue_ = false;     // some task may have ended or been stopped since the last Collect
+  bool endOfFrameDue_ = false;  // some task may wait for the end of the frame
 };
 
 }  // namespace engine

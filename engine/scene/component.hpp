@@ -68,12 +68,12 @@ class Component : public Object {
   virtual unsigned Callbacks() const { return kCallsAll; }
 
   SceneObject* sceneObject() const { return object_; }
-  Transform* transform() const;
+  Transform* transform() const { return transform_; }
   Scene* scene() const;
 
   bool enabled() const { return enabled_; }
   void SetEnabled(bool value);
-  bool isActiveAndEnabled() const;
+  bool isActiveAndEnabled() const { return IsAlive() && objectActive_ && *objectActive_ && enabled_; }
   bool HasStarted() const { return started_; }
   // False when this type leaves OnZoneStay empty.
   bool TakesZoneStays() const { return (callbacks_ & kCallsZoneStay) != 0; }
@@ -83,6 +83,10 @@ class Component : public Object {
 
   template <class T>
   T* GetComponent() const;
+  // GetComponent<T>() through `kept`, for one asked every frame: a kept one that still lives is
+  // still the first, as components only ever join at the end of an object's list.
+  template <class T>
+  T* KeptComponent(Ref<T>& kept) const;
 
   // Routines run until they end, are stopped, or this component's object is deactivated or
   // destroyed. The routine runs at once up to its first wait.
@@ -93,7 +97,12 @@ class Component : public Object {
  private:
   friend class Scene;
   friend class SceneObject;
+  // An object's transform is its own for its whole life, and its activity flag stays where it
+  // is: both are kept here, as nearly every component asks for them all the time.
+  void AttachTo(SceneObject& object);
   SceneObject* object_ = nullptr;
+  Transform* transform_ = nullptr;
+  const bool* objectActive_ = nullptr;
   bool enabled_ = true;
   bool woke_ = false;
   bool started_ = false;

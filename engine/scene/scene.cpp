@@ -52,11 +52,12 @@ void CollectSubtree(SceneObject* obj, std::vector<SceneObject*>& out) {
 
 // ---- Component -------------------------------------------------------------------------------
 
-Transform* Component::transform() const { return object_ ? &object_->transform() : nullptr; }
 Scene* Component::scene() const { return object_ ? object_->scene() : nullptr; }
 
-bool Component::isActiveAndEnabled() const {
-  return IsAlive() && object_ && object_->activeInHierarchy() && enabled_;
+void Component::AttachTo(SceneObject& object) {
+  object_ = &object;
+  transform_ = object.transform_;
+  objectActive_ = &object.activeInHierarchy_;
 }
 
 void Component::SetEnabled(bool value) {
@@ -94,7 +95,7 @@ void Component::StopAllRoutines() {
 SceneObject::SceneObject(std::string objectName) : name(std::move(objectName)) {
   auto t = std::make_unique<Transform>();
   transform_ = t.get();
-  t->object_ = this;
+  t->AttachTo(*this);
   components_.push_back(std::move(t));
 }
 
@@ -103,7 +104,7 @@ SceneObject::~SceneObject() = default;
 Component* SceneObject::AddComponent(std::unique_ptr<Component> component) {
   if (!component) return nullptr;
   if (scene_) return scene_->AddComponent(*this, std::move(component));
-  component->object_ = this;
+  component->AttachTo(*this);
   components_.push_back(std::move(component));
   MarkTreeChanged(*this);
   return components_.back().get();
@@ -208,7 +209,7 @@ SceneObject* Scene::CreateObject(std::string name, Transform* parent) {
 
 Component* Scene::AddComponent(SceneObject& obj, std::unique_ptr<Component> component) {
   Component* c = component.get();
-  c->object_ = &obj;
+  c->AttachTo(obj);
   obj.components_.push_back(std::move(component));
   MarkTreeChanged(obj);
   if (obj.scene_ == this) {
@@ -428,6 +429,7 @@ void Scene::DestroyNow(SceneObject* obj) {
     auto& c = p->children_;
     c.erase(std::remove(c.begin(), c.end(), obj->transform_), c.end());
     obj->transform_->parent_ = nullptr;
+    ++Transform::parentChanges_;
     obj->transform_->ForgetKeptWorldPose();
   }
   for (SceneObject* o : objs) {
@@ -586,7 +588,7 @@ SceneObject* Scene::CloneTree(const SceneObject& src, Transform* parent, MapCopy
   for (auto& sc : src.components_) {
     if (sc.get() == src.transform_ || !sc->IsAlive()) continue;
     std::unique_ptr<Component> dc = sc->NewInstance();
-    dc->object_ = d;
+    dc->AttachTo(*d);
     dc->enabled_ = sc->enabled_;
     Component* raw = dc.get();
     d->components_.push_back(std::move(dc));

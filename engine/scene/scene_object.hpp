@@ -134,4 +134,12 @@ T* Component::GetComponent() const {
   return object_ ? object_->GetComponent<T>() : nullptr;
 }
 
+template <class T>
+T* Component::KeptComponent(Ref<T>& kept) const {
+  if (T* t = kept.Get()) return t;
+  T* t = GetComponent<T>();
+  kept = Ref<T>(t);
+  return t;
+}
+
 }  // namespace engine

@@ -29,16 +29,18 @@ void Transform::NotifyPosition() {
     if (c->IsAlive() && c.get() != this) c->OnPositionWritten();
 }
 
-Mat4 Transform::localToWorld() const {
+const Mat4& Transform::World() const {
   if (dirty_) {
     Mat4 local = glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) * glm::scale(Mat4(1), localScale_);
-    world_ = parent_ ? parent_->localToWorld() * local : local;
+    world_ = parent_ ? parent_->World() * local : local;
     dirty_ = false;
   }
   return world_;
 }
 
-Mat4 Transform::worldToLocal() const { return glm::inverse(localToWorld()); }
+Mat4 Transform::localToWorld() const { return World(); }
+
+Mat4 Transform::worldToLocal() const { return glm::inverse(World()); }
 
 template <class V>
 void Transform::Write(V& field, const V& value) {
@@ -63,7 +65,7 @@ void Transform::SetLocalScale(const Vec3& s) { Write(localScale_, s); }
 
 Vec3 Transform::position() const {
   if (!parent_) return localPosition_;
-  return Vec3(localToWorld()[3]);
+  return Vec3(World()[3]);
 }
 
 void Transform::SetPositionQuiet(const Vec3& p) { Write(localPosition_, parent_ ? Vec3(parent_->worldToLocal() * Vec4(p, 1)) : p); }
@@ -130,7 +132,7 @@ void Transform::Translate(const Vec3& offset, bool worldSpace) {
   SetPosition(position() + (worldSpace ? offset : TransformDirection(offset)));
 }
 
-Vec3 Transform::TransformPoint(const Vec3& p) const { return Vec3(localToWorld() * Vec4(p, 1)); }
+Vec3 Transform::TransformPoint(const Vec3& p) const { return Vec3(World() * Vec4(p, 1)); }
 Vec3 Transform::InverseTransformPoint(const Vec3& p) const { return Vec3(worldToLocal() * Vec4(p, 1)); }
 Vec3 Transform::TransformDirection(const Vec3& d) const { return rotation() * d; }
 Vec3 Transform::InverseTransformDirection(const Vec3& d) const { return glm::inverse(rotation()) * d; }
@@ -201,6 +203,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     c.erase(std::remove(c.begin(), c.end(), this), c.end());
   }
   parent_ = newParent;
+  ++parentChanges_;
   if (parent_) parent_->children_.push_back(this);
   if (obj) MarkTreeChanged(*obj);  // the tree it joins (or starts)
   if (worldPositionStays) {

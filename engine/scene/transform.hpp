@@ -57,6 +57,9 @@ class Transform final : public Component {
   void SetSiblingIndex(int index);
   bool IsChildOf(const Transform* other) const;
   Transform* root();
+  // Grows whenever any transform of any scene gets another parent (or loses its own): what was
+  // found by walking up a chain of parents holds while it stays the same.
+  static std::uint64_t ParentChanges() { return parentChanges_; }
 
   // A number that changes whenever the world pose may have changed (this transform's or one
   // above it), for values worked out from it; 0 while the world matrix waits to be worked out
@@ -69,6 +72,8 @@ class Transform final : public Component {
 
  private:
   friend class Scene;
+  // The world matrix, worked out first when dirty; the reference holds until the pose changes.
+  const Mat4& World() const;
   void MarkDirty();
   void MarkDirtyForce();
   // Stores a local value; only a value that differs (bit for bit) makes the subtree's world
@@ -78,6 +83,7 @@ class Transform final : public Component {
   // Drops what is kept from the world pose of this subtree (its chain of parents changed).
   void ForgetKeptWorldPose();
   void NotifyPosition();
+  inline static std::uint64_t parentChanges_ = 0;
   Vec3 localPosition_{0};
   Quat localRotation_{1, 0, 0, 0};
   Vec3 localScale_{1};

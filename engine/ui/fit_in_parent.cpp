@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/reflect/registry.hpp"
 #include "engine/scene/scene_object.hpp"
@@ -19,9 +20,41 @@ void FitInParent::Describe(Fields& f) {
   f("minScale", minScale);
 }
 
+void FitInParent::ReadInputs(const RectLayout& self, std::vector<float>& out) const {
+  out.clear();
+  self.AppendRectInputs(out);
+  const Vec3 scale = transform()->localScale();
+  out.insert(out.end(), {margin, maxScale, minScale, scale.x, scale.y, scale.z});
+}
+
 void FitInParent::Fit() {
-  RectLayout* self = GetComponent<RectLayout>();
+  RectLayout* self = KeptComponent(ownRect_);
   if (!self || !self->parentLayout()) return;
+  if (hasSettled_ && self->LifeHandle() == settledLayout_.LifeHandle()) {
+    ReadInputs(*self, scratch_);
+    if (scratch_.size() == settled_.size() &&
+        std::memcmp(scratch_.data(), settled_.data(), scratch_.size() * sizeof(float)) == 0)
+      return;
+  }
+  hasSettled_ = false;
+  Transform* t = transform();
+  const Vec2 naturalBefore = natural_, cutBefore = cut_, sizeBefore = self->sizeDelta;
+  const bool hasCutBefore = hasCut_;
+  const Vec3 positionBefore = t->localPosition(), scaleBefore = t->localScale();
+  FitOnce(*self);
+  // Nothing written and nothing of its own changed: the same inputs would give the same again.
+  const auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof(a)) == 0; };
+  if (same(positionBefore, t->localPosition()) && same(scaleBefore, t->localScale()) &&
+      same(sizeBefore, self->sizeDelta) && same(naturalBefore, natural_) && same(cutBefore, cut_) &&
+      hasCutBefore == hasCut_) {
+    settledLayout_ = Ref<RectLayout>(self);
+    ReadInputs(*self, settled_);
+    hasSettled_ = true;
+  }
+}
+
+void FitInParent::FitOnce(RectLayout& layout) {
+  RectLayout* self = &layout;
   // A size someone else set since the last cut is the new natural one.
   if (!hasCut_ || self->sizeDelta != cut_) natural_ = self->sizeDelta;
   const bool cuttable = self->anchorMin == self->anchorMax;

@@ -1,7 +1,11 @@
 #pragma once
+#include <vector>
+
 #include "engine/scene/component.hpp"
 
 namespace engine {
+
+class RectLayout;
 
 // Shrinks its rectangle (by a uniform scale, never above `maxScale`) until it fits inside its
 // parent's rectangle with `margin` canvas units to spare on every side. Popups carry it so that
@@ -18,11 +22,22 @@ class FitInParent : public Component {
   float minScale = 0;
 
   void Describe(Fields& f) override;
-  void OnEnabled() override { Fit(); }
+  void OnEnabled() override {
+    hasSettled_ = false;
+    Fit();
+  }
   void OnLateFrame() override { Fit(); }
   void Fit();
 
  private:
+  // What a fit read that wrote nothing and changed nothing of its own: while all of it stays the
+  // same, bit for bit, the next fit would do just the same, so it is skipped.
+  void ReadInputs(const RectLayout& self, std::vector<float>& out) const;
+  void FitOnce(RectLayout& self);
+  Ref<RectLayout> ownRect_;
+  Ref<RectLayout> settledLayout_;
+  std::vector<float> settled_, scratch_;
+  bool hasSettled_ = false;
   Vec2 natural_{0, 0};  // the size given by content or code, before any cut
   Vec2 cut_{0, 0};      // the size last set here
   bool hasCut_ = false;

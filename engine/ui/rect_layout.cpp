@@ -88,6 +88,22 @@ Rect RectLayout::RectWithin(const Rect& p) const {
   return Rect(-pivot.x * size.x, -pivot.y * size.y, size.x, size.y);
 }
 
+void RectLayout::AppendRectInputs(std::vector<float>& out) const {
+  // Tags keep two chains of different shapes from giving the same list.
+  constexpr float kFields = 0, kCanvas = 1, kTop = 2;
+  for (const RectLayout* r = this; r; r = r->parentLayout()) {
+    if (r->ownCanvas_.Get()) {
+      // A canvas may stand for the screen: its rect says all that the ones below read of it.
+      const Rect own = r->rect();
+      out.insert(out.end(), {kCanvas, own.x, own.y, own.width, own.height});
+      return;
+    }
+    out.insert(out.end(), {kFields, r->anchorMin.x, r->anchorMin.y, r->anchorMax.x, r->anchorMax.y, r->pivot.x,
+                           r->pivot.y, r->sizeDelta.x, r->sizeDelta.y});
+  }
+  out.push_back(kTop);
+}
+
 Vec2 RectLayout::AnchorReference(const Rect& parent) const {
   Vec2 a = anchorMin + (anchorMax - anchorMin) * pivot;
   return parent.min() + parent.size() * a;

@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <vector>
 
 #include "engine/core/rect.hpp"
 #include "engine/scene/component.hpp"
@@ -67,6 +68,9 @@ class RectLayout : public Component {
   // Places the Transform from the layout (the layout pass calls it top-down every frame; code
   // that needs world positions at once may call it).
   void Apply();
+  // Appends, bit for bit, every value rect() reads here and up the chain of parent layouts:
+  // two equal lists mean equal rects.
+  void AppendRectInputs(std::vector<float>& out) const;
   // rect() and Apply() when the parent's rectangle is known already (it must be parentRect()).
   Rect RectWithin(const Rect& parent) const;
   void ApplyWithin(const Rect& parent);

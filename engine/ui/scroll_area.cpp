@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/app/time.hpp"
 #include "engine/reflect/registry.hpp"
@@ -37,7 +38,7 @@ void ScrollArea::Describe(Fields& f) {
 
 RectLayout* ScrollArea::ViewportRect() const {
   if (RectLayout* v = viewport.Get()) return v;
-  return GetComponent<RectLayout>();
+  return KeptComponent(ownRect_);
 }
 
 Rect ScrollArea::ViewBounds() const {
@@ -97,6 +98,7 @@ bool ScrollArea::SetAxis(int axis, float value) {
 }
 
 void ScrollArea::SetNormalizedPosition(const Vec2& p) {
+  hasSettled_ = false;
   SyncLayouts();
   bool moved = SetAxis(0, p.x);
   moved = SetAxis(1, p.y) || moved;
@@ -113,6 +115,7 @@ void ScrollArea::MoveContent(const Vec2& viewDelta) {
   RectLayout* c = content.Get();
   RectLayout* v = ViewportRect();
   if (!c || !v || !v->transform()) return;
+  hasSettled_ = false;
   Transform* parent = c->transform()->parent();
   Vec3 w0 = v->transform()->TransformPoint(Vec3(0));
   Vec3 w1 = v->transform()->TransformPoint(Vec3(viewDelta, 0));
@@ -170,6 +173,7 @@ void ScrollArea::Scroll(const Vec2& notches) {
 }
 
 void ScrollArea::OnEnabled() {
+  hasSettled_ = false;
   EnabledList<ScrollArea>::Add(this);
   SyncLayouts();
   Remember();
@@ -177,17 +181,65 @@ void ScrollArea::OnEnabled() {
 
 void ScrollArea::OnDisabled() {
   EnabledList<ScrollArea>::Remove(this);
+  hasSettled_ = false;
   dragging_ = false;
   velocity = Vec2(0);
 }
 
+void ScrollArea::ReadInputs(RectLayout& c, RectLayout& v, std::vector<float>& values) const {
+  values.clear();
+  c.AppendRectInputs(values);
+  // The content usually sits right in the viewport, whose chain is then read already.
+  constexpr float kViewportIsParent = 3;
+  if (c.parentLayout() == &v) values.push_back(kViewportIsParent);
+  else v.AppendRectInputs(values);
+  // Where each stands: a position written from code is taken over by the next layout pass.
+  values.insert(values.end(), {c.anchoredPosition.x, c.anchoredPosition.y, v.anchoredPosition.x,
+                               v.anchoredPosition.y, static_cast<float>(horizontal), static_cast<float>(vertical),
+                               static_cast<float>(movementType)});
+}
+
+bool ScrollArea::SameInputs() {
+  RectLayout* c = content.Get();
+  RectLayout* v = ViewportRect();
+  if (!hasSettled_ || !c || !v || !c->transform() || !v->transform()) return false;
+  // The Life handles tell a layout from a new one in the same memory (the kept refs hold theirs).
+  if (c->LifeHandle() != settled_.content.LifeHandle() || v->LifeHandle() != settled_.viewport.LifeHandle())
+    return false;
+  // World versions change with any pose above either of them too (and read 0 while dirty).
+  if (c->transform()->WorldVersion() != settled_.contentVersion ||
+      v->transform()->WorldVersion() != settled_.viewportVersion)
+    return false;
+  ReadInputs(*c, *v, scratch_);
+  return scratch_.size() == settled_.values.size() &&
+         std::memcmp(scratch_.data(), settled_.values.data(), scratch_.size() * sizeof(float)) == 0;
+}
+
+void ScrollArea::KeepInputs() {
+  hasSettled_ = false;
+  RectLayout* c = content.Get();
+  RectLayout* v = ViewportRect();
+  if (!c || !v || !c->transform() || !v->transform()) return;
+  settled_.contentVersion = c->transform()->WorldVersion();
+  settled_.viewportVersion = v->transform()->WorldVersion();
+  if (settled_.contentVersion == 0 || settled_.viewportVersion == 0) return;
+  settled_.content = Ref<RectLayout>(c);
+  settled_.viewport = Ref<RectLayout>(v);
+  ReadInputs(*c, *v, settled_.values);
+  hasSettled_ = true;
+}
+
 void ScrollArea::OnLateFrame() {
   if (!content) return;
+  if (!dragging_ && velocity == Vec2(0) && SameInputs()) return;
+  hasSettled_ = false;
+  bool quiet = true;
   SyncLayouts();
   // Every canvas's scroll areas run this each frame; the bounds change only when the content
   // moves here, so they are worked out again only then.
   Rect c = ContentBounds(), v = ViewBounds();
   const auto move = [&](const Vec2& d) {
+    quiet = false;
     MoveContent(d);
     c = ContentBounds();
     v = ViewBounds();
@@ -226,6 +278,7 @@ void ScrollArea::OnLateFrame() {
     onValueChanged.Invoke();
   } else {
     prevMin_ = c.min();
+    if (quiet && !dragging_ && velocity == Vec2(0)) KeepInputs();
   }
 }
 

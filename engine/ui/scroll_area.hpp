@@ -1,4 +1,7 @@
 #pragma once
+#include <cstdint>
+#include <vector>
+
 #include "engine/core/rect.hpp"
 #include "engine/reflect/event.hpp"
 #include "engine/scene/component.hpp"
@@ -67,6 +70,21 @@ class ScrollArea : public Component, public DragHandler {
   void Remember(const Rect& content, const Rect& view);
   bool Changed() const { return Changed(ContentBounds(), ViewBounds()); }
   bool Changed(const Rect& content, const Rect& view) const;
+  // What a frame read that moved, sped and changed nothing. While all of it stays the same, bit
+  // for bit, the next frame would do just the same, so it is skipped: an open popup in a park
+  // played unseen would lay its list out every frame for nothing.
+  struct Inputs {
+    Ref<RectLayout> content, viewport;
+    std::uint64_t contentVersion = 0, viewportVersion = 0;
+    std::vector<float> values;
+  };
+  void ReadInputs(RectLayout& c, RectLayout& v, std::vector<float>& values) const;
+  bool SameInputs();
+  void KeepInputs();
+  mutable Ref<RectLayout> ownRect_;
+  Inputs settled_;
+  std::vector<float> scratch_;
+  bool hasSettled_ = false;
   bool dragging_ = false;
   Vec2 dragStartLocal_{0, 0};
   Vec2 dragStartMin_{0, 0};

@@ -96,7 +96,7 @@ bool BotFactoryMove::SupplyPoint(engine::Vec3& out) {
 engine::Routine BotFactoryMove::Work() {
   _chip = true;
   co_await engine::NextFrame();
-  const auto arrived = [this] { return HasEndMove() || WalkGaveUp(); };
+  const auto arrived = [this] { return ArrivedOrGaveUp(); };
 
   for (RoutineTurn turn;;) {
     // A trip to a missing factory passes every wait at once; it then costs a frame, not a spin.

@@ -112,7 +112,7 @@ PlaceFactory* BotMachineMover::IngredientTarget(IngredientType /*type*/) {
 
 engine::Routine BotMachineMover::Work() {
   co_await engine::NextFrame();
-  const auto arrived = [this] { return HasEndMove() || WalkGaveUp(); };
+  const auto arrived = [this] { return ArrivedOrGaveUp(); };
 
   for (RoutineTurn turn;;) {
     // The pause may draw 0 and a missing factory passes every wait: a turn then costs a frame.

@@ -115,7 +115,7 @@ bool CustomerMover::RandomMeshPoint(const std::vector<engine::Vec3>& vertices, c
 engine::Routine CustomerMover::Visit() {
   if (CharacterAnimation* anim = characterAnimation.Get()) anim->SetBool("IsWalk", true);
   firstPos = transform()->position();
-  const auto arrived = [this] { return HasEndMove() || WalkGaveUp(); };
+  const auto arrived = [this] { return ArrivedOrGaveUp(); };
 
   for (RoutineTurn turn;;) {
     // A turn that found its machine taken on arrival without walking at all must not start the

@@ -83,10 +83,12 @@ void ChipMachine::OnDisabled() { collisionCharacters.clear(); }
 void ChipMachine::OnFrame() {
   UpdateText();
   if (!ZoneTimerStep()) return;
-  // Get never changes zone membership, but a copy keeps the walk safe whatever it calls.
-  const std::vector<engine::Ref<Character>> inside = collisionCharacters;
-  for (const engine::Ref<Character>& entry : inside)
+  // Get never changes zone membership; walking by index (and holding the entry) stays safe
+  // whatever it calls, without copying the list at every step.
+  for (std::size_t i = 0; i < collisionCharacters.size(); ++i) {
+    const engine::Ref<Character> entry = collisionCharacters[i];
     if (Character* character = entry.Get()) Get(character->sortSlot.Get());
+  }
 }
 
 void ChipMachine::AddCharacter(Character* visitor) {
@@ -134,14 +136,17 @@ void ChipMachine::RemoveCharacter(Character* visitor) {
 }
 
 void ChipMachine::Get(SortSlot* stack) {
-  if (!stack) return;
+  if (!stack || ingredientDatas.empty()) return;
+  // Most visits carry nothing the machine wants; the list is copied, to stay safe while items
+  // are taken, only when one does.
+  const auto takes = [stack](const std::shared_ptr<IngredientData>& need) {
+    return need && need->count != 0 && ObjectType::EndObjectOfType(stack, need->ingredientType);
+  };
+  if (std::none_of(ingredientDatas.begin(), ingredientDatas.end(), takes)) return;
   const std::vector<std::shared_ptr<IngredientData>> needs = ingredientDatas;
   for (const std::shared_ptr<IngredientData>& need : needs) {
     if (!need || need->count == 0) continue;
-    std::vector<SortObject*> matching;
-    for (SortObject* item : stack->SortObjects())
-      if (ObjectType::IsOfType(item, need->ingredientType)) matching.push_back(item);
-    SortObject* item = HighestFirst(matching);
+    SortObject* item = ObjectType::EndObjectOfType(stack, need->ingredientType);
     if (!item) continue;
 
     stack->RemoveObject(item);
@@ -185,6 +190,8 @@ void ChipMachine::UpdateText() {
   // The label usually has an object of its own (with its backdrop); one placed on the machine
   // itself is only switched, so hiding it never switches the machine off.
   engine::SceneObject* holder = label->sceneObject();
+  // Most frames have nothing to switch; the ancestry walk below only picks which switch.
+  if (label->enabled() == show && holder->activeSelf() == show) return;
   if (holder == sceneObject() || sceneObject()->transform().IsChildOf(&holder->transform())) label->SetEnabled(show);
   else if (holder->activeSelf() != show) holder->SetActive(show);
 }

@@ -17,7 +17,7 @@ class SortSlot;
 
 // What a walking character is, the stack it carries and its visible model, which it creates from
 // a template when it first becomes active and keeps for its whole life.
-class Character : public engine::Component {
+class Character final : public engine::Component {
   JP_COMPONENT(Character)
  public:
   park::CharacterData::Type type = park::CharacterData::Type::Player;

@@ -87,8 +87,14 @@ void CharacterAnimation::TurnBody(engine::Transform* b, const engine::Vec3& dire
   lastTurn_ = turn;
 }
 
-void CharacterAnimation::ActiveMove() { SetInt("State", 0); }
-void CharacterAnimation::ActiveIdle() { SetInt("State", 1); }
+// The state feeds the rig's picture only, and every mover sets it each frame: frames nobody sees
+// leave it to the next drawn one.
+void CharacterAnimation::ActiveMove() {
+  if (engine::App::Drawing()) SetInt("State", 0);
+}
+void CharacterAnimation::ActiveIdle() {
+  if (engine::App::Drawing()) SetInt("State", 1);
+}
 void CharacterAnimation::SetBlendIdle(float value) { SetFloat("Idle_Blend", value); }
 void CharacterAnimation::SetBlendMove(float value) { SetFloat("Move_Blend", value); }
 

@@ -40,9 +40,9 @@ class CharacterAnimation : public engine::Component {
   void RotationBody(const engine::Vec3& direction);
   void OnLateFrame() override;
 
-  // "State" 0: walking.
+  // "State" 0: walking; set in drawn frames only.
   virtual void ActiveMove();
-  // "State" 1: standing.
+  // "State" 1: standing; set in drawn frames only.
   virtual void ActiveIdle();
   void SetBlendIdle(float value);
   void SetBlendMove(float value);

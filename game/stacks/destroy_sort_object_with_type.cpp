@@ -18,10 +18,7 @@ void DestroySortObjectWithType::Describe(engine::Fields& f) {
 
 void DestroySortObjectWithType::Get(SortSlot* stack) {
   if (!stack) return;
-  std::vector<SortObject*> matching;
-  for (SortObject* item : stack->SortObjects())
-    if (ObjectType::IsOfType(item, type)) matching.push_back(item);
-  Throw(stack, HighestFirst(matching));
+  Throw(stack, ObjectType::EndObjectOfType(stack, type));
 }
 
 }  // namespace park

@@ -20,10 +20,7 @@ void GetObjectTypePlace::Describe(engine::Fields& f) {
 
 void GetObjectTypePlace::Get(SortSlot* stack) {
   if (!stack || !sortSlot || sortSlot->ObjectCount() >= slotMax) return;
-  std::vector<SortObject*> matching;
-  for (SortObject* item : stack->SortObjects())
-    if (ObjectType::IsOfType(item, type)) matching.push_back(item);
-  SortObject* item = HighestFirst(matching);
+  SortObject* item = ObjectType::EndObjectOfType(stack, type);
   if (!item) return;
   stack->RemoveObject(item);
   sortSlot->AddObject(item);

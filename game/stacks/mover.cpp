@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/app/app.hpp"
 #include "engine/app/time.hpp"
 #include "engine/core/log.hpp"
 #include "engine/nav/nav_agent.hpp"
@@ -55,6 +56,11 @@ void Mover::Rotation() {
     self->SetForward(self->forward() + (dir - self->forward()) * t);
     return;
   }
+  // Frames nobody sees read only whether a walker moves (IsStill) and, once they are shown
+  // again, the last way its body was asked to face. A walker's next corner is the first corner
+  // of a path at least 0.1 long, so its movement vector stays non-zero; it is looked up again
+  // as the walker nears its end, where it takes the way it faces when it stops.
+  if (!engine::App::Drawing() && !IsStill() && a->remainingDistanceAtLeast() >= kFreshTurnDistance) return;
   moveDirection = a->steeringTarget() - self->position();
   const engine::Vec3 flat(moveDirection.x, 0, moveDirection.z);
   if (engine::SqrMagnitude(flat) > 0)
@@ -67,7 +73,14 @@ void Mover::SetSpeed(float speed) {
 
 bool Mover::IsStill() const { return engine::SqrMagnitude(moveDirection) < kStillEpsilon; }
 
-bool Mover::WalkGaveUp() {
+bool Mover::WalkGaveUp() { return WatchWalk(nullptr); }
+
+bool Mover::ArrivedOrGaveUp() {
+  const bool atEnd = AgentHasEndMove(agent);
+  return atEnd || WatchWalk(&atEnd);
+}
+
+bool Mover::WatchWalk(const bool* atEnd) {
   if (walk_.gaveUp) return true;
   if (!walk_.watching) return false;
   engine::NavAgent* a = agent.Get();
@@ -75,7 +88,7 @@ bool Mover::WalkGaveUp() {
   const engine::Vec3 here = transform()->position();
   const double now = engine::Time::time();
   // Watched until the next walk: one that arrived can be shoved off its end again.
-  if (AgentHasEndMove(agent)) {
+  if (atEnd ? *atEnd : AgentHasEndMove(agent)) {
     walk_.from = here;
     walk_.since = now;
     walk_.retries = 0;

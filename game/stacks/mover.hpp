@@ -50,6 +50,8 @@ class Mover : public engine::Component {
   void MoveDirection(const engine::Vec3& value) { moveDirection = value; }
   void SetSpeed(float speed);
 
+  // In frames nobody sees, a walker at least this far from its end keeps its movement vector.
+  static constexpr float kFreshTurnDistance = 1.0f;
   // Squared length below this counts as the zero vector.
   static constexpr float kStillEpsilon = 1e-10f;
   // Standing still, as stations and pads ask it.
@@ -65,10 +67,16 @@ class Mover : public engine::Component {
   static constexpr double kNoProgressSeconds = 3.0;
   static constexpr int kMaxRetries = 3;
   bool WalkGaveUp();
+  // What the routines wait for after a MoveTo: the arrival test (a path distance below one unit)
+  // passes, or else WalkGaveUp(); the path is asked once for both.
+  bool ArrivedOrGaveUp();
   // The last walk was given up (without testing anything).
   bool GaveUpWalk() const { return walk_.gaveUp; }
 
  private:
+  // WalkGaveUp with the arrival test already made when `atEnd` is given.
+  bool WatchWalk(const bool* atEnd);
+
   struct Walk {
     bool watching = false;  // a walk started and not given up
     bool gaveUp = false;

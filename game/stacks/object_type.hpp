@@ -20,6 +20,12 @@ class ObjectType final : public engine::Component {
   static bool IsOfType(const SortObject* item, IngredientType type);
   // How many items of the stack carry `type`; 0 without a stack.
   static int CountOfType(const SortSlot* stack, IngredientType type);
+  // The item of kind `type` to take next: the highest-first rule over the stack's items of that
+  // kind; null without a stack or such an item.
+  static SortObject* EndObjectOfType(const SortSlot* stack, IngredientType type);
+
+  // The item's mark; null without one.
+  static const ObjectType* MarkOf(const SortObject& item);
 };
 
 }  // namespace park

@@ -1,10 +1,13 @@
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "engine/scene/component.hpp"
+#include "game/core/ingredient_type.hpp"
 
 namespace park {
 
+class ObjectType;
 class SortObject;
 
 // One column of a stack. Its object's local frame is the column's base; its items are attached
@@ -13,12 +16,15 @@ class SortObject;
 class SortManager : public engine::Component {
   JP_COMPONENT(SortManager)
  public:
-  // Bottom first: index 0 rests on the base.
+  // Bottom first: index 0 rests on the base. Changed through the members below (or a load), which
+  // keep the count right.
   std::vector<engine::Ref<SortObject>> sortObjects;
 
   void Describe(engine::Fields& f) override;
 
   int ObjectCount() const;
+  // Items listed here that carry the kind mark `type` (as ObjectType::IsOfType tells).
+  int CountOfType(IngredientType type) const;
   // Sum of the heights of every item of the column.
   float Height() const;
 
@@ -34,6 +40,26 @@ class SortManager : public engine::Component {
 
  private:
   void DropDestroyed();
+  friend class SortSlot;
+  void ListChanged() {
+    countKept_ = false;
+    marksKept_ = false;
+    ++listChanges_;
+  }
+
+  // Stations waiting for room ask every frame. While every item listed hangs right below the
+  // column, an item that goes or moves away changes the column's TreeVersion, so the count
+  // holds as long as that number and the list stay the same.
+  mutable int count_ = 0;
+  mutable std::uint64_t countVersion_ = 0;
+  mutable bool countKept_ = false;
+  // Changes of the list since the column was made: a stack keeping its total sees them.
+  std::uint64_t listChanges_ = 0;
+  // The items' kind marks, kept on the same terms as the count. Only which component marks an
+  // item is kept: its kind is read at every ask, so a mark given another kind counts at once.
+  mutable std::vector<const ObjectType*> marks_;
+  mutable std::uint64_t marksVersion_ = 0;
+  mutable bool marksKept_ = false;
 };
 
 }  // namespace park

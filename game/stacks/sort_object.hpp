@@ -13,6 +13,7 @@ class SceneObject;
 
 namespace park {
 
+class ObjectType;
 class SortManager;
 
 // One carried or stored item (a box, a chip, a card, a money bill). It lies in a column
@@ -49,6 +50,13 @@ class SortObject : public engine::Component {
   static constexpr double kSquashTime = 0.32;
 
  private:
+  friend class ObjectType;
+  // The kind mark ObjectType found on the item, kept while the item's TreeVersion holds: a mark
+  // that comes or goes changes that number.
+  mutable engine::Ref<ObjectType> mark_;
+  mutable std::uint64_t markVersion_ = 0;
+  mutable bool markKnown_ = false;
+
   // Ends a running squash at the rest scale and forgets the landing of an earlier move.
   void StopSquash();
   void Squash();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/reflect/registry.hpp"
+#include "engine/scene/scene_object.hpp"
 #include "game/stacks/sort_manager.hpp"
 #include "game/stacks/sort_object.hpp"
 
@@ -23,10 +24,33 @@ std::vector<SortObject*> SortSlot::SortObjects() const {
 }
 
 int SortSlot::ObjectCount() const {
+  const engine::SceneObject* self = sceneObject();
+  const std::uint64_t version = self ? self->TreeVersion() : 0;
+  if (countKept_ && version == countVersion_ && SameColumns()) return count_;
+  keptColumns_.clear();
   int n = 0;
-  for (const auto& column : sortManagers)
-    if (column) n += column->ObjectCount();
+  bool kept = self != nullptr;
+  for (const auto& column : sortManagers) {
+    const SortManager* c = column.Get();
+    keptColumns_.push_back({c, c ? c->listChanges_ : 0});
+    if (!c) continue;
+    n += c->ObjectCount();
+    kept = kept && c->countKept_ && c->transform()->IsChildOf(&self->transform());
+  }
+  count_ = n;
+  countVersion_ = version;
+  countKept_ = kept;
   return n;
+}
+
+bool SortSlot::SameColumns() const {
+  if (keptColumns_.size() != sortManagers.size()) return false;
+  for (std::size_t i = 0; i < sortManagers.size(); ++i) {
+    const SortManager* c = sortManagers[i].Get();
+    const KeptColumn& k = keptColumns_[i];
+    if (c != k.column || (c && c->listChanges_ != k.listChanges)) return false;
+  }
+  return true;
 }
 
 void SortHighestFirst(std::vector<SortObject*>& items) {
@@ -49,27 +73,40 @@ SortObject* HighestFirst(const std::vector<SortObject*>& items) {
   return best;
 }
 
+namespace {
 // The highest-first rule in one pass: an item's target height is the running sum of the items
 // below it in its column, added in the order Position() adds them. An item listed here whose own
 // column is another one (half-way through a hand-over) is measured in its own column.
-SortObject* SortSlot::EndObject() const {
+template <class Keep>
+SortObject* HighestInColumns(const std::vector<engine::Ref<SortManager>>& columns, Keep&& keep) {
   SortObject* best = nullptr;
   float bestY = 0;
-  for (const auto& column : sortManagers) {
+  for (const auto& column : columns) {
     if (!column) continue;
     float below = 0;
     for (const auto& ref : column->sortObjects) {
       SortObject* item = ref.Get();
       if (!item) continue;
-      const float y = item->sortManager.Get() == column.Get() ? below : item->Position().y;
-      if (!best || y > bestY) {
-        best = item;
-        bestY = y;
+      if (keep(*item)) {
+        const float y = item->sortManager.Get() == column.Get() ? below : item->Position().y;
+        if (!best || y > bestY) {
+          best = item;
+          bestY = y;
+        }
       }
       below += item->height;
     }
   }
   return best;
+}
+}  // namespace
+
+SortObject* SortSlot::EndObject() const {
+  return HighestInColumns(sortManagers, [](const SortObject&) { return true; });
+}
+
+SortObject* SortSlot::EndObject(const std::function<bool(const SortObject&)>& keep) const {
+  return HighestInColumns(sortManagers, keep);
 }
 
 SortManager* SortSlot::ChooseColumn() {

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "engine/scene/component.hpp"
@@ -24,6 +26,8 @@ class SortSlot : public engine::Component {
   int ObjectCount() const;
   // The item to take next: the highest-first rule over every item of the stack; null when empty.
   SortObject* EndObject() const;
+  // The same rule over the items `keep` accepts, without listing them.
+  SortObject* EndObject(const std::function<bool(const SortObject&)>& keep) const;
   void AddObject(SortObject* item);
   void AddObjectNotEffect(SortObject* item);
   // False, with nothing changed, when no column holds the item.
@@ -31,6 +35,20 @@ class SortSlot : public engine::Component {
 
  private:
   SortManager* ChooseColumn();
+  bool SameColumns() const;
+
+  // Stations waiting for room ask every frame. While every column hangs below the stack and
+  // keeps its own count, anything that moves or goes in the stack's tree changes its TreeVersion
+  // and any change of a column's list is counted by the column, so the total holds as long as
+  // those and the list of columns stay the same.
+  struct KeptColumn {
+    const SortManager* column;
+    std::uint64_t listChanges;
+  };
+  mutable std::vector<KeptColumn> keptColumns_;
+  mutable int count_ = 0;
+  mutable std::uint64_t countVersion_ = 0;
+  mutable bool countKept_ = false;
 };
 
 // The highest-first rule: items ordered by descending target height in their own column, ties

@@ -1,5 +1,7 @@
 #include "game/stacks/zone_timer.hpp"
 
+#include <typeinfo>
+
 #include "engine/app/time.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/scene/scene_object.hpp"
@@ -22,10 +24,18 @@ bool ZoneTimer::ZoneTimerStep() {
   return true;
 }
 
+// Zones ask about every collider that stays in them, most of them carrying no character; the
+// class is final, so the exact type finds what a cast would without walking every component's
+// bases.
 Character* CharacterOn(const engine::Collider& other) {
   engine::Body* body = other.attachedBody();
   engine::SceneObject* obj = body ? body->sceneObject() : other.sceneObject();
-  return obj ? obj->GetComponent<Character>() : nullptr;
+  if (!obj) return nullptr;
+  for (const auto& c : obj->components()) {
+    engine::Component* component = c.get();
+    if (component->IsAlive() && typeid(*component) == typeid(Character)) return static_cast<Character*>(component);
+  }
+  return nullptr;
 }
 
 Mover* MoverOf(const Character& character) { return character.GetComponent<Mover>(); }

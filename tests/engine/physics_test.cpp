@@ -162,6 +162,58 @@ TEST_F(PhysicsTest, SideThatGoesAwayEndsOverlapAtOnce) {
   }
 }
 
+// A zone that stands still keeps what it was found to be only while nothing of it changes: each
+// change to its own fields or pose is seen at the next step, both ways.
+TEST_F(PhysicsTest, StandingZoneMeetsWhatItReachesAfterAnyChange) {
+  struct Case {
+    const char* name;
+    std::function<void(SceneObject* zone)> reach, back;
+  };
+  const auto box = [](SceneObject* z) { return z->GetComponent<BoxCollider>(); };
+  const Case cases[] = {
+      {"size", [&](SceneObject* z) { box(z)->size = Vec3(6, 2, 2); }, [&](SceneObject* z) { box(z)->size = Vec3(2); }},
+      {"centre", [&](SceneObject* z) { box(z)->center = Vec3(2, 0, 0); }, [&](SceneObject* z) { box(z)->center = Vec3(0); }},
+      {"scale", [](SceneObject* z) { z->transform().SetLocalScale(Vec3(3, 1, 1)); },
+       [](SceneObject* z) { z->transform().SetLocalScale(Vec3(1)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SceneObject* zone = Zone("Zone", Vec3(0));
+    SceneObject* mover = Mover("Mover", Vec3(2.5f, 0, 0));  // just out of reach, and it stays there
+    Steps(3);
+    ASSERT_EQ(Probe(zone).enters, 0);
+    c.reach(zone);
+    Steps(2);
+    EXPECT_EQ(Probe(zone).log, (std::vector<std::string>{"enter Mover", "stay Mover", "stay Mover"}));
+    c.back(zone);
+    Steps(2);
+    EXPECT_EQ(Probe(zone).exits, 1);
+    EXPECT_EQ(Probe(zone).stays, 2);
+    scene.Destroy(zone);
+    scene.Destroy(mover);
+    app.Frame();
+  }
+}
+
+// A collider belongs to the body above it wherever it is moved in the hierarchy.
+TEST_F(PhysicsTest, ColliderMovedUnderABodyTakesItsSide) {
+  SceneObject* zone = Zone("Zone", Vec3(0));
+  SceneObject* mover = Mover("Mover", Vec3(10, 0, 0));  // its own sphere is far from the zone
+  SceneObject* part = scene.CreateObject("Part");
+  part->AddComponent<BoxCollider>();  // inside the zone, but two colliders without a body never meet
+  Steps(2);
+  EXPECT_EQ(Probe(zone).enters, 0);
+  part->transform().SetParent(&mover->transform());  // keeps its place in the world
+  Steps(2);
+  EXPECT_EQ(Probe(zone).log, (std::vector<std::string>{"enter Part", "stay Part", "stay Part"}));
+  EXPECT_EQ(Probe(mover).log, (std::vector<std::string>{"enter Zone", "stay Zone", "stay Zone"}));
+  part->transform().SetParent(nullptr);
+  Steps(2);
+  EXPECT_EQ(Probe(zone).exits, 1);
+  EXPECT_EQ(Probe(zone).stays, 2);
+  EXPECT_EQ(Probe(mover).exits, 1);
+}
+
 TEST_F(PhysicsTest, ReactivatedBodyEntersAgain) {
   SceneObject* zone = Zone("Zone", Vec3(0));
   SceneObject* mover = Mover("Mover", Vec3(0));

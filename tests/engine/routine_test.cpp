@@ -141,4 +141,78 @@ TEST_F(RoutineTest, RoutineMayStopItself) {
   EXPECT_EQ(after, 0);
 }
 
+
+Routine AtEndOfFrame(std::vector<std::string>& log, std::string name) {
+  co_await EndOfFrame();
+  log.push_back(name + "@" + std::to_string(Time::frameCount()));
+}
+
+Routine EndOfFrameThenStart(Component* c, std::vector<std::string>& log) {
+  co_await EndOfFrame();
+  log.push_back("first@" + std::to_string(Time::frameCount()));
+  c->StartRoutine(AtEndOfFrame(log, "started"));
+}
+
+Routine NextFrameThenEndOfFrame(std::vector<std::string>& log) {
+  for (int i = 0; i < 2; ++i) {
+    co_await NextFrame();
+    co_await EndOfFrame();
+    log.push_back("alternate@" + std::to_string(Time::frameCount()));
+  }
+}
+
+// However an end-of-frame wait is reached (at a start, after a normal wait, from a routine
+// started at the end of a frame), it is resumed at the end of the frame it was taken in, or of
+// the next one when taken there, exactly once.
+TEST_F(RoutineTest, EndOfFrameWaitsResumeOnceWhereverTheyAreTaken) {
+  std::vector<std::string> log;
+  app.Frame();
+  const std::uint64_t f = Time::frameCount();
+  const auto at = [f](const char* name, std::uint64_t later) { return name + ("@" + std::to_string(f + later)); };
+  owner->StartRoutine(EndOfFrameThenStart(owner, log));
+  owner->StartRoutine(NextFrameThenEndOfFrame(log));
+  app.RunFrames(4);
+  EXPECT_EQ(log, (std::vector<std::string>{at("first", 1), at("alternate", 1), at("alternate", 2), at("started", 2)}));
+}
+
+struct FreeCounter {
+  int& freed;
+  ~FreeCounter() { ++freed; }
+};
+
+Routine Holding(int& freed, int frames) {
+  FreeCounter counter{freed};
+  for (int i = 0; i < frames; ++i) co_await NextFrame();
+}
+
+Routine HoldingToEndOfFrame(int& freed) {
+  FreeCounter counter{freed};
+  co_await EndOfFrame();
+}
+
+Routine StopNextFrame(Component* c, const RoutineId& id) {
+  co_await NextFrame();
+  c->StopRoutine(id);
+}
+
+// A routine's frame (and all it holds) goes in the frame the routine ends, however it ends.
+TEST_F(RoutineTest, EndedRoutinesAreFreedInTheFrameTheyEnd) {
+  enum class How { Returns, ReturnsAtEndOfFrame, StoppedByAnotherRoutine, StoppedFromOutside, OwnerDestroyed };
+  for (How how : {How::Returns, How::ReturnsAtEndOfFrame, How::StoppedByAnotherRoutine, How::StoppedFromOutside,
+                  How::OwnerDestroyed}) {
+    SCOPED_TRACE(static_cast<int>(how));
+    Recorder* c = app.scene().CreateObject("Holder")->AddComponent<Recorder>();
+    int freed = 0;
+    RoutineId id = c->StartRoutine(how == How::ReturnsAtEndOfFrame ? HoldingToEndOfFrame(freed)
+                                                                    : Holding(freed, how == How::Returns ? 1 : 100));
+    if (how == How::StoppedByAnotherRoutine) c->StartRoutine(StopNextFrame(c, id));
+    if (how == How::StoppedFromOutside) c->StopRoutine(id);
+    if (how == How::OwnerDestroyed) app.scene().Destroy(c->sceneObject());
+    app.Frame();
+    EXPECT_EQ(freed, 1);
+    app.RunFrames(2);
+    EXPECT_EQ(freed, 1);
+  }
+}
+
 }  // namespace

@@ -16,6 +16,7 @@
 #include "engine/render/material.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/canvas.hpp"
+#include "engine/ui/fit_in_parent.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/joystick.hpp"
 #include "engine/ui/label.hpp"
@@ -706,6 +707,75 @@ TEST_F(UiTest, ScrollAreaRaisesValueChangedWhenCodeMovesIt) {
   EXPECT_NEAR(content->anchoredPosition.y, 600, 1e-3);
   scroll->SetVerticalNormalizedPosition(0);
   EXPECT_EQ(changes, 3);  // already there: no change to report
+}
+
+// A scroll area that has come to rest skips its frames only while nothing it reads changed: a
+// rect above it, its content or its viewport changing is still seen in the next frame.
+TEST_F(UiTest, RestingScrollAreaFollowsChangesAboveAndInItsContent) {
+  Canvas* canvas = MakeCanvas();
+  RectLayout* panel = Centered("Panel", canvas->sceneObject(), {0, 0}, {400, 400});
+  RectLayout* view = MakeRect("View", panel->sceneObject(), {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+  auto* scroll = view->sceneObject()->AddComponent<ScrollArea>();
+  RectLayout* content = MakeRect("Content", view->sceneObject(), {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 1000});
+  scroll->content = Ref<RectLayout>(content);
+  int changes = 0;
+  scroll->onValueChanged.Add([&] { changes++; });
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    float contentY;  // after the next frame; it starts at the bottom of the list, 600
+    int changes;
+  };
+  const Case cases[] = {
+      {"the panel above grows", [&] { panel->sizeDelta = {400, 800}; }, 200, 1},
+      {"the content shrinks", [&] { content->sizeDelta.y = 700; }, 300, 1},
+      {"the viewport gives up its lower half", [&] { view->anchorMin = {0, 0.5f}; }, 600, 1},
+      // Clamped back where it was: nothing to report.
+      {"code moves the content past its end", [&] { content->anchoredPosition.y = 900; }, 600, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    panel->sizeDelta = {400, 400};
+    view->anchorMin = {0, 0};
+    content->sizeDelta.y = 1000;
+    app.Frame();
+    scroll->SetVerticalNormalizedPosition(0);
+    app.RunFrames(3);
+    ASSERT_NEAR(content->anchoredPosition.y, 600, 1e-3);
+    changes = 0;
+    c.change();
+    app.Frame();
+    EXPECT_NEAR(content->anchoredPosition.y, c.contentY, 1e-3);
+    EXPECT_EQ(changes, c.changes);
+    app.RunFrames(2);
+    EXPECT_EQ(changes, c.changes);  // at rest again
+  }
+}
+
+// A fit that has come to rest follows the room it is given and its own settings.
+TEST_F(UiTest, RestingFitFollowsItsRoomAndSettings) {
+  Canvas* canvas = MakeCanvas();
+  RectLayout* room = Centered("Room", canvas->sceneObject(), {0, 0}, {600, 600});
+  RectLayout* popup = Centered("Popup", room->sceneObject(), {0, 0}, {500, 500});
+  auto* fit = popup->sceneObject()->AddComponent<FitInParent>();
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+    float scale;
+  };
+  const Step steps[] = {
+      {"room to spare", [] {}, 1},
+      {"the room shrinks", [&] { room->sizeDelta = {300, 300}; }, (150.0f - 16) * 2 / 500},
+      {"the room comes back", [&] { room->sizeDelta = {600, 600}; }, 1},
+      {"a wider margin", [&] { fit->margin = 100; }, (300.0f - 100) * 2 / 500},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    s.change();
+    app.RunFrames(3);
+    EXPECT_NEAR(popup->transform()->localScale().x, s.scale, 1e-5);
+    EXPECT_EQ(popup->sizeDelta, Vec2(500, 500));  // the scale was enough: nothing cut
+  }
 }
 
 TEST_F(UiTest, SliderClampsRoundsAndNotifies) {

@@ -80,6 +80,13 @@ TEST(CharacterAnimationTest, ParametersWithAndWithoutController) {
   EXPECT_EQ(anim->GetInt("State"), 0);
   anim->ActiveIdle();
   EXPECT_EQ(controller->GetInteger("State"), 1);
+  // Only the picture reads the state: a frame nobody sees leaves it to the next drawn one.
+  app.drawing = false;
+  anim->ActiveMove();
+  EXPECT_EQ(controller->GetInteger("State"), 1);
+  app.drawing = true;
+  anim->ActiveMove();
+  EXPECT_EQ(controller->GetInteger("State"), 0);
   anim->SetBlendIdle(1);
   anim->SetBlendMove(0.5f);
   anim->SetBool("IsWalk", true);

@@ -69,6 +69,27 @@ TEST_F(MoverTest, LooksUpItsPartsAndWalksWhereItIsSent) {
   EXPECT_NEAR(mover->transform()->position().z, 8, 0.3f);
 }
 
+// Frames nobody sees: a walker still counts as moving, keeps the way it faced while far from its
+// end and takes the way to its end as it nears it.
+TEST_F(MoverTest, UnseenWalkerLooksAtItsPathOnlyNearItsEnd) {
+  app.Frame();
+  app.drawing = false;
+  mover->MoveTo(Vec3(2, 0, 12), 0);
+  ASSERT_TRUE(app.RunUntil(30, [&] { return !mover->IsStill(); }));
+  const Vec3 along = mover->MoveDirection();
+  EXPECT_GT(along.z, 0);
+  const Vec3 here = mover->transform()->position();
+  mover->MoveTo(Vec3(12, 0, here.z), 0);
+  app.RunFrames(10);
+  EXPECT_EQ(mover->MoveDirection(), along);
+  ASSERT_TRUE(app.RunUntil(600, [&] { return mover->agent->remainingDistance() < 0.8f; }));
+  ASSERT_GT(mover->agent->remainingDistance(), 0.1f);
+  const Vec3 toEnd = glm::normalize(mover->MoveDirection());
+  EXPECT_GT(toEnd.x, 0.99f);
+  EXPECT_FALSE(mover->IsStill());
+  app.drawing = true;
+}
+
 TEST_F(MoverTest, DisabledOrOffMeshAgentKeepsItsDestination) {
   app.Frame();
   mover->agent->SetEnabled(false);

@@ -195,6 +195,30 @@ TEST_F(ChipMachineTest, LabelListsWhatIsStillNeededWithInlineIcons) {
   EXPECT_FALSE(label->sceneObject()->activeSelf());
 }
 
+// A label on the machine's own object, or on an object the machine hangs below, is switched on
+// and off by itself: hiding it must never switch the machine off. It follows every change, the
+// first frame included, whatever state it was left in.
+TEST_F(ChipMachineTest, LabelSharingTheMachinesTreeIsSwitchedNotTheObject) {
+  MakeMachine({{kThreeChipsTwoCards, 60}});
+  engine::SceneObject* body = machine->sceneObject();
+  engine::SceneObject* stand = scene.CreateObject("Stand");
+  body->transform().SetParent(&stand->transform());
+  for (engine::SceneObject* holder : {body, stand}) {
+    engine::Label* own = holder->AddComponent<engine::Label>();
+    machine->ingredientInfo = own;
+    for (const bool startEnabled : {true, false}) {
+      own->SetEnabled(startEnabled);
+      for (const bool needs : {false, true, true, false}) {
+        machine->ingredientDatas.clear();
+        if (needs) machine->ingredientDatas.push_back(std::make_shared<Need>(IngredientType::Chip, 2));
+        machine->UpdateText();
+        EXPECT_EQ(own->enabled(), needs) << holder->name;
+        EXPECT_TRUE(body->activeInHierarchy()) << holder->name;
+      }
+    }
+  }
+}
+
 TEST_F(ChipMachineTest, VisitorsBillsMoveToThePileSevenSecondsAfterTheGameStarts) {
   MakeMachine({{kThreeChipsTwoCards, 60}, {kThreeChipsTwoCards, 60}});
   park::Character* visitor = MakeVisitor(6);

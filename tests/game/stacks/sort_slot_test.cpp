@@ -131,12 +131,23 @@ TEST_F(SortSlotTest, EndObjectAgreesWithTheHighestFirstOrderOfAllItems) {
       SortObject* item = MakeItem(static_cast<float>(engine::Random::Range(1, 5)) / 10.0f);
       auto& column = slot->sortManagers[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(slot->sortManagers.size())))];
       column->AddObjectNotEffect(item);
+      // Some carry no kind mark, as bills do.
+      if (const int mark = engine::Random::Range(0, 4); mark > 0)
+        item->sceneObject()->AddComponent<ObjectType>()->ingredientType = static_cast<IngredientType>(mark - 1);
     }
     std::vector<SortObject*> all = slot->SortObjects();
     SortHighestFirst(all);
     ASSERT_EQ(slot->EndObject(), all.front()) << "round " << round;
     EXPECT_EQ(HighestFirst(slot->SortObjects()), all.front());
+    for (int kind = 0; kind < 3; ++kind) {
+      const auto type = static_cast<IngredientType>(kind);
+      std::vector<SortObject*> matching;
+      for (SortObject* item : slot->SortObjects())
+        if (ObjectType::IsOfType(item, type)) matching.push_back(item);
+      EXPECT_EQ(ObjectType::EndObjectOfType(slot, type), HighestFirst(matching)) << "round " << round << " kind " << kind;
+    }
   }
+  EXPECT_EQ(ObjectType::EndObjectOfType(nullptr, IngredientType::Chip), nullptr);
   // Half-way through a hand-over the item is measured in the column it went to.
   SortSlot* station = MakeStack(1);
   SortSlot* character = MakeStack(1);
@@ -199,6 +210,66 @@ TEST_F(SortSlotTest, DestroyedItemsLeaveTheirColumn) {
   EXPECT_EQ(slot->SortObjects(), std::vector<SortObject*>{top});
 }
 
+// A count asked before an item goes (as stations waiting for room ask every frame) sees it go,
+// and so does the count of its kind, however it goes; also an item half-way through a
+// hand-over, listed by a column it no longer hangs below.
+TEST_F(SortSlotTest, CountsSeeEveryWayAnItemGoes) {
+  struct Case {
+    const char* name;
+    void (*go)(engine::Scene&, SortManager&, SortObject&);
+  };
+  const Case cases[] = {
+      {"object destroyed", [](engine::Scene& s, SortManager&, SortObject& i) { s.Destroy(i.sceneObject()); }},
+      {"mark destroyed", [](engine::Scene& s, SortManager&, SortObject& i) { s.Destroy(static_cast<engine::Component*>(&i)); }},
+      {"removed", [](engine::Scene&, SortManager& c, SortObject& i) { c.RemoveObject(&i); }},
+      {"handed over, then destroyed",
+       [](engine::Scene& s, SortManager& c, SortObject& i) {
+         auto* other = s.CreateObject("Hand")->AddComponent<SortManager>();
+         other->AddObjectNotEffect(&i);
+         EXPECT_EQ(other->ObjectCount(), 1);
+         EXPECT_EQ(c.ObjectCount(), 2);
+         EXPECT_EQ(c.CountOfType(IngredientType::Chip), 2);
+         s.Destroy(i.sceneObject());
+         EXPECT_EQ(other->ObjectCount(), 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SortSlot* slot = MakeStack(2);
+    std::vector<SortObject*> items;
+    for (int i = 0; i < 4; ++i) {
+      items.push_back(MakeItem());
+      items.back()->sceneObject()->AddComponent<ObjectType>()->ingredientType = IngredientType::Chip;
+      slot->AddObjectNotEffect(items.back());
+    }
+    ASSERT_EQ(slot->ObjectCount(), 4);
+    ASSERT_EQ(ObjectType::CountOfType(slot, IngredientType::Chip), 4);
+    SortObject* leaving = items[1];
+    c.go(scene, *leaving->sortManager.Get(), *leaving);
+    EXPECT_EQ(slot->ObjectCount(), 3);
+    EXPECT_EQ(slot->ObjectCount(), static_cast<int>(slot->SortObjects().size()));
+    EXPECT_EQ(ObjectType::CountOfType(slot, IngredientType::Chip), 3);
+    EXPECT_EQ(ObjectType::CountOfType(slot, IngredientType::Card), 0);
+    EXPECT_EQ(ObjectType::EndObjectOfType(slot, IngredientType::Card), nullptr);
+    EXPECT_NE(ObjectType::EndObjectOfType(slot, IngredientType::Chip), leaving);
+  }
+}
+
+// A column that hangs outside its stack's tree is counted anew at every ask: what goes from it
+// counts at once, though nothing changed in the stack's own tree.
+TEST_F(SortSlotTest, ColumnsOutsideTheStackAreCountedAnew) {
+  SortSlot* slot = MakeStack(1);
+  auto* shelf = scene.CreateObject("Shelf")->AddComponent<SortManager>();
+  slot->sortManagers.emplace_back(shelf);
+  SortObject* item = MakeItem();
+  shelf->AddObjectNotEffect(item);
+  slot->AddObjectNotEffect(MakeItem());
+  ASSERT_EQ(slot->ObjectCount(), 2);
+  ASSERT_EQ(slot->ObjectCount(), 2);
+  scene.Destroy(item->sceneObject());
+  EXPECT_EQ(slot->ObjectCount(), 1);
+}
+
 // Kind counts see every column and only marks that are still there: an item without a mark,
 // an item destroyed while listed and a mark taken off count for no kind.
 TEST_F(SortSlotTest, KindCountsSeeLiveMarksInEveryColumn) {
@@ -215,6 +286,9 @@ TEST_F(SortSlotTest, KindCountsSeeLiveMarksInEveryColumn) {
   SortObject* bill = add(false, IngredientType::Box);
   SortObject* gone = add(true, IngredientType::Box);
   SortObject* unmarked = add(true, IngredientType::Card);
+  // Asked before the marks change, as stations ask every frame.
+  EXPECT_EQ(ObjectType::CountOfType(slot, IngredientType::Box), 3);
+  EXPECT_EQ(ObjectType::CountOfType(slot, IngredientType::Card), 1);
   scene.Destroy(gone->sceneObject());
   scene.Destroy(unmarked->GetComponent<ObjectType>());
 
@@ -231,6 +305,12 @@ TEST_F(SortSlotTest, KindCountsSeeLiveMarksInEveryColumn) {
     for (IngredientType kind : {IngredientType::Box, IngredientType::Chip, IngredientType::Card})
       all += ObjectType::IsOfType(item, kind);
   EXPECT_EQ(all, 3);
+  // A mark put on later, or given another kind, counts at once.
+  bill->sceneObject()->AddComponent<ObjectType>()->ingredientType = IngredientType::Chip;
+  EXPECT_EQ(ObjectType::CountOfType(slot, IngredientType::Chip), 2);
+  bill->GetComponent<ObjectType>()->ingredientType = IngredientType::Card;
+  EXPECT_EQ(ObjectType::CountOfType(slot, IngredientType::Chip), 1);
+  EXPECT_EQ(ObjectType::EndObjectOfType(slot, IngredientType::Card), bill);
 }
 
 }  // namespace
