@@ -68,7 +68,10 @@ bool CrowdStep::Init(int maxSlots) {
   work_.reserve(static_cast<std::size_t>(maxSlots));
   order_.reserve(static_cast<std::size_t>(maxSlots));
   stats_ = {};
-  if (!avoidance_) avoidance_ = dtAllocObstacleAvoidanceQuery();
+  // A query set up again would keep its old buffers (it does not free them), so a rebuilt crowd
+  // gets a fresh one.
+  if (avoidance_) dtFreeObstacleAvoidanceQuery(avoidance_);
+  avoidance_ = dtAllocObstacleAvoidanceQuery();
   return avoidance_ && avoidance_->init(DT_CROWDAGENT_MAX_NEIGHBOURS, kMaxWalls);
 }
 
