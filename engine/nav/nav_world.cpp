@@ -1061,13 +1061,21 @@ void NavWorld::AfterUpdate(NavAgent& a, float dt) {
   }
 }
 
+// The agent a crowd slot holds; null for a slot outside the crowd or an empty one (a neighbour
+// entry names a slot).
+const NavAgent* NavWorld::AgentInSlot(int slot) const {
+  if (slot < 0 || static_cast<std::size_t>(slot) >= byIndex_.size()) return nullptr;
+  return byIndex_[static_cast<std::size_t>(slot)];
+}
+
 // An agent standing on the corner a walker steers by, one the walker may not shove, leaves it no
 // room between itself and the wall the path bends round: the walker aims past its outer side.
 void NavWorld::AimPastStander(const NavAgent& a, const dtCrowdAgent& ag, const float* next, float* corner) const {
   for (int j = 0; j < ag.nneis; ++j) {
     const int idx = ag.neis[j].idx;
-    if (idx < 0 || static_cast<std::size_t>(idx) >= byIndex_.size() || !byIndex_[static_cast<std::size_t>(idx)]) continue;
-    const NavAgent& other = *byIndex_[static_cast<std::size_t>(idx)];
+    const NavAgent* found = AgentInSlot(idx);
+    if (!found) continue;
+    const NavAgent& other = *found;
     if (Walker(other) || other.priority > a.priority) continue;
     const dtCrowdAgent* og = crowd_->getAgent(idx);
     const float reach = ag.params.radius + og->params.radius + kContactMargin;
@@ -1102,8 +1110,8 @@ bool NavWorld::EndTakenByContact(const NavAgent& a, const dtCrowdAgent& ag, floa
   const Vec3& end = PathOf(a).target;
   for (int j = 0; j < ag.nneis; ++j) {
     const int idx = ag.neis[j].idx;
-    if (idx < 0 || static_cast<std::size_t>(idx) >= byIndex_.size() || !byIndex_[static_cast<std::size_t>(idx)]) continue;
-    if (Walker(*byIndex_[static_cast<std::size_t>(idx)])) continue;
+    const NavAgent* other = AgentInSlot(idx);
+    if (!other || Walker(*other)) continue;
     const dtCrowdAgent* og = crowd_->getAgent(idx);
     const float reach = ag.params.radius + og->params.radius + kContactMargin;
     if (dtVdist2DSqr(ag.npos, og->npos) <= reach * reach && dtVdist2DSqr(&end.x, og->npos) < reach * reach) return true;
@@ -1123,8 +1131,9 @@ void NavWorld::KeepStandingAgents() {
     bool pushed = false, yield = false;
     for (int j = 0; j < ag->nneis; ++j) {
       int idx = ag->neis[j].idx;
-      if (idx < 0 || static_cast<std::size_t>(idx) >= byIndex_.size() || !byIndex_[static_cast<std::size_t>(idx)]) continue;
-      NavAgent& other = *byIndex_[static_cast<std::size_t>(idx)];
+      const NavAgent* found = AgentInSlot(idx);
+      if (!found) continue;
+      const NavAgent& other = *found;
       const dtCrowdAgent* og = crowd_->getAgent(idx);
       float contact = ag->params.radius + og->params.radius + kContactMargin;
       if (dtVdist2DSqr(ag->npos, og->npos) > contact * contact) continue;

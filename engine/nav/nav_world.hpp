@@ -127,6 +127,7 @@ class NavWorld {
   void Turn(NavAgent& a, const dtCrowdAgent& ag, float dt);
   void PlaceObject(NavAgent& a, const Vec3& p);
   static bool Walker(const NavAgent& a);
+  const NavAgent* AgentInSlot(int slot) const;
   void AimPastStander(const NavAgent& a, const dtCrowdAgent& ag, const float* next, float* corner) const;
   bool EndTakenByContact(const NavAgent& a, const dtCrowdAgent& ag, float toEnd) const;
   void KeepStandingAgents();
