@@ -15,8 +15,10 @@ namespace park {
 // missing, disabled or off the walkable mesh is neither "arrived" nor "idle".
 // The arrival test of the autonomous movers: a path distance below one unit.
 bool AgentHasEndMove(const engine::Ref<engine::NavAgent>& agent);
+bool AgentHasEndMove(const engine::NavAgent* agent);
 // Standing: a path distance within `limit` (the agent's stopping distance when negative).
 bool AgentIsIdle(const engine::Ref<engine::NavAgent>& agent, float limit = -1);
+bool AgentIsIdle(const engine::NavAgent* agent, float limit = -1);
 
 // The zone a station serves from: the first active trigger collider on its object or below it.
 engine::Collider* StationZone(engine::SceneObject* station);
