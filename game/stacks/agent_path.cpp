@@ -13,11 +13,15 @@ namespace park {
 
 namespace {
 // Whether the path distance is below `limit` (at most `limit` with `inclusive`). The movers ask
-// every frame; a walker still far from its end is ruled out without laying out its corners. Off
-// the mesh the bound reads 0 and the path reads as invalid, so such an agent is never within.
-bool PathDistanceWithin(const engine::NavAgent& a, float limit, bool inclusive) {
+// every frame; a walker still far from its end is ruled out without laying out its corners, and
+// `farBound` (when given) receives the bound that did it. Off the mesh the bound reads 0 and the
+// path reads as invalid, so such an agent is never within.
+bool PathDistanceWithin(const engine::NavAgent& a, float limit, bool inclusive, float* farBound = nullptr) {
   if (!a.isActiveAndEnabled()) return false;
-  if (a.remainingDistanceAtLeast() > limit) return false;
+  if (const float bound = a.remainingDistanceAtLeast(); bound > limit) {
+    if (farBound) *farBound = bound;
+    return false;
+  }
   // The length the agent keeps for its corners is the same sum of legs, taken in the same order.
   if (a.pathPending() || a.pathStatus() == engine::NavPathStatus::Invalid || a.PathCorners().empty()) return false;
   const float d = a.remainingDistance();
@@ -29,9 +33,10 @@ bool AgentHasEndMove(const engine::NavAgent* agent) { return agent && PathDistan
 
 bool AgentHasEndMove(const engine::Ref<engine::NavAgent>& agent) { return AgentHasEndMove(agent.Get()); }
 
-bool AgentIsIdle(const engine::NavAgent* agent, float limit) {
+bool AgentIsIdle(const engine::NavAgent* agent, float limit, float* farBound) {
   if (!agent) return false;
-  return limit < 0 ? PathDistanceWithin(*agent, agent->stoppingDistance, true) : PathDistanceWithin(*agent, limit, false);
+  return limit < 0 ? PathDistanceWithin(*agent, agent->stoppingDistance, true, farBound)
+                   : PathDistanceWithin(*agent, limit, false, farBound);
 }
 
 bool AgentIsIdle(const engine::Ref<engine::NavAgent>& agent, float limit) { return AgentIsIdle(agent.Get(), limit); }

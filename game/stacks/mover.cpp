@@ -49,18 +49,22 @@ void Mover::Rotation() {
 bool Mover::WalkOrIdle(float idleLimit) {
   CharacterAnimation* anim = characterAnimation.Get();
   engine::NavAgent* a = agent.Get();
-  if (AgentIsIdle(a, idleLimit)) {
+  float farBound = -1;
+  if (AgentIsIdle(a, idleLimit, &farBound)) {
     if (anim) anim->ActiveIdle();
     return true;
   }
-  if (a && a->isActiveAndEnabled() && a->isOnNavMesh()) TurnAlongPath(*a);
+  if (a && a->isActiveAndEnabled() && a->isOnNavMesh()) TurnAlongPath(*a, farBound);
   if (anim) anim->ActiveMove();
   return false;
 }
 
-void Mover::TurnAlongPath(engine::NavAgent& a) {
+void Mover::TurnAlongPath(engine::NavAgent& a, float farBound) {
   engine::Transform* self = transform();
-  if (a.isStopped || (a.remainingDistanceAtLeast() < 0.1f && a.remainingDistance() < 0.1f)) {
+  // A bound of 0.1 or more decides the standing test without the corners, so nothing between
+  // the two reads below would lay them out and change what the path reports.
+  const bool far = farBound >= 0.1f;
+  if (a.isStopped || (!far && a.remainingDistanceAtLeast() < 0.1f && a.remainingDistance() < 0.1f)) {
     // Standing: drift toward a fixed direction of the spot, so idle characters do not all face
     // the same way.
     const engine::Vec3 p = self->position();
@@ -75,7 +79,8 @@ void Mover::TurnAlongPath(engine::NavAgent& a) {
   // again, the last way its body was asked to face. A walker's next corner is the first corner
   // of a path at least 0.1 long, so its movement vector stays non-zero; it is looked up again
   // as the walker nears its end, where it takes the way it faces when it stops.
-  if (!engine::App::Drawing() && !IsStill() && a.remainingDistanceAtLeast() >= kFreshTurnDistance) return;
+  if (!engine::App::Drawing() && !IsStill() && (far ? farBound : a.remainingDistanceAtLeast()) >= kFreshTurnDistance)
+    return;
   moveDirection = a.steeringTarget() - self->position();
   const engine::Vec3 flat(moveDirection.x, 0, moveDirection.z);
   if (engine::SqrMagnitude(flat) > 0)

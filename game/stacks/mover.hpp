@@ -81,8 +81,10 @@ class Mover : public engine::Component {
   // WalkGaveUp for the agent `a` (this mover's, looked up), with the arrival test already made
   // when `atEnd` is given.
   bool WatchWalk(engine::NavAgent* a, const bool* atEnd);
-  // Rotation for an agent known to be enabled and on the mesh.
-  void TurnAlongPath(engine::NavAgent& a);
+  // Rotation for an agent known to be enabled and on the mesh; `farBound` is the agent's
+  // remainingDistanceAtLeast() when the caller has just read it and laid out no corners since
+  // (negative when unknown).
+  void TurnAlongPath(engine::NavAgent& a, float farBound = -1);
 
   struct Walk {
     bool watching = false;  // a walk started and not given up
