@@ -173,6 +173,7 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
   s.cacheValid = false;
   c.world_ = nullptr;
   c.slot_ = -1;
+  tableFromRecords_ = false;
 
   std::vector<Event> exits;
   for (std::size_t k = 0; k < table_.size();) {
@@ -227,6 +228,7 @@ void PhysicsWorld::RemoveBody(Body& b) {
   b.world_ = nullptr;
   b.slot_ = -1;
   BodyChanged(b);
+  tableFromRecords_ = false;
 
   std::vector<Event> exits;
   for (std::size_t k = 0; k < table_.size();) {
@@ -452,7 +454,7 @@ void PhysicsWorld::TestPair(const SweepEntry& ea, const SweepEntry& eb) {
   if (ea.side == eb.side || !LayersMeet(ea.layer, eb.layer)) return;
   const Proxy& a = proxies_[static_cast<std::size_t>(ea.slot)];
   const Proxy& b = proxies_[static_cast<std::size_t>(eb.slot)];
-  if (!ShapesOverlap(a.shape, b.shape)) return;
+  if (!ProxiesOverlap(a, b)) return;
   bool aFirst = a.side < b.side;
   const Proxy& p0 = aFirst ? a : b;
   const Proxy& p1 = aFirst ? b : a;
@@ -467,8 +469,28 @@ void PhysicsWorld::TestPair(const SweepEntry& ea, const SweepEntry& eb) {
   records_.push_back(r);
 }
 
+bool PhysicsWorld::ProxiesOverlap(const Proxy& a, const Proxy& b) {
+  // Pairs come up in sweep order, nearly that of the last step: the next one is looked at first.
+  const std::size_t n = lastPairResults_.size();
+  for (std::size_t k = 0; k < n; ++k) {
+    std::size_t at = pairCursor_ + k;
+    if (at >= n) at -= n;
+    const PairResult& r = lastPairResults_[at];
+    if (r.stamp[0] == a.shapeStamp && r.stamp[1] == b.shapeStamp) {
+      pairCursor_ = at + 1 < n ? at + 1 : 0;
+      pairResults_.push_back(r);
+      return r.overlap;
+    }
+  }
+  const bool overlap = ShapesOverlap(a.shape, b.shape);
+  pairResults_.push_back({{a.shapeStamp, b.shapeStamp}, overlap});
+  return overlap;
+}
+
 void PhysicsWorld::FindOverlaps() {
   records_.clear();
+  pairResults_.clear();
+  pairCursor_ = 0;
   // Each pair is found from its earlier entry. Two colliders without a body never meet, so an
   // entry without one looks only at the bodies ahead of it; most of a park stands still.
   withBody_.resize(sweep_.size());
@@ -496,6 +518,7 @@ void PhysicsWorld::FindOverlaps() {
       }
     }
   }
+  lastPairResults_.swap(pairResults_);
 }
 
 namespace {
@@ -510,14 +533,25 @@ PhysicsWorld::Event PhysicsWorld::MakeEvent(EventType type, const Interaction& i
 }
 
 void PhysicsWorld::Merge() {
+  exits_.clear();
+  enters_.clear();
+  if (tableFromRecords_ && records_ == mergedRecords_) {
+    // The table holds exactly these overlaps already, each with its links, body and name: only
+    // its zones' stays are due.
+    stays_.clear();
+    for (std::size_t at = 0; at < table_.size(); ++at)
+      if (table_[at].key.kind == Kind::Zone) stays_.push_back(MakeEvent(EventType::Stay, table_[at], at));
+    return;
+  }
+  // Sorting the same records gives the same order, so they are kept as they came.
+  mergedRecords_ = records_;
+  tableFromRecords_ = true;
   std::sort(records_.begin(), records_.end(), [](const Record& a, const Record& b) {
     if (!(a.key == b.key)) return KeyBefore(a.key, b.key);
     if (a.seq[0] != b.seq[0]) return a.seq[0] < b.seq[0];
     return a.seq[1] < b.seq[1];
   });
   nextTable_.clear();
-  exits_.clear();
-  enters_.clear();
   stays_.clear();
   std::size_t i = 0, k = 0;
   while (i < records_.size() || k < table_.size()) {

@@ -153,6 +153,12 @@ class PhysicsWorld {
     Collider* collider[2];
     std::uint64_t seq[2];
     Body* body[2];
+    friend bool operator==(const Record&, const Record&) = default;
+  };
+  // Whether two shapes, known by their stamps, overlapped when last tested in this order.
+  struct PairResult {
+    std::uint64_t stamp[2];
+    bool overlap;
   };
 
   void AddCollider(Collider& c);
@@ -169,6 +175,8 @@ class PhysicsWorld {
   // Two entries whose bounds meet on all three axes.
   void TestPair(const SweepEntry& a, const SweepEntry& b);
   void Merge();
+  // ShapesOverlap for two proxies, from the last step's result while both shapes are the same.
+  bool ProxiesOverlap(const Proxy& a, const Proxy& b);
   void Deliver();
   void DeliverExit(const Event& e);
   void DeliverEnterOrContact(const Event& e);
@@ -209,6 +217,12 @@ class PhysicsWorld {
   int sweepAxis_ = 0;
 
   std::vector<Record> records_;
+  // The records the table was last merged from, while nothing else changed the table: the same
+  // records again leave it as it stands.
+  std::vector<Record> mergedRecords_;
+  bool tableFromRecords_ = false;
+  std::vector<PairResult> pairResults_, lastPairResults_;
+  std::size_t pairCursor_ = 0;
   std::vector<Interaction> table_;  // sorted by key
   std::vector<Interaction> nextTable_;
   std::vector<std::vector<Link>> spareLinks_;
