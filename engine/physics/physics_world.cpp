@@ -353,7 +353,12 @@ void PhysicsWorld::Gather(Scene& scene) {
   const std::uint64_t parentChanges = Transform::ParentChanges();
   // Entries are placed along the last step's axis, which nearly always stays.
   const SweepAxes lastAxes(sweepAxis_);
-  for (const int s : order_) {
+  // While every collider keeps its place in the order, each finds its own entry of the last step
+  // where it is placed now, and rewrites its bounds only when its shape is new.
+  const std::size_t lastTaking = sweepKept_;
+  bool inPlace = true;
+  for (std::size_t at = 0; at < order_.size(); ++at) {
+    const int s = order_[at];
     Slot& slot = slots_[static_cast<std::size_t>(s)];
     Collider* c = slot.collider;
     // The slot of a collider that left is reused only from now on.
@@ -400,10 +405,15 @@ void PhysicsWorld::Gather(Scene& scene) {
     p.seq = c->SceneOrder();
     p.side = p.body ? p.body->SceneOrder() : p.seq;
     p.trigger = c->isTrigger;
-    SweepEntry& e = sweep_[taking++];
-    PlaceAlong(e, p.shape.bounds, lastAxes);
+    SweepEntry& e = sweep_[taking];
+    if (!(taking == at && at < lastTaking && e.slot == s && p.placedStamp == p.shapeStamp)) {
+      PlaceAlong(e, p.shape.bounds, lastAxes);
+      e.slot = s;
+      p.placedStamp = p.shapeStamp;
+    }
+    inPlace = inPlace && taking == at;
+    ++taking;
     e.side = p.side;
-    e.slot = s;
     e.layer = p.layer;
     e.hasBody = p.body != nullptr;
     sum[0] += p.mid[0];
@@ -435,6 +445,7 @@ void PhysicsWorld::Gather(Scene& scene) {
     for (SweepEntry& e : sweep_) PlaceAlong(e, proxies_[static_cast<std::size_t>(e.slot)].shape.bounds, axes);
     sweepAxis_ = axis;
     std::stable_sort(sweep_.begin(), sweep_.end(), [](const SweepEntry& x, const SweepEntry& y) { return x.lo < y.lo; });
+    inPlace = false;
   } else {
     for (std::size_t i = 1; i < sweep_.size(); ++i) {
       if (!(sweep_[i].lo < sweep_[i - 1].lo)) continue;
@@ -442,9 +453,12 @@ void PhysicsWorld::Gather(Scene& scene) {
       std::size_t j = i;
       for (; j > 0 && sweep_[j - 1].lo > e.lo; --j) sweep_[j] = sweep_[j - 1];
       sweep_[j] = e;
+      inPlace = false;
     }
   }
+  sweepKept_ = sweep_.size();
   // Next step starts from this order; colliders waiting to take part go last.
+  if (inPlace && idle_.empty() && sweep_.size() == order_.size()) return;
   order_.resize(sweep_.size() + idle_.size());
   for (std::size_t i = 0; i < sweep_.size(); ++i) order_[i] = sweep_[i].slot;
   std::copy(idle_.begin(), idle_.end(), order_.begin() + static_cast<std::ptrdiff_t>(sweep_.size()));

@@ -130,6 +130,7 @@ class PhysicsWorld {
   struct Proxy {
     WorldShape shape;
     std::uint64_t shapeStamp = 0;  // the collider's shape stamp when `shape` was copied
+    std::uint64_t placedStamp = 0;  // the shape stamp its sweep entry's bounds were taken from
     // Of `shape`'s bounds: all finite; the centre and its square, as the sweep's spread sums them.
     bool finite = false;
     double mid[3] = {0, 0, 0}, midSq[3] = {0, 0, 0};
@@ -208,6 +209,7 @@ class PhysicsWorld {
   std::vector<int> order_;  // slots, sorted along sweepAxis_ as of the last step
   std::vector<Proxy> proxies_;  // by slot
   std::vector<SweepEntry> sweep_;  // the colliders taking part this step, sorted by lo
+  std::size_t sweepKept_ = 0;  // entries of sweep_ that are the last step's, placed along its axis
   std::vector<int> idle_;
   std::vector<std::size_t> withBody_;  // positions in sweep_ of entries with a body
   std::vector<Body*> bodies_;
