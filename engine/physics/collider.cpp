@@ -23,7 +23,9 @@ struct Placement {
 Placement PlacementOf(const Collider& c) {
   const Transform* t = c.transform();
   if (!t) return {c.center, QuatIdentity(), Vec3(1)};
-  return {t->TransformPointFromPose(c.center), t->rotation(), glm::abs(t->lossyScale())};
+  // A root's world rotation and scale are its local ones.
+  if (!t->parent()) return {t->TransformPointFromPose(c.center), t->localRotation(), glm::abs(t->localScale())};
+  return {t->TransformPoint(c.center), t->rotation(), glm::abs(t->lossyScale())};
 }
 
 }  // namespace

@@ -138,19 +138,16 @@ Vec3 Transform::TransformPointFromPose(const Vec3& p) const {
   if (!dirty_ || parent_) return TransformPoint(p);
   // A root's matrix is translate * rotate * scale: each of its entries is the pose's own product
   // plus terms that are zeros, and so is every sum the point is made of. A zero added to a sum
-  // changes it only when the sum is zero as well (its sign), and a product with an infinite value
-  // turns a zero into NaN: a point with a zero or non-finite coordinate, or a pose that is not
-  // finite, takes the matrix after all.
+  // changes it only when the sum is zero as well (its sign), and a product of a zero with an
+  // infinite value is NaN where the matrix has it: a point with a zero or non-finite coordinate
+  // takes the matrix after all. A pose that is not finite always gives such a coordinate here:
+  // every scale and rotation term reaches every coordinate, multiplied, and the position its own.
   const Vec3& t = localPosition_;
   const Vec3& s = localScale_;
-  const Quat& q = localRotation_;
-  if (std::isfinite(t.x + t.y + t.z + s.x + s.y + s.z + q.x + q.y + q.z + q.w)) {
-    const glm::mat3 r = glm::mat3_cast(q);
-    Vec3 out;
-    for (int i = 0; i < 3; ++i)
-      out[i] = (r[0][i] * s.x * p.x + r[1][i] * s.y * p.y) + (r[2][i] * s.z * p.z + t[i]);
-    if (out.x != 0 && out.y != 0 && out.z != 0 && std::isfinite(out.x + out.y + out.z)) return out;
-  }
+  const glm::mat3 r = glm::mat3_cast(localRotation_);
+  Vec3 out;
+  for (int i = 0; i < 3; ++i) out[i] = (r[0][i] * s.x * p.x + r[1][i] * s.y * p.y) + (r[2][i] * s.z * p.z + t[i]);
+  if (out.x != 0 && out.y != 0 && out.z != 0 && std::isfinite(out.x + out.y + out.z)) return out;
   return TransformPoint(p);
 }
 

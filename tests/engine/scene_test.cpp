@@ -244,6 +244,8 @@ TEST_F(SceneTest, PointFromARootsPoseMatchesTheMatrixToTheBit) {
       {"far away", Vec3(3e30f, -1e30f, 7), Vec3(10, 20, 30), Vec3(1e8f), Vec3(1e8f, 1, 1)},
       {"an infinite position", Vec3(inf, 0, 1), Vec3(0, 30, 0), Vec3(1), Vec3(0, 1, 0)},
       {"an infinite scale", Vec3(1, 2, 3), Vec3(0, 30, 0), Vec3(inf, 1, 1), Vec3(0, 1, 0)},
+      {"an infinite turn", Vec3(1, 2, 3), Vec3(0, inf, 0), Vec3(1), Vec3(0, 1, 0)},
+      {"a point at infinity", Vec3(1, 2, 3), Vec3(0, 30, 0), Vec3(1), Vec3(0, inf, 0)},
       {"under a parent", Vec3(1, 2, 3), Vec3(0, 60, 0), Vec3(2), Vec3(0, 1, 0), true},
   };
   auto bits = [](const Vec3& v) {
