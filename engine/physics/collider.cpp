@@ -33,6 +33,12 @@ Placement PlacementOf(const Collider& c) {
 // ---- Collider --------------------------------------------------------------------------------
 
 Body* Collider::attachedBody() const {
+  if (world_)
+    if (Body* const* kept = world_->KeptBody(slot_)) return *kept;
+  return FindAttachedBody();
+}
+
+Body* Collider::FindAttachedBody() const {
   for (const Transform* t = transform(); t; t = t->parent())
     for (auto& comp : t->sceneObject()->components())
       if (comp->IsAlive() && comp->enabled())
@@ -69,15 +75,20 @@ bool SameBits(const A& a, const B& b) {
 }  // namespace
 
 // Inlined into each shape's KeptWorldShape: every physics step asks every collider.
-template <class Make>
-[[gnu::always_inline]] inline const WorldShape& Collider::KeptShape(const Vec4& sizes, Make&& make) const {
+template <class Make, class Moved>
+[[gnu::always_inline]] inline const WorldShape& Collider::KeptShape(const Vec4& sizes, Make&& make,
+                                                                    Moved&& moved) const {
   const Transform* t = transform();
   if (t && SameBits(center, shapeCenter_) && SameBits(sizes, shapeSizes_)) {
     if (t->parent()) {
       if (shapeVersion_ != 0 && t->WorldVersion() == shapeVersion_) return shape_;
-    } else if (shapeOfRoot_ && SameBits(t->localPosition(), shapePosition_) &&
-               SameBits(t->localRotation(), shapeRotation_) && SameBits(t->localScale(), shapeScale_)) {
-      return shape_;
+    } else if (shapeOfRoot_ && SameBits(t->localRotation(), shapeRotation_) &&
+               SameBits(t->localScale(), shapeScale_)) {
+      if (SameBits(t->localPosition(), shapePosition_)) return shape_;
+      if (moved(t->localPosition(), shape_)) {
+        KeepShape(sizes);
+        return shape_;
+      }
     }
   }
   shape_ = make();
@@ -116,7 +127,15 @@ const WorldShape& SphereCollider::KeptWorldShape() const {
 }
 
 const WorldShape& CapsuleCollider::KeptWorldShape() const {
-  return KeptShape(Vec4(radius, height, static_cast<float>(direction), 0), [this] {
+  const Vec4 sizes(radius, height, static_cast<float>(direction), 0);
+  const Transform* t = transform();
+  const auto moved = [this](const Vec3& position, WorldShape& shape) {
+    Vec3 mid;
+    if (!segmentKept_ || !Transform::PoseMove(segmentTurn_, position, mid)) return false;
+    shape = WorldShape::Capsule(mid - segmentHalf_, mid + segmentHalf_, segmentRadius_);
+    return true;
+  };
+  return KeptShape(sizes, [this, t] {
     Placement p = PlacementOf(*this);
     int axis = direction >= 0 && direction <= 2 ? direction : 1;
     float across = std::max(p.scale[(axis + 1) % 3], p.scale[(axis + 2) % 3]);
@@ -125,8 +144,14 @@ const WorldShape& CapsuleCollider::KeptWorldShape() const {
     Vec3 localAxis(0);
     localAxis[axis] = 1;
     Vec3 dir = p.rotation * localAxis;
+    segmentKept_ = t && !t->parent();
+    if (segmentKept_) {
+      segmentTurn_ = t->PoseTurnOf(center);
+      segmentHalf_ = dir * half;
+      segmentRadius_ = r;
+    }
     return WorldShape::Capsule(p.center - dir * half, p.center + dir * half, r);
-  });
+  }, moved);
 }
 
 // ---- Body ------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 
 #include "engine/physics/overlap.hpp"
 #include "engine/scene/component.hpp"
+#include "engine/scene/transform.hpp"
 
 namespace engine {
 
@@ -33,7 +34,9 @@ class Collider : public Component {
   bool Overlaps(const Collider& other) const;
   bool ContainsPoint(const Vec3& point) const { return ClosestPoint(point) == point; }
 
-  // The enabled Body on this object or the nearest parent that has one, or null.
+  // The enabled Body on this object or the nearest parent that has one, or null. Zone callbacks
+  // ask it of every collider they meet: the one the physics step found is answered while no
+  // transform changed parent and no body came or went since.
   Body* attachedBody() const;
   int layer() const;
 
@@ -52,14 +55,22 @@ class Collider : public Component {
   // The world shape is worked out again only when the object's world pose, the centre or the
   // shape's own sizes (`sizes`) changed: most colliders of a park stand still, and every
   // physics step asks for every shape.
+  // `moved(position, shape)` may work out the shape of a root that only moved, into `shape`,
+  // returning false where it cannot.
+  template <class Make, class Moved>
+  const WorldShape& KeptShape(const Vec4& sizes, Make&& make, Moved&& moved) const;
   template <class Make>
-  const WorldShape& KeptShape(const Vec4& sizes, Make&& make) const;
+  const WorldShape& KeptShape(const Vec4& sizes, Make&& make) const {
+    return KeptShape(sizes, make, [](const Vec3&, WorldShape&) { return false; });
+  }
   // worldShape() without a copy; the reference holds until the shape is asked for again.
   virtual const WorldShape& KeptWorldShape() const = 0;
 
  private:
   // Notes what the shape just worked out was made from.
   void KeepShape(const Vec4& sizes) const;
+  // attachedBody() by walking the components of the object and its parents.
+  Body* FindAttachedBody() const;
 
  private:
   friend class PhysicsWorld;
@@ -131,6 +142,15 @@ class CapsuleCollider : public Collider {
 
  protected:
   const WorldShape& KeptWorldShape() const override;
+
+ private:
+  // A walker is a root that moves far more often than it turns: while its rotation, scale and
+  // sizes stay, its segment is the kept turn of its centre and half-segment moved to where it
+  // stands.
+  mutable bool segmentKept_ = false;
+  mutable Transform::PoseTurn segmentTurn_;
+  mutable Vec3 segmentHalf_{0};
+  mutable float segmentRadius_ = 0;
 };
 
 // Marks an object that moves (characters, items): zone events need a body on one side, and every

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include <glm/gtc/type_ptr.hpp>
 
@@ -11,6 +12,7 @@
 #include "engine/physics/collider.hpp"
 #include "engine/physics/physics_settings.hpp"
 #include "engine/scene/scene.hpp"
+#include "engine/scene/scene_object.hpp"
 #include "engine/scene/transform.hpp"
 
 namespace engine {
@@ -314,10 +316,19 @@ Body* PhysicsWorld::CachedBody(Slot& slot) {
   if (!valid) {
     slot.chain.clear();
     for (t = slot.collider->transform(); t; t = t->parent()) slot.chain.push_back(t);
-    slot.body = slot.collider->attachedBody();
+    slot.body = slot.collider->FindAttachedBody();
     slot.cacheValid = true;
   }
   return slot.body;
+}
+
+Body* const* PhysicsWorld::KeptBody(int slot) const {
+  if (slot < 0 || static_cast<std::size_t>(slot) >= slots_.size()) return nullptr;
+  const Slot& s = slots_[static_cast<std::size_t>(slot)];
+  // The body changes noted since the last step are those its bodies have not been checked against.
+  if (!s.cacheValid || s.parentChanges != Transform::ParentChanges() || manyBodyChanges_ || !bodyChanges_.empty())
+    return nullptr;
+  return &s.body;
 }
 
 namespace {
@@ -398,6 +409,8 @@ void PhysicsWorld::Gather(Scene& scene) {
       takesPart = p.finite;
     }
     if (!takesPart) {
+      // Its body is not checked against this step's changes, which are forgotten after it.
+      slot.cacheValid = false;
       idle_.push_back(s);
       continue;
     }
@@ -627,19 +640,34 @@ PhysicsWorld::Interaction* PhysicsWorld::Find(const Key& key, std::uint64_t id, 
   return &*it;
 }
 
-template <class F>
-void PhysicsWorld::ForEachReceiver(Collider* rep, Body* body, F&& fn, bool staysOnly) {
+template <class F, class Stays>
+void PhysicsWorld::ForEachReceiver(Collider* rep, Body* body, F&& fn, Stays&& stays) {
   SceneObject* objects[2] = {rep->sceneObject(), body ? body->sceneObject() : nullptr};
   if (objects[1] == objects[0]) objects[1] = nullptr;
-  for (SceneObject* obj : objects) {
+  for (int k = 0; k < 2; ++k) {
+    SceneObject* obj = objects[k];
     if (!obj) continue;
     // Callbacks may add components or deliver nested events: take this object's list first.
     const std::size_t base = receivers_.size();
-    // A type's callbacks are known when it joins the scene: one without a stay handler would get
-    // an empty call, and skipping it changes nothing, since a later receiver still sees an
-    // interaction that ended meanwhile.
-    for (auto& c : obj->components())
-      if (!staysOnly || c->TakesZoneStays()) receivers_.push_back(c.get());
+    if constexpr (!std::is_same_v<std::decay_t<Stays>, std::nullptr_t>) {
+      // A type's callbacks are known when it joins the scene: one without a stay handler would
+      // get an empty call, and skipping it changes nothing, since a later receiver still sees an
+      // interaction that ended meanwhile. The lists are looked up for each object, as callbacks
+      // of the first may end the interaction or move the table.
+      StayReceivers* lists = stays();
+      if (!lists) return;
+      StayReceivers& kept = lists[k];
+      if (kept.object != obj || kept.version != obj->ComponentsVersion()) {
+        kept.object = obj;
+        kept.version = obj->ComponentsVersion();
+        kept.list.clear();
+        for (auto& c : obj->components())
+          if (c->TakesZoneStays()) kept.list.push_back(c.get());
+      }
+      receivers_.insert(receivers_.end(), kept.list.begin(), kept.list.end());
+    } else {
+      for (auto& c : obj->components()) receivers_.push_back(c.get());
+    }
     const std::size_t end = receivers_.size();
     bool go = true;
     for (std::size_t i = base; i < end && go; ++i) {
@@ -704,7 +732,10 @@ void PhysicsWorld::DeliverStay(const Event& e) {
       if (!now) return false;
       c.OnZoneStay(*now->rep[1 - side]);
       return true;
-    }, true);
+    }, [&]() -> StayReceivers* {
+      Interaction* now = lookup.Get();
+      return now ? now->stayReceivers[side] : nullptr;
+    });
   }
 }
 

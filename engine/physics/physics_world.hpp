@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -11,6 +12,7 @@
 namespace engine {
 
 class Scene;
+class SceneObject;
 class Collider;
 class Body;
 class Component;
@@ -102,6 +104,13 @@ class PhysicsWorld {
   struct Link {
     Collider* collider[2];
   };
+  // The components of one object that take stays, in its order, as of the object's
+  // ComponentsVersion.
+  struct StayReceivers {
+    const SceneObject* object = nullptr;
+    std::uint64_t version = 0;
+    std::vector<Component*> list;
+  };
   struct Interaction {
     Key key;
     std::uint64_t id = 0;
@@ -109,6 +118,8 @@ class PhysicsWorld {
     Body* body[2] = {nullptr, nullptr};
     bool entered[2] = {false, false};
     std::vector<Link> links;  // overlapping collider pairs, by scene order
+    // Per side: its collider's object, then its body's object when that is another.
+    StayReceivers stayReceivers[2][2];
   };
   enum class EventType : std::uint8_t { Enter, Stay, Exit, Contact };
   struct Event {
@@ -172,6 +183,8 @@ class PhysicsWorld {
   void Gather(Scene& scene);
   // The body of a collider whose chain of parents may have changed since it was last checked.
   Body* CachedBody(Slot& slot);
+  // Where a slot's body, as the last step found it, still holds; null where it may not.
+  Body* const* KeptBody(int slot) const;
   void FindOverlaps();
   // Two entries whose bounds meet on all three axes.
   void TestPair(const SweepEntry& a, const SweepEntry& b);
@@ -195,10 +208,11 @@ class PhysicsWorld {
     Interaction* Get();
   };
   static Event MakeEvent(EventType type, const Interaction& it, std::size_t at = 0);
-  // Calls `fn` with every receiving component of one side until it returns false; with
-  // `staysOnly`, only those whose type handles zone stays.
-  template <class F>
-  void ForEachReceiver(Collider* rep, Body* body, F&& fn, bool staysOnly = false);
+  // Calls `fn` with every receiving component of one side until it returns false. With
+  // `stays`, only those whose type handles zone stays: it gives the side's kept lists (null once
+  // the interaction ended), refreshed here where an object's components changed.
+  template <class F, class Stays = std::nullptr_t>
+  void ForEachReceiver(Collider* rep, Body* body, F&& fn, Stays&& stays = nullptr);
 
   std::array<std::uint32_t, kLayerCount> meets_{};
   std::array<std::string, kLayerCount> layerNames_;

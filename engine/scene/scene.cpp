@@ -16,6 +16,7 @@ std::uint64_t NextSceneSeq() {
 
 namespace {
 std::uint64_t g_treeVersions = 0;
+std::uint64_t g_componentsVersions = 0;
 
 const SceneObject& TopOf(const SceneObject& obj) {
   const Transform* t = &obj.transform();
@@ -27,6 +28,8 @@ const SceneObject& TopOf(const SceneObject& obj) {
 void MarkTreeChanged(const SceneObject& obj) { TopOf(obj).treeVersion_ = ++g_treeVersions; }
 
 std::uint64_t SceneObject::TreeVersion() const { return TopOf(*this).treeVersion_; }
+
+void SceneObject::ComponentsChanged() { componentsVersion_ = ++g_componentsVersions; }
 
 namespace {
 bool ComponentLess(const Component* a, const Component* b) {
@@ -97,6 +100,7 @@ SceneObject::SceneObject(std::string objectName) : name(std::move(objectName)) {
   transform_ = t.get();
   t->AttachTo(*this);
   components_.push_back(std::move(t));
+  ComponentsChanged();
 }
 
 SceneObject::~SceneObject() = default;
@@ -107,6 +111,7 @@ Component* SceneObject::AddComponent(std::unique_ptr<Component> component) {
   component->AttachTo(*this);
   components_.push_back(std::move(component));
   MarkTreeChanged(*this);
+  ComponentsChanged();
   return components_.back().get();
 }
 
@@ -190,6 +195,7 @@ void Scene::RegisterComponent(Component* c) {
   c->seq_ = NextSceneSeq();
   c->order_ = TypeRegistry::ExecutionOrder(c->TypeName());
   c->callbacks_ = c->Callbacks();
+  if (c->object_) c->object_->ComponentsChanged();
   if (dynamic_cast<Transform*>(c)) return;  // transforms take no callbacks
   pending_.push_back(c);
 }
@@ -212,6 +218,7 @@ Component* Scene::AddComponent(SceneObject& obj, std::unique_ptr<Component> comp
   c->AttachTo(obj);
   obj.components_.push_back(std::move(component));
   MarkTreeChanged(obj);
+  obj.ComponentsChanged();
   if (obj.scene_ == this) {
     RegisterComponent(c);
     if (running_ && !building() && obj.activeInHierarchy()) ComponentBecameActive(*c);
@@ -393,7 +400,10 @@ void Scene::DestroyComponentNow(Component* c, bool fromObject) {
   if (running_) ComponentBecameInactive(*c);
   if (!c->IsAlive()) return;
   c->MarkDestroyed();
-  if (c->object_) MarkTreeChanged(*c->object_);
+  if (c->object_) {
+    MarkTreeChanged(*c->object_);
+    c->object_->ComponentsChanged();
+  }
   RemoveFromBucket(c);
   if (c->woke_ && running_) c->OnDestroyed();
   if (fromObject) return;
@@ -403,6 +413,7 @@ void Scene::DestroyComponentNow(Component* c, bool fromObject) {
     if (it->get() == c) {
       componentGraveyard_.push_back(std::move(*it));
       list.erase(it);
+      obj->ComponentsChanged();
       break;
     }
   needsCompaction_ = true;
@@ -592,6 +603,7 @@ SceneObject* Scene::CloneTree(const SceneObject& src, Transform* parent, MapCopy
     dc->enabled_ = sc->enabled_;
     Component* raw = dc.get();
     d->components_.push_back(std::move(dc));
+    d->ComponentsChanged();
     RegisterComponent(raw);
     ctx.map[sc.get()] = raw;
     pairs.push_back({sc.get(), raw});

@@ -58,6 +58,10 @@ class SceneObject final : public Object {
   // gathered by walking that tree's objects and components still holds. Two trees never share
   // a number.
   std::uint64_t TreeVersion() const;
+  // A number that changes whenever this object gains or loses a component, or one of them joins
+  // a scene (which settles the callbacks it takes): while it stays the same, a list gathered from
+  // this object's components still holds. Two objects never share a number.
+  std::uint64_t ComponentsVersion() const { return componentsVersion_; }
 
  private:
   friend class Scene;
@@ -68,6 +72,7 @@ class SceneObject final : public Object {
   void RefreshActive(bool parentActive, std::vector<SceneObject*>& changed);
   void ParentChanged();
   void ApplyActivity();
+  void ComponentsChanged();
   std::vector<std::unique_ptr<Component>> components_;
   Transform* transform_ = nullptr;
   Scene* scene_ = nullptr;
@@ -76,6 +81,7 @@ class SceneObject final : public Object {
   std::uint64_t seq_ = 0;
   std::size_t index_ = 0;  // position in the scene's object list
   mutable std::uint64_t treeVersion_ = 0;  // kept on the topmost object of a tree
+  std::uint64_t componentsVersion_ = 0;
 };
 
 template <class T>

@@ -142,13 +142,25 @@ Vec3 Transform::TransformPointFromPose(const Vec3& p) const {
   // infinite value is NaN where the matrix has it: a point with a zero or non-finite coordinate
   // takes the matrix after all. A pose that is not finite always gives such a coordinate here:
   // every scale and rotation term reaches every coordinate, multiplied, and the position its own.
-  const Vec3& t = localPosition_;
+  Vec3 out;
+  if (PoseMove(PoseTurnOf(p), localPosition_, out)) return out;
+  return TransformPoint(p);
+}
+
+Transform::PoseTurn Transform::PoseTurnOf(const Vec3& p) const {
   const Vec3& s = localScale_;
   const glm::mat3 r = glm::mat3_cast(localRotation_);
-  Vec3 out;
-  for (int i = 0; i < 3; ++i) out[i] = (r[0][i] * s.x * p.x + r[1][i] * s.y * p.y) + (r[2][i] * s.z * p.z + t[i]);
-  if (out.x != 0 && out.y != 0 && out.z != 0 && std::isfinite(out.x + out.y + out.z)) return out;
-  return TransformPoint(p);
+  PoseTurn turn;
+  for (int i = 0; i < 3; ++i) {
+    turn.first[i] = r[0][i] * s.x * p.x + r[1][i] * s.y * p.y;
+    turn.last[i] = r[2][i] * s.z * p.z;
+  }
+  return turn;
+}
+
+bool Transform::PoseMove(const PoseTurn& turn, const Vec3& t, Vec3& out) {
+  for (int i = 0; i < 3; ++i) out[i] = turn.first[i] + (turn.last[i] + t[i]);
+  return out.x != 0 && out.y != 0 && out.z != 0 && std::isfinite(out.x + out.y + out.z);
 }
 
 Vec3 Transform::InverseTransformPoint(const Vec3& p) const { return Vec3(worldToLocal() * Vec4(p, 1)); }

@@ -43,6 +43,14 @@ class Transform final : public Component {
   // from its local pose and leaves the matrix waiting (WorldVersion() stays 0): for a point read
   // once after every move, as a walker's collider does.
   Vec3 TransformPointFromPose(const Vec3& p) const;
+  // A root's pose-made point in two steps, for a point asked again while only the position
+  // moves: `PoseTurn` is the part of it the rotation and scale give, `PoseMove` adds a position
+  // to that. PoseMove answers false where TransformPointFromPose would take the matrix instead.
+  struct PoseTurn {
+    Vec3 first{0}, last{0};
+  };
+  PoseTurn PoseTurnOf(const Vec3& p) const;
+  static bool PoseMove(const PoseTurn& turn, const Vec3& position, Vec3& out);
   Vec3 InverseTransformPoint(const Vec3& p) const;
   Vec3 TransformDirection(const Vec3& d) const;
   Vec3 InverseTransformDirection(const Vec3& d) const;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <tuple>
 
 #include "engine/engine.hpp"
@@ -389,6 +390,117 @@ TEST_F(PhysicsTest, CallbacksMayDestroyAndCreateDuringTheStep) {
   EXPECT_EQ(zp.stays, 3);
 }
 
+// Notes its label in a log shared by all of them on every stay its object gets.
+class StayLog : public Component {
+  JP_COMPONENT(StayLog)
+ public:
+  std::string label;
+  std::vector<std::string>* log = nullptr;
+  void OnZoneStay(Collider&) override {
+    if (log) log->push_back(label);
+  }
+};
+
+// Takes no zone calls at all.
+class FrameOnly : public Component {
+  JP_COMPONENT(FrameOnly)
+ public:
+  void OnFrame() override {}
+};
+
+// Each side keeps the list of its objects' stay receivers between steps: whatever changes an
+// object's components shows in the very next step, in the objects' component order.
+TEST_F(PhysicsTest, StaysReachTheReceiversEachObjectHasNow) {
+  std::vector<std::string> log;
+  SceneObject* zone = scene.CreateObject("Zone");
+  zone->AddComponent<BoxCollider>()->isTrigger = true;
+  SceneObject* mover = scene.CreateObject("Mover");
+  mover->AddComponent<Body>();
+  auto* own = mover->AddComponent<SphereCollider>();
+  own->center = Vec3(20, 0, 0);  // the body meets the zone through its part only
+  SceneObject* part = scene.CreateObject("Part", &mover->transform());
+  part->AddComponent<BoxCollider>();
+  std::map<std::string, StayLog*> receivers;
+  auto add = [&](SceneObject* o, const std::string& label) {
+    auto* r = o->AddComponent<StayLog>();
+    r->label = label;
+    r->log = &log;
+    receivers[label] = r;
+  };
+  add(zone, "z1");
+  add(part, "p1");
+  add(mover, "m1");
+  Steps(2);
+
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    std::vector<std::string> oneStep;  // the stays of one step after the change
+  };
+  const Case cases[] = {
+      {"nothing changes", [] {}, {"z1", "p1", "m1"}},
+      {"a receiver joins the zone", [&] { add(zone, "z2"); }, {"z1", "z2", "p1", "m1"}},
+      {"one joins the collider's object", [&] { add(part, "p2"); }, {"z1", "z2", "p1", "p2", "m1"}},
+      {"one joins the body's object", [&] { add(mover, "m2"); }, {"z1", "z2", "p1", "p2", "m1", "m2"}},
+      {"a component without stays joins", [&] { zone->AddComponent<FrameOnly>(); }, {"z1", "z2", "p1", "p2", "m1", "m2"}},
+      {"a receiver is switched off", [&] { receivers["z1"]->SetEnabled(false); }, {"z2", "p1", "p2", "m1", "m2"}},
+      {"and on again", [&] { receivers["z1"]->SetEnabled(true); }, {"z1", "z2", "p1", "p2", "m1", "m2"}},
+      {"a receiver is destroyed", [&] { scene.Destroy(receivers["p1"]); }, {"z1", "z2", "p2", "m1", "m2"}},
+      {"one joins after it", [&] { add(part, "p3"); }, {"z1", "z2", "p2", "p3", "m1", "m2"}},
+      {"the body's receivers go", [&] { scene.Destroy(receivers["m1"]), scene.Destroy(receivers["m2"]); },
+       {"z1", "z2", "p2", "p3"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.change();
+    log.clear();
+    const std::uint64_t before = world.StepCount();
+    Steps(1);
+    std::vector<std::string> expected;
+    for (std::uint64_t k = before; k < world.StepCount(); ++k)
+      expected.insert(expected.end(), c.oneStep.begin(), c.oneStep.end());
+    EXPECT_EQ(log, expected);
+  }
+}
+
+// A collider's body is kept between steps: it must still be the one its object and parents hold
+// right after anything that changes which that is.
+TEST_F(PhysicsTest, AttachedBodyFollowsEveryChange) {
+  SceneObject* carrier = scene.CreateObject("Carrier");
+  Body* carrierBody = carrier->AddComponent<Body>();
+  SceneObject* other = scene.CreateObject("Other");
+  Body* otherBody = other->AddComponent<Body>();
+  SceneObject* item = scene.CreateObject("Item", &carrier->transform());
+  auto* collider = item->AddComponent<BoxCollider>();
+  Body* itemBody = nullptr;
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    std::function<Body*()> expected;
+  };
+  const Case cases[] = {
+      {"nothing changes", [] {}, [&] { return carrierBody; }},
+      {"its parent's body is switched off", [&] { carrierBody->SetEnabled(false); }, [] { return nullptr; }},
+      {"and on again", [&] { carrierBody->SetEnabled(true); }, [&] { return carrierBody; }},
+      {"it moves to another parent", [&] { item->transform().SetParent(&other->transform()); }, [&] { return otherBody; }},
+      {"that parent's body is destroyed", [&] { scene.Destroy(otherBody); }, [] { return nullptr; }},
+      {"it gains a body of its own", [&] { itemBody = item->AddComponent<Body>(); }, [&] { return itemBody; }},
+      {"its own body is destroyed, back under the carrier",
+       [&] { scene.Destroy(itemBody), item->transform().SetParent(&carrier->transform()); },
+       [&] { return carrierBody; }},
+      {"its parent is deactivated and comes back", [&] { carrier->SetActive(false), carrier->SetActive(true); },
+       [&] { return carrierBody; }},
+  };
+  Steps(2);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.change();
+    EXPECT_EQ(collider->attachedBody(), c.expected()) << "before the next step";
+    Steps(1);
+    EXPECT_EQ(collider->attachedBody(), c.expected()) << "after the next step";
+  }
+}
+
 TEST_F(PhysicsTest, NonKinematicBodyFallsWithGravity) {
   SceneObject* o = scene.CreateObject("Falling");
   Body* body = o->AddComponent<Body>();
@@ -518,8 +630,8 @@ TEST(OverlapTest, ShapesFollowEveryChangeOfPoseCentreAndSize) {
     const std::pair<Collider*, Collider*> pairs[] = {{box, b}, {sphere, s}, {capsule, c}};
     for (const auto& [kept, fresh] : pairs)
       for (int i = 0; i < 3; ++i) {
-        EXPECT_FLOAT_EQ(kept->bounds().min[i], fresh->bounds().min[i]) << kept->TypeName() << " axis " << i;
-        EXPECT_FLOAT_EQ(kept->bounds().max[i], fresh->bounds().max[i]) << kept->TypeName() << " axis " << i;
+        EXPECT_EQ(kept->bounds().min[i], fresh->bounds().min[i]) << kept->TypeName() << " axis " << i;
+        EXPECT_EQ(kept->bounds().max[i], fresh->bounds().max[i]) << kept->TypeName() << " axis " << i;
       }
     for (Collider* f : {static_cast<Collider*>(b), static_cast<Collider*>(s), static_cast<Collider*>(c)})
       app.scene().Destroy(f);
@@ -541,6 +653,10 @@ TEST(OverlapTest, ShapesFollowEveryChangeOfPoseCentreAndSize) {
       {"root turns", [&] { child->transform().SetLocalEulerAngles(Vec3(0, 35, 0)); }},
       {"root grows", [&] { child->transform().SetLocalScale(Vec3(2, 1, 1)); }},
       {"root centres move", [&] { box->center = sphere->center = capsule->center = Vec3(0, 0.9f, 0); }},
+      // A root that only moves has its capsule moved rather than worked out anew.
+      {"root moves on without turning", [&] { child->transform().SetLocalPosition(Vec3(3.25f, -1, 7)); }},
+      {"root moves where its centre's x is zero", [&] { child->transform().SetLocalPosition(Vec3(0, 2, 1)); }},
+      {"root moves back off that plane", [&] { child->transform().SetLocalPosition(Vec3(-0.5f, 2, 1)); }},
       {"object goes under a parent keeping its local pose", [&] { child->transform().SetParent(&parent->transform(), false); }},
       {"object leaves it keeping its world pose", [&] { child->transform().SetParent(nullptr, true); }},
   };
