@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace engine {
 
@@ -36,6 +37,8 @@ constexpr float kRestSpeed = 1e-4f;
 // Two agents nearer than this stand on the same spot: no direction between them to part along.
 constexpr float kSameSpot = 1e-4f;
 
+bool SameBits(const float* a, const float* b) { return std::memcmp(a, b, 3 * sizeof(float)) == 0; }
+
 bool IsZero(const float* v) { return v[0] == 0 && v[1] == 0 && v[2] == 0; }
 
 // Keeps the agent's nearest neighbours, nearest first (equal distances by slot).
@@ -51,6 +54,13 @@ void AddNeighbour(dtCrowdAgent& ag, int slot, float dist2) {
 }
 
 }  // namespace
+
+void ResetCorridor(dtPathCorridor& corridor, std::uint32_t ref, const float* pos) {
+  if (corridor.getPathCount() == 1 && corridor.getFirstPoly() == ref && SameBits(corridor.getPos(), pos) &&
+      SameBits(corridor.getTarget(), pos))
+    return;
+  corridor.reset(ref, pos);
+}
 
 CrowdStep::CrowdStep() = default;
 
@@ -230,7 +240,7 @@ void CrowdStep::MoveOnSurface(Work& w, dtNavMeshQuery* query, const dtQueryFilte
     if (g.flat) h = g.height;
     else query->getPolyHeight(ref, ag.npos, &h);
     ag.npos[1] = h;
-    ag.corridor.reset(ref, ag.npos);
+    ResetCorridor(ag.corridor, ref, ag.npos);
     return;
   }
   // A failed walk leaves the agent where it stood.

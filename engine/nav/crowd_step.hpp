@@ -4,10 +4,15 @@
 
 struct dtCrowdAgent;
 class dtNavMeshQuery;
+class dtPathCorridor;
 class dtQueryFilter;
 class dtObstacleAvoidanceQuery;
 
 namespace engine {
+
+// The corridor's reset to a single polygon at `pos`, skipped when the corridor already holds
+// exactly that: an agent's corridor is set to where it stands several times a frame.
+void ResetCorridor(dtPathCorridor& corridor, std::uint32_t ref, const float* pos);
 
 // What one step of the crowd did, for tests and benchmarks.
 struct CrowdStepStats {

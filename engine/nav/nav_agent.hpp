@@ -5,6 +5,8 @@
 #include "engine/nav/nav_mesh.hpp"
 #include "engine/scene/component.hpp"
 
+struct dtCrowdAgent;
+
 namespace engine {
 
 class NavWorld;
@@ -92,6 +94,9 @@ class NavAgent : public Component {
 
   NavWorld* world_ = nullptr;  // set while enabled; the world outlives every scene component
   int crowdIndex_ = -1;
+  // Its record in the crowd, found once when it joins: the crowd's records never move, and the
+  // agent is asked for it many times a frame.
+  dtCrowdAgent* crowdAgent_ = nullptr;
   Phase phase_ = Phase::Idle;
   Phase phaseBeforeRequest_ = Phase::Idle;
   bool walking_ = false;  // follows a path (while a new one is pending, the old one)
@@ -123,6 +128,11 @@ class NavAgent : public Component {
   // The last facing the agent turned from, and its heading in degrees.
   Vec3 facingSeen_{0};
   float facingYaw_ = 0;
+  // The last velocity it turned by (ground plane): whether it was fast enough to turn the object,
+  // the heading it asked for, and whether that heading was already the facing's.
+  float turnVel_[2] = {};
+  bool turnKnown_ = false, turnFast_ = false, turnSettled_ = false;
+  float turnWant_ = 0;
   // Last parameters given to the crowd.
   float appliedSpeed_ = -1, appliedAccel_ = -1, appliedRadius_ = -1, appliedHeight_ = -1;
   unsigned char appliedFlags_ = 0;

@@ -146,6 +146,7 @@ void NavWorld::TearDown() {
   for (auto& r : agents_)
     if (NavAgent* a = r.Get()) {
       a->crowdIndex_ = -1;
+      a->crowdAgent_ = nullptr;
       ClearPathState(*a);
     }
   if (crowd_) dtFreeCrowd(crowd_);
@@ -417,8 +418,7 @@ const NavTriangulation& NavWorld::Triangulation() {
 // ---- agents ----------------------------------------------------------------------------------
 
 dtCrowdAgent* NavWorld::CrowdAgent(const NavAgent& a) const {
-  if (!crowd_ || a.crowdIndex_ < 0) return nullptr;
-  dtCrowdAgent* ag = crowd_->getEditableAgent(a.crowdIndex_);
+  dtCrowdAgent* ag = a.crowdAgent_;
   return ag && ag->active ? ag : nullptr;
 }
 
@@ -471,31 +471,43 @@ void NavWorld::ShortcutPath(AgentPath& p, const float* next, float range) const 
   if (nres > 1 && t > 0.99f) p.count = dtMergeCorridorStartShortcut(p.polys.data(), p.count, kMaxAgentPath, res, nres);
 }
 
-void NavWorld::FillParams(const NavAgent& a, dtCrowdAgentParams& p) const {
+NavWorld::Limits NavWorld::LimitsOf(const NavAgent& a) const {
   auto sane = [](float v, float lo, float hi, float def) { return std::isfinite(v) ? std::clamp(v, lo, hi) : def; };
-  p = dtCrowdAgentParams{};
-  p.radius = sane(a.radius, 0.05f, maxAgentRadius_, 0.5f);
-  p.height = sane(a.height, 0.1f, 20.0f, 2.0f);
-  p.maxSpeed = sane(a.speed, 0.0f, 1000.0f, 0.0f);
-  p.maxAcceleration = sane(a.acceleration, 0.0f, 10000.0f, 8.0f);
-  p.collisionQueryRange = p.radius * 6.0f;
-  p.pathOptimizationRange = p.radius * 30.0f;
+  Limits l;
+  l.radius = sane(a.radius, 0.05f, maxAgentRadius_, 0.5f);
+  l.height = sane(a.height, 0.1f, 20.0f, 2.0f);
+  l.maxSpeed = sane(a.speed, 0.0f, 1000.0f, 0.0f);
+  l.maxAcceleration = sane(a.acceleration, 0.0f, 10000.0f, 8.0f);
   // The crowd only turns wanted velocities into motion (avoidance, acceleration, collisions);
   // paths are followed here. Near the end of its path an agent heads straight for it, since
   // avoidance would hold it off the walls that the end lies against; one that stands or may not
   // move has nothing to avoid.
-  bool avoid = a.walking_ && !a.isStopped && p.maxSpeed > 0 && a.toEnd_ >= std::max(kFinalApproach, 4 * p.radius);
-  p.updateFlags = avoid ? DT_CROWD_OBSTACLE_AVOIDANCE : 0;
+  bool avoid = a.walking_ && !a.isStopped && l.maxSpeed > 0 && a.toEnd_ >= std::max(kFinalApproach, 4 * l.radius);
+  l.updateFlags = avoid ? DT_CROWD_OBSTACLE_AVOIDANCE : 0;
+  return l;
+}
+
+void NavWorld::FillParams(const NavAgent& a, dtCrowdAgentParams& p) const {
+  const Limits l = LimitsOf(a);
+  p = dtCrowdAgentParams{};
+  p.radius = l.radius;
+  p.height = l.height;
+  p.maxSpeed = l.maxSpeed;
+  p.maxAcceleration = l.maxAcceleration;
+  p.collisionQueryRange = p.radius * 6.0f;
+  p.pathOptimizationRange = p.radius * 30.0f;
+  p.updateFlags = l.updateFlags;
   p.obstacleAvoidanceType = 0;
   p.queryFilterType = 0;
 }
 
 void NavWorld::ApplyParams(NavAgent& a) {
+  const Limits l = LimitsOf(a);
+  if (l.maxSpeed == a.appliedSpeed_ && l.maxAcceleration == a.appliedAccel_ && l.radius == a.appliedRadius_ &&
+      l.height == a.appliedHeight_ && l.updateFlags == a.appliedFlags_)
+    return;
   dtCrowdAgentParams p;
   FillParams(a, p);
-  if (p.maxSpeed == a.appliedSpeed_ && p.maxAcceleration == a.appliedAccel_ && p.radius == a.appliedRadius_ &&
-      p.height == a.appliedHeight_ && p.updateFlags == a.appliedFlags_)
-    return;
   crowd_->updateAgentParameters(a.crowdIndex_, &p);
   a.appliedSpeed_ = p.maxSpeed;
   a.appliedAccel_ = p.maxAcceleration;
@@ -571,6 +583,7 @@ bool NavWorld::JoinCrowd(NavAgent& a, const Vec3& position) {
     return false;
   }
   a.crowdIndex_ = idx;
+  a.crowdAgent_ = crowd_->getEditableAgent(idx);
   byIndex_[static_cast<std::size_t>(idx)] = &a;
   ResetPath(paths_[static_cast<std::size_t>(idx)], ref, nearest);
   a.appliedSpeed_ = p.maxSpeed;
@@ -591,6 +604,7 @@ void NavWorld::LeaveCrowd(NavAgent& a) {
     step_.Forget(a.crowdIndex_);
   }
   a.crowdIndex_ = -1;
+  a.crowdAgent_ = nullptr;
   a.walking_ = false;
   stamp_++;
 }
@@ -982,10 +996,19 @@ void NavWorld::Arrive(NavAgent& a, bool snapToEnd, bool inPlace) {
 
 void NavWorld::Turn(NavAgent& a, const dtCrowdAgent& ag, float dt) {
   if (!a.updateRotation || !(a.angularSpeed > 0)) return;
-  Vec2 v(ag.vel[0], ag.vel[2]);
-  if (!(glm::length(v) > kTurnMinSpeed)) return;
+  // A walker at its cruising speed keeps its velocity to the bit from frame to frame.
+  const float v[2] = {ag.vel[0], ag.vel[2]};
+  const bool sameVel = a.turnKnown_ && std::memcmp(v, a.turnVel_, sizeof v) == 0;
+  if (!sameVel) {
+    a.turnKnown_ = true;
+    std::memcpy(a.turnVel_, v, sizeof v);
+    a.turnFast_ = glm::length(Vec2(v[0], v[1])) > kTurnMinSpeed;
+    if (a.turnFast_) a.turnWant_ = std::atan2(v[0], v[1]) * kRad2Deg;
+    a.turnSettled_ = false;
+  }
+  if (!a.turnFast_) return;
   Transform* t = a.transform();
-  float want = std::atan2(v.x, v.y) * kRad2Deg;
+  const float want = a.turnWant_;
   const Vec3 f = t->forward();
   float current = want;
   if (std::fabs(f.x) + std::fabs(f.z) > 1e-6f) {
@@ -993,11 +1016,16 @@ void NavWorld::Turn(NavAgent& a, const dtCrowdAgent& ag, float dt) {
     if (std::memcmp(&f, &a.facingSeen_, sizeof f) != 0) {
       a.facingSeen_ = f;
       a.facingYaw_ = std::atan2(f.x, f.z) * kRad2Deg;
+      a.turnSettled_ = false;
     }
     current = a.facingYaw_;
+  } else {
+    a.turnSettled_ = false;
   }
+  if (a.turnSettled_) return;
   float delta = std::remainder(want - current, 360.0f);
-  if (std::fabs(delta) < 0.01f) return;
+  a.turnSettled_ = std::fabs(delta) < 0.01f;
+  if (a.turnSettled_) return;
   float step = std::min(a.angularSpeed, 1e6f) * dt;
   float yaw = std::fabs(delta) <= step ? want : current + (delta > 0 ? step : -step);
   t->SetRotation(QuatAngleAxis(yaw, Vec3(0, 1, 0)));
@@ -1013,7 +1041,7 @@ void NavWorld::AfterUpdate(NavAgent& a, float dt) {
     return;
   }
   // The crowd's own corridor only needs to know where the agent stands.
-  ag->corridor.reset(ag->corridor.getFirstPoly(), ag->npos);
+  ResetCorridor(ag->corridor, ag->corridor.getFirstPoly(), ag->npos);
   PlaceObject(a, ToVec(ag->npos));
   Turn(a, *ag, dt);
   // Shoved away from the end it had reached (by a more important walker, say): it still reports
