@@ -91,6 +91,13 @@ void CrowdStep::Forget(int slot) {
   groundOf_[static_cast<std::size_t>(slot)] = Ground{};
 }
 
+bool CrowdStep::FoundInside(int slot, std::uint32_t ref, std::uint64_t meshVersion, const float* pos) const {
+  if (slot < 0 || static_cast<std::size_t>(slot) >= groundOf_.size()) return false;
+  const Ground& g = groundOf_[static_cast<std::size_t>(slot)];
+  const float at[2] = {pos[0], pos[2]};
+  return g.inside && g.version == meshVersion && g.ref == ref && std::memcmp(at, g.insideAt, sizeof at) == 0;
+}
+
 CrowdStep::Work* CrowdStep::Find(int slot) {
   if (slot < 0 || static_cast<std::size_t>(slot) >= workOfSlot_.size()) return nullptr;
   const int i = workOfSlot_[static_cast<std::size_t>(slot)];
@@ -236,6 +243,9 @@ void CrowdStep::MoveOnSurface(Work& w, dtNavMeshQuery* query, const dtQueryFilte
   // Mostly the agent is still on its polygon: the walk over the surface would end on the point
   // itself, so it only needs the ground's height there.
   if (g.open && dtPointInPolygon(ag.npos, g.verts, g.nverts)) {
+    g.inside = true;
+    g.insideAt[0] = ag.npos[0];
+    g.insideAt[1] = ag.npos[2];
     float h = ag.corridor.getPos()[1];
     if (g.flat) h = g.height;
     else query->getPolyHeight(ref, ag.npos, &h);

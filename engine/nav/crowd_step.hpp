@@ -51,6 +51,9 @@ class CrowdStep {
   void Run(const std::vector<Member>& members, float dt, dtNavMeshQuery* query, const dtQueryFilter* filter,
            std::uint64_t meshVersion);
   const CrowdStepStats& stats() const { return stats_; }
+  // Whether the last step found `pos` (across the ground, to the bit) inside polygon `ref` of
+  // the mesh of `meshVersion`, where it left the agent in that slot.
+  bool FoundInside(int slot, std::uint32_t ref, std::uint64_t meshVersion, const float* pos) const;
 
  private:
   struct Work {
@@ -68,6 +71,9 @@ class CrowdStep {
     bool open = false;  // a ground polygon the filter lets the agent walk
     bool flat = false;  // every point of it has the same height
     float height = 0;
+    // The last point the agent was found inside the polygon at (its x and z).
+    bool inside = false;
+    float insideAt[2] = {};
     int nverts = 0;
     float verts[kMaxPolyVerts * 3] = {};
   };

@@ -1050,11 +1050,16 @@ void NavWorld::AfterUpdate(NavAgent& a, float dt) {
       glm::distance(ToVec(ag->npos), a.arrivalEnd_) > std::max(a.stoppingDistance, kBlockedReach))
     Request(a);
   if (!a.walking_) return;
-  if (!FollowPath(PathOf(a), ToVec(ag->npos), ag->corridor.getFirstPoly())) {
+  AgentPath& path = PathOf(a);
+  if (!FollowPath(path, ToVec(ag->npos), ag->corridor.getFirstPoly())) {
     Halt(a, true);
     Request(a);  // it was pushed where its path does not lead: plan again from there
     return;
   }
+  // The crowd's step mostly found the agent inside its polygon already: the questions about its
+  // path this frame start from there without looking at the polygon again.
+  if (step_.FoundInside(a.crowdIndex_, path.polys[0], mesh_.version(), ag->npos))
+    mesh_.NoteStartInside(path.memo, path.polys[0], ag->npos);
   if (a.phase_ != NavAgent::Phase::Moving) return;
 
   float d = DistanceToEnd(a, ag->npos);
