@@ -128,14 +128,10 @@ class NavAgent : public Component {
   // The last facing the agent turned from, and its heading in degrees.
   Vec3 facingSeen_{0};
   float facingYaw_ = 0;
-  // The last velocity it turned by (ground plane): whether it was fast enough to turn the object,
-  // the heading it asked for, and whether that heading was already the facing's.
-  float turnVel_[2] = {};
-  bool turnKnown_ = false, turnFast_ = false, turnSettled_ = false;
-  float turnWant_ = 0;
   // Last parameters given to the crowd.
   float appliedSpeed_ = -1, appliedAccel_ = -1, appliedRadius_ = -1, appliedHeight_ = -1;
   unsigned char appliedFlags_ = 0;
+  float appliedFrom_[4] = {};  // radius, height, speed and acceleration they were worked out from
   // Corners of the whole path, cached until anything moves or the mesh changes.
   mutable std::vector<Vec3> corners_;
   mutable float cornersLength_ = 0;

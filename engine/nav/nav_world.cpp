@@ -50,6 +50,22 @@ constexpr int kMaxAgentPath = 512;  // polygons
 static_assert(sizeof(dtPolyRef) == sizeof(std::uint32_t), "polygon refs are 32-bit");
 // Speeds below this do not turn the object.
 constexpr float kTurnMinSpeed = 0.1f;
+// A facing within this of the heading wanted is not turned.
+constexpr float kTurnedDegrees = 0.01f;
+
+// Whether the headings of the two ground directions are surely less than kTurnedDegrees apart
+// as Turn works them out. The float headings (atan2f in degrees, then their difference) are off
+// the exact angle by about 1e-4 degrees at most, so an exact angle under nine tenths of the
+// limit cannot come out at or above it. In double, the products of floats are exact and the
+// rest is far finer than that. Directions that are not finite are never sure.
+bool SurelyAligned(const Vec2& a, const Vec2& b) {
+  constexpr double kSure = 0.9 * kTurnedDegrees * 3.14159265358979323846 / 180.0;  // radians
+  const double ax = a.x, ay = a.y, bx = b.x, by = b.y;
+  const double dot = ax * bx + ay * by;
+  const double cross = ax * by - ay * bx;
+  // sin of the angle = cross / (|a| |b|), and sin x < x, so this bounds the angle itself.
+  return dot > 0 && cross * cross < kSure * kSure * ((ax * ax + ay * ay) * (bx * bx + by * by));
+}
 
 Vec3 ToVec(const float* p) { return Vec3(p[0], p[1], p[2]); }
 
@@ -478,13 +494,27 @@ NavWorld::Limits NavWorld::LimitsOf(const NavAgent& a) const {
   l.height = sane(a.height, 0.1f, 20.0f, 2.0f);
   l.maxSpeed = sane(a.speed, 0.0f, 1000.0f, 0.0f);
   l.maxAcceleration = sane(a.acceleration, 0.0f, 10000.0f, 8.0f);
+  l.updateFlags = UpdateFlags(a, l.maxSpeed, l.radius);
+  return l;
+}
+
+unsigned char NavWorld::UpdateFlags(const NavAgent& a, float maxSpeed, float radius) {
   // The crowd only turns wanted velocities into motion (avoidance, acceleration, collisions);
   // paths are followed here. Near the end of its path an agent heads straight for it, since
   // avoidance would hold it off the walls that the end lies against; one that stands or may not
   // move has nothing to avoid.
-  bool avoid = a.walking_ && !a.isStopped && l.maxSpeed > 0 && a.toEnd_ >= std::max(kFinalApproach, 4 * l.radius);
-  l.updateFlags = avoid ? DT_CROWD_OBSTACLE_AVOIDANCE : 0;
-  return l;
+  bool avoid = a.walking_ && !a.isStopped && maxSpeed > 0 && a.toEnd_ >= std::max(kFinalApproach, 4 * radius);
+  return avoid ? DT_CROWD_OBSTACLE_AVOIDANCE : 0;
+}
+
+void NavWorld::KeepApplied(NavAgent& a, const dtCrowdAgentParams& p) {
+  a.appliedSpeed_ = p.maxSpeed;
+  a.appliedAccel_ = p.maxAcceleration;
+  a.appliedRadius_ = p.radius;
+  a.appliedHeight_ = p.height;
+  a.appliedFlags_ = p.updateFlags;
+  const float from[4] = {a.radius, a.height, a.speed, a.acceleration};
+  std::memcpy(a.appliedFrom_, from, sizeof from);
 }
 
 void NavWorld::FillParams(const NavAgent& a, dtCrowdAgentParams& p) const {
@@ -502,18 +532,22 @@ void NavWorld::FillParams(const NavAgent& a, dtCrowdAgentParams& p) const {
 }
 
 void NavWorld::ApplyParams(NavAgent& a) {
-  const Limits l = LimitsOf(a);
-  if (l.maxSpeed == a.appliedSpeed_ && l.maxAcceleration == a.appliedAccel_ && l.radius == a.appliedRadius_ &&
-      l.height == a.appliedHeight_ && l.updateFlags == a.appliedFlags_)
-    return;
+  // The same fields give the same limits; then only whether it avoids others can have changed.
+  const float from[4] = {a.radius, a.height, a.speed, a.acceleration};
+  if (std::memcmp(from, a.appliedFrom_, sizeof from) == 0) {
+    if (UpdateFlags(a, a.appliedSpeed_, a.appliedRadius_) == a.appliedFlags_) return;
+  } else {
+    const Limits l = LimitsOf(a);
+    if (l.maxSpeed == a.appliedSpeed_ && l.maxAcceleration == a.appliedAccel_ && l.radius == a.appliedRadius_ &&
+        l.height == a.appliedHeight_ && l.updateFlags == a.appliedFlags_) {
+      std::memcpy(a.appliedFrom_, from, sizeof from);
+      return;
+    }
+  }
   dtCrowdAgentParams p;
   FillParams(a, p);
   crowd_->updateAgentParameters(a.crowdIndex_, &p);
-  a.appliedSpeed_ = p.maxSpeed;
-  a.appliedAccel_ = p.maxAcceleration;
-  a.appliedRadius_ = p.radius;
-  a.appliedHeight_ = p.height;
-  a.appliedFlags_ = p.updateFlags;
+  KeepApplied(a, p);
 }
 
 void NavWorld::WarnOffMesh(NavAgent& a, const char* what) {
@@ -586,11 +620,7 @@ bool NavWorld::JoinCrowd(NavAgent& a, const Vec3& position) {
   a.crowdAgent_ = crowd_->getEditableAgent(idx);
   byIndex_[static_cast<std::size_t>(idx)] = &a;
   ResetPath(paths_[static_cast<std::size_t>(idx)], ref, nearest);
-  a.appliedSpeed_ = p.maxSpeed;
-  a.appliedAccel_ = p.maxAcceleration;
-  a.appliedRadius_ = p.radius;
-  a.appliedHeight_ = p.height;
-  a.appliedFlags_ = p.updateFlags;
+  KeepApplied(a, p);
   a.warnedOffMesh_ = false;
   PlaceObject(a, nearest);
   stamp_++;
@@ -996,36 +1026,23 @@ void NavWorld::Arrive(NavAgent& a, bool snapToEnd, bool inPlace) {
 
 void NavWorld::Turn(NavAgent& a, const dtCrowdAgent& ag, float dt) {
   if (!a.updateRotation || !(a.angularSpeed > 0)) return;
-  // A walker at its cruising speed keeps its velocity to the bit from frame to frame.
-  const float v[2] = {ag.vel[0], ag.vel[2]};
-  const bool sameVel = a.turnKnown_ && std::memcmp(v, a.turnVel_, sizeof v) == 0;
-  if (!sameVel) {
-    a.turnKnown_ = true;
-    std::memcpy(a.turnVel_, v, sizeof v);
-    a.turnFast_ = glm::length(Vec2(v[0], v[1])) > kTurnMinSpeed;
-    if (a.turnFast_) a.turnWant_ = std::atan2(v[0], v[1]) * kRad2Deg;
-    a.turnSettled_ = false;
-  }
-  if (!a.turnFast_) return;
+  Vec2 v(ag.vel[0], ag.vel[2]);
+  if (!(glm::length(v) > kTurnMinSpeed)) return;
   Transform* t = a.transform();
-  const float want = a.turnWant_;
   const Vec3 f = t->forward();
-  float current = want;
-  if (std::fabs(f.x) + std::fabs(f.z) > 1e-6f) {
-    // Mostly the facing is the one of the last frame.
-    if (std::memcmp(&f, &a.facingSeen_, sizeof f) != 0) {
-      a.facingSeen_ = f;
-      a.facingYaw_ = std::atan2(f.x, f.z) * kRad2Deg;
-      a.turnSettled_ = false;
-    }
-    current = a.facingYaw_;
-  } else {
-    a.turnSettled_ = false;
+  // A facing with no heading is taken to be the wanted one.
+  if (!(std::fabs(f.x) + std::fabs(f.z) > 1e-6f)) return;
+  // Mostly a walker already faces its way: no headings need working out then.
+  if (SurelyAligned(v, Vec2(f.x, f.z))) return;
+  float want = std::atan2(v.x, v.y) * kRad2Deg;
+  // Mostly the facing is the one of the last frame.
+  if (std::memcmp(&f, &a.facingSeen_, sizeof f) != 0) {
+    a.facingSeen_ = f;
+    a.facingYaw_ = std::atan2(f.x, f.z) * kRad2Deg;
   }
-  if (a.turnSettled_) return;
+  float current = a.facingYaw_;
   float delta = std::remainder(want - current, 360.0f);
-  a.turnSettled_ = std::fabs(delta) < 0.01f;
-  if (a.turnSettled_) return;
+  if (std::fabs(delta) < kTurnedDegrees) return;
   float step = std::min(a.angularSpeed, 1e6f) * dt;
   float yaw = std::fabs(delta) <= step ? want : current + (delta > 0 ? step : -step);
   t->SetRotation(QuatAngleAxis(yaw, Vec3(0, 1, 0)));
@@ -1202,6 +1219,8 @@ void NavWorld::Tick(Scene&, float dt) {
     nextToPlan_ = i + 1;
   }
   holds_.clear();
+  crowdNow_.clear();
+  // Steering never takes an agent out of the crowd, so the crowd the step finds is known here.
   for (auto& r : agents_) {
     NavAgent* a = r.Get();
     dtCrowdAgent* ag = a ? CrowdAgent(*a) : nullptr;
@@ -1209,11 +1228,8 @@ void NavWorld::Tick(Scene&, float dt) {
     if (a->walking_) Steer(*a, dt);
     ApplyParams(*a);
     if (!Walker(*a)) holds_.push_back({a, ToVec(ag->npos)});
+    crowdNow_.push_back({a->crowdIndex_, ag});
   }
-  crowdNow_.clear();
-  for (auto& r : agents_)
-    if (const NavAgent* a = r.Get())
-      if (dtCrowdAgent* ag = CrowdAgent(*a)) crowdNow_.push_back({a->crowdIndex_, ag});
   step_.Run(crowdNow_, dt, mesh_.query(), mesh_.filter(), mesh_.version());
   KeepStandingAgents();
   stamp_++;

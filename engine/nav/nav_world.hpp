@@ -115,6 +115,8 @@ class NavWorld {
     unsigned char updateFlags;
   };
   Limits LimitsOf(const NavAgent& a) const;
+  static unsigned char UpdateFlags(const NavAgent& a, float maxSpeed, float radius);
+  static void KeepApplied(NavAgent& a, const dtCrowdAgentParams& p);
   void FillParams(const NavAgent& a, dtCrowdAgentParams& p) const;
   void ApplyParams(NavAgent& a);
   bool JoinCrowd(NavAgent& a, const Vec3& position);
