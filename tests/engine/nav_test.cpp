@@ -298,6 +298,61 @@ TEST_F(NavTest, AgentTurnsTowardsItsMotionAtItsAngularSpeed) {
   EXPECT_NEAR(a->transform()->eulerAngles().y, 90.0f, 1.0f);
 }
 
+// Whether a walker turns is decided on its headings as floats (atan2 in degrees): a facing less
+// than a hundredth of a degree off stays as it is, to the bit, and one a little more off turns,
+// whichever side of its way it is off and however close to the limit.
+TEST_F(NavTest, AWalkerTurnsOnlyWhenItsFacingIsAHundredthOfADegreeOff) {
+  Floor();
+  Build();
+  NavAgent* a = Agent(Vec3(-8, 0, -6));
+  a->angularSpeed = 360;
+  a->SetDestination(Vec3(8, 0, 6));
+  app.RunFrames(30);
+  auto heading = [](float x, float z) { return std::atan2(x, z) * kRad2Deg; };
+  const float offsets[] = {0.0f, 0.002f, -0.002f, 0.0085f, -0.0085f, 0.0095f, -0.0095f, 0.0099f, 0.0101f,
+                           -0.0101f, 0.0105f, -0.0105f, 0.012f, 0.5f, -3.0f};
+  int turned = 0, kept = 0;
+  for (float off : offsets) {
+    SCOPED_TRACE(off);
+    const Vec3 v = a->velocity();
+    ASSERT_GT(glm::length(Vec2(v.x, v.z)), 1.0f);
+    a->transform()->SetRotation(QuatAngleAxis(heading(v.x, v.z) + off, Vec3(0, 1, 0)));
+    const Quat facing = a->transform()->rotation();
+    const Vec3 f = a->transform()->forward();
+    app.Frame();
+    const Vec3 now = a->velocity();
+    const bool wantsTurn = std::fabs(std::remainder(heading(now.x, now.z) - heading(f.x, f.z), 360.0f)) >= 0.01f;
+    const Quat after = a->transform()->rotation();
+    EXPECT_EQ(std::memcmp(&after, &facing, sizeof after) != 0, wantsTurn);
+    (wantsTurn ? turned : kept)++;
+  }
+  // The cases lie on both sides of the limit.
+  EXPECT_GE(turned, 4);
+  EXPECT_GE(kept, 4);
+}
+
+// Fields written while the agent walks reach the crowd at the next frame, also when a field goes
+// back to a value it had.
+TEST_F(NavTest, SpeedAndAccelerationWrittenMidWalkTakeEffect) {
+  Floor();
+  Build();
+  NavAgent* a = Agent(Vec3(-9, 0, -9));
+  a->SetDestination(Vec3(9, 0, 9));
+  app.RunFrames(60);
+  auto flatSpeed = [&] { return glm::length(Vec2(a->velocity().x, a->velocity().z)); };
+  EXPECT_NEAR(flatSpeed(), 3.5f, 0.05f);
+  a->speed = 1.0f;
+  app.RunFrames(60);
+  EXPECT_NEAR(flatSpeed(), 1.0f, 0.05f);
+  a->speed = 3.5f;
+  a->acceleration = 0.6f;  // a tenth of a unit per second in a sixth of a second
+  app.RunFrames(10);
+  EXPECT_NEAR(flatSpeed(), 1.1f, 0.02f);
+  a->acceleration = 8.0f;
+  app.RunFrames(30);
+  EXPECT_NEAR(flatSpeed(), 3.5f, 0.05f);
+}
+
 TEST_F(NavTest, DestinationOffTheMeshGivesAPartialPathToTheNearestPoint) {
   Floor();
   Build();
