@@ -137,6 +137,9 @@ class NavAgent : public Component {
   mutable float cornersLength_ = 0;
   mutable std::uint64_t cornersStamp_ = ~0ull;
   mutable bool cornersFailed_ = false;  // the path's corners could not be found
+  // What the corners were last laid out from while the agent stood.
+  mutable bool standingKnown_ = false, standingBack_ = false;
+  mutable Vec3 standingPos_{0}, standingEnd_{0};
   mutable float atLeast_ = 0;  // remainingDistanceAtLeast(), kept as long as the corners would be
   mutable std::uint64_t atLeastStamp_ = ~0ull;
 };

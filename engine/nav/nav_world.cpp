@@ -807,11 +807,28 @@ bool NavWorld::AgentPending(const NavAgent& a) const { return CrowdAgent(a) && a
 void NavWorld::AgentCorners(const NavAgent& a) const {
   if (a.cornersStamp_ == stamp_) return;
   a.cornersStamp_ = stamp_;
+  using Phase = NavAgent::Phase;
+  const dtCrowdAgent* ag = CrowdAgent(a);
+  if (ag && !a.walking_) {
+    // A standing agent's corners follow from where it stands and, when it shows the way back to
+    // the end it reached, where that end is; mostly neither changed since they were laid out.
+    const Vec3 pos = ToVec(ag->npos);
+    const Phase shown = a.phase_ == Phase::Pending ? a.phaseBeforeRequest_ : a.phase_;
+    const bool back = shown == Phase::Arrived && !a.arrivedInPlace_;
+    auto same = [](const Vec3& x, const Vec3& y) { return std::memcmp(&x, &y, sizeof x) == 0; };
+    if (a.standingKnown_ && a.standingBack_ == back && same(pos, a.standingPos_) && (!back || same(a.arrivalEnd_, a.standingEnd_)))
+      return;
+    a.standingKnown_ = true;
+    a.standingBack_ = back;
+    a.standingPos_ = pos;
+    a.standingEnd_ = a.arrivalEnd_;
+  } else {
+    a.standingKnown_ = false;
+  }
   std::vector<Vec3>& out = a.corners_;
   out.clear();
   a.cornersFailed_ = false;
-  if (const dtCrowdAgent* ag = CrowdAgent(a)) {
-    using Phase = NavAgent::Phase;
+  if (ag) {
     Vec3 pos = ToVec(ag->npos);
     Phase shown = a.phase_ == Phase::Pending ? a.phaseBeforeRequest_ : a.phase_;
     if (a.walking_) {
