@@ -125,8 +125,10 @@ class NavAgent : public Component {
   float steerAge_ = 0;
   bool steerStale_ = true;
   float toEnd_ = 3.4e38f;  // distance to the end of the path once it is among those corners
-  // The last facing the agent turned from, and its heading in degrees.
-  Vec3 facingSeen_{0};
+  // The last rotation the agent turned from, its forward direction and its heading in degrees.
+  bool facingKnown_ = false, facingYawKnown_ = false;
+  Quat facingSeen_{1, 0, 0, 0};
+  Vec3 facingDir_{0};
   float facingYaw_ = 0;
   // Last parameters given to the crowd.
   float appliedSpeed_ = -1, appliedAccel_ = -1, appliedRadius_ = -1, appliedHeight_ = -1;

@@ -1046,15 +1046,22 @@ void NavWorld::Turn(NavAgent& a, const dtCrowdAgent& ag, float dt) {
   Vec2 v(ag.vel[0], ag.vel[2]);
   if (!(glm::length(v) > kTurnMinSpeed)) return;
   Transform* t = a.transform();
-  const Vec3 f = t->forward();
+  // Mostly the facing is the one of the last frame: its direction and heading are kept.
+  const Quat rotation = t->rotation();
+  if (!a.facingKnown_ || std::memcmp(&rotation, &a.facingSeen_, sizeof rotation) != 0) {
+    a.facingKnown_ = true;
+    a.facingSeen_ = rotation;
+    a.facingDir_ = rotation * Vec3(0, 0, 1);  // as Transform::forward() has it
+    a.facingYawKnown_ = false;
+  }
+  const Vec3 f = a.facingDir_;
   // A facing with no heading is taken to be the wanted one.
   if (!(std::fabs(f.x) + std::fabs(f.z) > 1e-6f)) return;
   // Mostly a walker already faces its way: no headings need working out then.
   if (SurelyAligned(v, Vec2(f.x, f.z))) return;
   float want = std::atan2(v.x, v.y) * kRad2Deg;
-  // Mostly the facing is the one of the last frame.
-  if (std::memcmp(&f, &a.facingSeen_, sizeof f) != 0) {
-    a.facingSeen_ = f;
+  if (!a.facingYawKnown_) {
+    a.facingYawKnown_ = true;
     a.facingYaw_ = std::atan2(f.x, f.z) * kRad2Deg;
   }
   float current = a.facingYaw_;
