@@ -76,7 +76,10 @@ bool CrowdStep::Init(int maxSlots) {
   groundOf_.assign(static_cast<std::size_t>(maxSlots), Ground{});
   work_.clear();
   work_.reserve(static_cast<std::size_t>(maxSlots));
+  order_.clear();
   order_.reserve(static_cast<std::size_t>(maxSlots));
+  orderSlots_.clear();
+  orderSlots_.reserve(static_cast<std::size_t>(maxSlots));
   stats_ = {};
   // A query set up again would keep its old buffers (it does not free them), so a rebuilt crowd
   // gets a fresh one.
@@ -107,16 +110,30 @@ CrowdStep::Work* CrowdStep::Find(int slot) {
 // Every pair nearer than either one's query range, found by a sweep along x: agents further
 // apart than the widest range in x are never compared.
 void CrowdStep::FindNeighbours() {
-  order_.clear();
   float widest = 0;
-  for (std::size_t i = 0; i < work_.size(); ++i) {
-    dtCrowdAgent& ag = *work_[i].agent;
-    ag.nneis = 0;
-    widest = std::max(widest, ag.params.collisionQueryRange);
-    // Insertion: the crowd is small.
-    SortKey key{ag.npos[0], static_cast<int>(i)};
-    std::size_t at = order_.size();
-    order_.push_back(key);
+  for (const Work& w : work_) {
+    w.agent->nneis = 0;
+    widest = std::max(widest, w.agent->params.collisionQueryRange);
+  }
+  // The same crowd as in the last step keeps its last order to start from, which mostly still
+  // holds. Which of two agents level in x comes first changes nothing found: every pair closer
+  // in x than the widest range is looked at once either way, and an agent keeps its nearest
+  // neighbours by distance and slot whatever order they are offered in.
+  bool same = order_.size() == work_.size() && orderSlots_.size() == work_.size();
+  for (std::size_t i = 0; same && i < work_.size(); ++i) same = orderSlots_[i] == work_[i].slot;
+  if (!same) {
+    order_.clear();
+    orderSlots_.clear();
+    for (std::size_t i = 0; i < work_.size(); ++i) {
+      order_.push_back(SortKey{0, static_cast<int>(i)});
+      orderSlots_.push_back(work_[i].slot);
+    }
+  }
+  for (SortKey& k : order_) k.x = work_[static_cast<std::size_t>(k.index)].agent->npos[0];
+  // Insertion: the crowd is small and mostly in order already.
+  for (std::size_t i = 1; i < order_.size(); ++i) {
+    const SortKey key = order_[i];
+    std::size_t at = i;
     while (at > 0 && order_[at - 1].x > key.x) {
       order_[at] = order_[at - 1];
       at--;

@@ -90,6 +90,7 @@ class CrowdStep {
   dtObstacleAvoidanceQuery* avoidance_ = nullptr;
   std::vector<Work> work_;
   std::vector<SortKey> order_;           // work_ sorted along x, for the neighbour sweep
+  std::vector<int> orderSlots_;          // the slot of each entry of work_ when order_ was made
   std::vector<int> workOfSlot_;          // crowd slot -> index in work_ this step, or -1
   std::vector<std::uint64_t> wallsOf_;   // crowd slot -> mesh version its wall outline was taken on
   std::vector<Ground> groundOf_;         // crowd slot -> the polygon it stood on
