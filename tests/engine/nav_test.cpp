@@ -1,7 +1,10 @@
+#include <DetourCommon.h>
+#include <DetourCrowd.h>
 #include <DetourNavMeshQuery.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -601,6 +604,69 @@ TEST_F(NavTest, ALoneStandingAgentCostsTheStepNothingAndStaysBitStill) {
   const Vec3 after = a->transform()->position();
   EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
   EXPECT_EQ(a->velocity(), Vec3(0));
+}
+
+// Every agent's neighbours are the nearest others within its query range on its own floor,
+// nearest first and level ones by slot, as a look at every pair finds them: also while agents
+// pass one another along x, stand level in x, or the crowd changes between steps.
+TEST_F(NavTest, CrowdNeighboursAreTheNearestInRangeWhateverTheOrderAlongX) {
+  Floor();
+  Build();
+  CrowdStep step;
+  ASSERT_TRUE(step.Init(16));
+  constexpr int kAgents = 11;
+  std::vector<dtCrowdAgent> agents(kAgents);
+  for (dtCrowdAgent& ag : agents) {
+    ag.active = true;
+    ag.state = DT_CROWDAGENT_STATE_WALKING;
+    ag.targetState = DT_CROWDAGENT_TARGET_NONE;
+    ag.params = dtCrowdAgentParams{};
+    ag.params.radius = 0.5f;
+    ag.params.height = 2.0f;
+    ag.params.collisionQueryRange = 3.0f;
+    dtVset(ag.vel, 0, 0, 0);
+    dtVset(ag.dvel, 0, 0, 0);
+  }
+  // Two rows 1.5 apart passing each other a quarter unit per step, spaced so that nobody
+  // overlaps (nobody is pushed), level in x every few steps; the last agent stands a floor up.
+  auto place = [&](int t) {
+    for (int i = 0; i < 5; ++i) {
+      dtVset(agents[i].npos, -5.0f + 1.25f * static_cast<float>(i) + 0.25f * static_cast<float>(t), 0, 0);
+      dtVset(agents[5 + i].npos, 4.0f - 1.25f * static_cast<float>(i) - 0.25f * static_cast<float>(t), 0, 1.5f);
+    }
+    dtVset(agents[10].npos, 0, 5, 0.75f);
+  };
+  auto slotOf = [](int i) { return 15 - i; };
+  for (int t = 0; t < 24; ++t) {
+    SCOPED_TRACE(t);
+    place(t);
+    // One agent leaves for a few steps, and the crowd comes back in another order.
+    std::vector<int> in;
+    for (int i = 0; i < kAgents; ++i)
+      if (!(t >= 6 && t < 9 && i == 3)) in.push_back(i);
+    if (t >= 9 && t < 12) std::reverse(in.begin(), in.end());
+    std::vector<CrowdStep::Member> members;
+    for (int i : in) members.push_back({slotOf(i), &agents[static_cast<std::size_t>(i)]});
+    step.Run(members, 1.0f / 60, nav.mesh().query(), nav.mesh().filter(), nav.mesh().version());
+    ASSERT_EQ(step.stats().moved, 0);
+    for (int i : in) {
+      const dtCrowdAgent& a = agents[static_cast<std::size_t>(i)];
+      std::vector<std::pair<float, int>> want;
+      for (int j : in) {
+        const dtCrowdAgent& b = agents[static_cast<std::size_t>(j)];
+        if (j == i || std::fabs(a.npos[1] - b.npos[1]) >= 2.0f) continue;
+        const float d2 = dtVdist2DSqr(a.npos, b.npos);
+        if (d2 < 9.0f) want.push_back({d2, slotOf(j)});
+      }
+      std::sort(want.begin(), want.end());
+      want.resize(std::min<std::size_t>(want.size(), DT_CROWDAGENT_MAX_NEIGHBOURS));
+      ASSERT_EQ(a.nneis, static_cast<int>(want.size())) << "agent " << i;
+      for (int k = 0; k < a.nneis; ++k) {
+        EXPECT_EQ(a.neis[k].idx, want[static_cast<std::size_t>(k)].second) << "agent " << i << ", neighbour " << k;
+        EXPECT_EQ(a.neis[k].dist, std::sqrt(want[static_cast<std::size_t>(k)].first)) << "agent " << i;
+      }
+    }
+  }
 }
 
 TEST_F(NavTest, WalkersCrossingAtRightAnglesAvoidEachOther) {
