@@ -49,15 +49,7 @@ bool BotFactoryMove::HasEndMove() const { return AgentHasEndMove(agent); }
 
 bool BotFactoryMove::IsIdle() const { return AgentIsIdle(agent, kIdleDistance); }
 
-void BotFactoryMove::OnUpdate() {
-  CharacterAnimation* anim = characterAnimation.Get();
-  if (!IsIdle()) {
-    Rotation();
-    if (anim) anim->ActiveMove();
-  } else if (anim) {
-    anim->ActiveIdle();
-  }
-}
+void BotFactoryMove::OnUpdate() { WalkOrIdle(kIdleDistance); }
 
 ChipFactory* BotFactoryMove::FactoryAt(int index) {
   Game* game = Game::Instance();

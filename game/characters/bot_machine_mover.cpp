@@ -51,15 +51,7 @@ bool BotMachineMover::HasEndMove() const { return AgentHasEndMove(agent); }
 
 bool BotMachineMover::IsIdle() const { return AgentIsIdle(agent); }
 
-void BotMachineMover::OnUpdate() {
-  CharacterAnimation* anim = characterAnimation.Get();
-  if (!IsIdle()) {
-    Rotation();
-    if (anim) anim->ActiveMove();
-  } else if (anim) {
-    anim->ActiveIdle();
-  }
-}
+void BotMachineMover::OnUpdate() { WalkOrIdle(-1); }
 
 std::vector<ChipMachine*> BotMachineMover::ChipMachines() const {
   std::vector<ChipMachine*> out;

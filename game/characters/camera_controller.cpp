@@ -59,7 +59,7 @@ void CameraController::Resize() {
 
 void CameraController::OnLateFrame() {
   engine::Transform* target = player.Get();
-  if (engine::Camera* cam = GetComponent<engine::Camera>(); cam && cam->seeThroughTarget.Get() != target)
+  if (engine::Camera* cam = KeptComponent(camera_); cam && cam->seeThroughTarget.Get() != target)
     cam->seeThroughTarget = engine::Ref<engine::Transform>(target);
   if (!target) return;
   engine::Transform* self = transform();

@@ -2,6 +2,7 @@
 #include "engine/scene/component.hpp"
 
 namespace engine {
+class Camera;
 class Transform;
 }
 
@@ -41,6 +42,7 @@ class CameraController : public engine::Component {
 
  private:
   int resizeListener_ = 0;
+  engine::Ref<engine::Camera> camera_;  // the object's camera, asked for every frame
 };
 
 }  // namespace park

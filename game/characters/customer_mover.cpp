@@ -52,16 +52,9 @@ bool CustomerMover::HasEndMove() const { return AgentHasEndMove(agent); }
 bool CustomerMover::IsIdle() const { return AgentIsIdle(agent); }
 
 void CustomerMover::OnUpdate() {
-  CharacterAnimation* anim = characterAnimation.Get();
-  if (!IsIdle()) {
-    Rotation();
-    if (anim) anim->ActiveMove();
-    return;
-  }
-  if (anim) {
-    anim->ActiveIdle();
+  if (!WalkOrIdle(-1)) return;
+  if (CharacterAnimation* anim = characterAnimation.Get())
     if (ChipMachine* machine = chipMachine.Get()) anim->RotationBody(PlaySpot(*machine).forward());
-  }
 }
 
 SlotMachineView* CustomerMover::ActiveSlot() const {

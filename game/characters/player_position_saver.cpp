@@ -1,5 +1,7 @@
 #include "game/characters/player_position_saver.hpp"
 
+#include <string>
+
 #include "engine/app/app.hpp"
 #include "engine/core/log.hpp"
 #include "engine/nav/nav_agent.hpp"
@@ -38,13 +40,15 @@ void PlayerPositionSaver::OnStart() {
   a->Warp(start);
 }
 
-// An unchanged value leaves the store clean, so standing still commits nothing.
+// An unchanged value leaves the store clean, so standing still commits nothing. Written every
+// frame, so the keys are made once.
 void PlayerPositionSaver::Write() {
+  static const std::string keyX = kKeyX, keyY = kKeyY, keyZ = kKeyZ;
   engine::PreferenceStore& prefs = engine::App::Current().prefs();
   const engine::Vec3 p = transform()->position();
-  prefs.SetFloat(kKeyX, p.x);
-  prefs.SetFloat(kKeyY, p.y);
-  prefs.SetFloat(kKeyZ, p.z);
+  prefs.SetFloat(keyX, p.x);
+  prefs.SetFloat(keyY, p.y);
+  prefs.SetFloat(keyZ, p.z);
 }
 
 void PlayerPositionSaver::OnLateFrame() { Write(); }

@@ -8,30 +8,38 @@
 #include "engine/nav/nav_world.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/scene/scene_object.hpp"
-#include "game/stacks/extension_methods.hpp"
 
 namespace park {
 
 namespace {
 // Whether the path distance is below `limit` (at most `limit` with `inclusive`). The movers ask
-// every frame; a walker still far from its end is ruled out without laying out its corners.
-bool PathDistanceWithin(const engine::Ref<engine::NavAgent>& agent, float limit, bool inclusive) {
-  const engine::NavAgent* a = agent.Get();
-  if (!a || !a->isActiveAndEnabled() || !a->isOnNavMesh()) return false;
-  if (a->remainingDistanceAtLeast() > limit) return false;
-  const float d = GetPathRemainingDistance(*a);
-  if (d < 0) return false;
+// every frame; a walker still far from its end is ruled out without laying out its corners, and
+// `farBound` (when given) receives the bound that did it. Off the mesh the bound reads 0 and the
+// path reads as invalid, so such an agent is never within.
+bool PathDistanceWithin(const engine::NavAgent& a, float limit, bool inclusive, float* farBound = nullptr) {
+  if (!a.isActiveAndEnabled()) return false;
+  if (const float bound = a.remainingDistanceAtLeast(); bound > limit) {
+    if (farBound) *farBound = bound;
+    return false;
+  }
+  // The length the agent keeps for its corners is the same sum of legs, taken in the same order.
+  if (a.pathPending() || a.pathStatus() == engine::NavPathStatus::Invalid || a.PathCorners().empty()) return false;
+  const float d = a.remainingDistance();
   return inclusive ? d <= limit : d < limit;
 }
 }  // namespace
 
-bool AgentHasEndMove(const engine::Ref<engine::NavAgent>& agent) { return PathDistanceWithin(agent, 1, false); }
+bool AgentHasEndMove(const engine::NavAgent* agent) { return agent && PathDistanceWithin(*agent, 1, false); }
 
-bool AgentIsIdle(const engine::Ref<engine::NavAgent>& agent, float limit) {
-  const engine::NavAgent* a = agent.Get();
-  if (!a) return false;
-  return limit < 0 ? PathDistanceWithin(agent, a->stoppingDistance, true) : PathDistanceWithin(agent, limit, false);
+bool AgentHasEndMove(const engine::Ref<engine::NavAgent>& agent) { return AgentHasEndMove(agent.Get()); }
+
+bool AgentIsIdle(const engine::NavAgent* agent, float limit, float* farBound) {
+  if (!agent) return false;
+  return limit < 0 ? PathDistanceWithin(*agent, agent->stoppingDistance, true, farBound)
+                   : PathDistanceWithin(*agent, limit, false, farBound);
 }
+
+bool AgentIsIdle(const engine::Ref<engine::NavAgent>& agent, float limit) { return AgentIsIdle(agent.Get(), limit); }
 
 // Depth first, an object's own components before its children's, as GetComponentsInChildren
 // lists them; it stops at the first zone, since the items piled on a station hang below it.

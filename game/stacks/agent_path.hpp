@@ -15,8 +15,12 @@ namespace park {
 // missing, disabled or off the walkable mesh is neither "arrived" nor "idle".
 // The arrival test of the autonomous movers: a path distance below one unit.
 bool AgentHasEndMove(const engine::Ref<engine::NavAgent>& agent);
+bool AgentHasEndMove(const engine::NavAgent* agent);
 // Standing: a path distance within `limit` (the agent's stopping distance when negative).
 bool AgentIsIdle(const engine::Ref<engine::NavAgent>& agent, float limit = -1);
+// With `farBound`, an agent ruled out on NavAgent::remainingDistanceAtLeast alone leaves that
+// bound there (and the value there is left alone otherwise), for a caller that would ask it next.
+bool AgentIsIdle(const engine::NavAgent* agent, float limit = -1, float* farBound = nullptr);
 
 // The zone a station serves from: the first active trigger collider on its object or below it.
 engine::Collider* StationZone(engine::SceneObject* station);

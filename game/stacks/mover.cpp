@@ -43,9 +43,28 @@ void Mover::MoveTo(const engine::Vec3& position, float /*speed*/) {
 
 void Mover::Rotation() {
   engine::NavAgent* a = agent.Get();
-  if (!a || !a->isActiveAndEnabled() || !a->isOnNavMesh()) return;
+  if (a && a->isActiveAndEnabled() && a->isOnNavMesh()) TurnAlongPath(*a);
+}
+
+bool Mover::WalkOrIdle(float idleLimit) {
+  CharacterAnimation* anim = characterAnimation.Get();
+  engine::NavAgent* a = agent.Get();
+  float farBound = -1;
+  if (AgentIsIdle(a, idleLimit, &farBound)) {
+    if (anim) anim->ActiveIdle();
+    return true;
+  }
+  if (a && a->isActiveAndEnabled() && a->isOnNavMesh()) TurnAlongPath(*a, farBound);
+  if (anim) anim->ActiveMove();
+  return false;
+}
+
+void Mover::TurnAlongPath(engine::NavAgent& a, float farBound) {
   engine::Transform* self = transform();
-  if (a->isStopped || (a->remainingDistanceAtLeast() < 0.1f && a->remainingDistance() < 0.1f)) {
+  // A bound of 0.1 or more decides the standing test without the corners, so nothing between
+  // the two reads below would lay them out and change what the path reports.
+  const bool far = farBound >= 0.1f;
+  if (a.isStopped || (!far && a.remainingDistanceAtLeast() < 0.1f && a.remainingDistance() < 0.1f)) {
     // Standing: drift toward a fixed direction of the spot, so idle characters do not all face
     // the same way.
     const engine::Vec3 p = self->position();
@@ -60,8 +79,9 @@ void Mover::Rotation() {
   // again, the last way its body was asked to face. A walker's next corner is the first corner
   // of a path at least 0.1 long, so its movement vector stays non-zero; it is looked up again
   // as the walker nears its end, where it takes the way it faces when it stops.
-  if (!engine::App::Drawing() && !IsStill() && a->remainingDistanceAtLeast() >= kFreshTurnDistance) return;
-  moveDirection = a->steeringTarget() - self->position();
+  if (!engine::App::Drawing() && !IsStill() && (far ? farBound : a.remainingDistanceAtLeast()) >= kFreshTurnDistance)
+    return;
+  moveDirection = a.steeringTarget() - self->position();
   const engine::Vec3 flat(moveDirection.x, 0, moveDirection.z);
   if (engine::SqrMagnitude(flat) > 0)
     if (CharacterAnimation* anim = characterAnimation.Get()) anim->RotationBody(flat);
@@ -73,22 +93,22 @@ void Mover::SetSpeed(float speed) {
 
 bool Mover::IsStill() const { return engine::SqrMagnitude(moveDirection) < kStillEpsilon; }
 
-bool Mover::WalkGaveUp() { return WatchWalk(nullptr); }
+bool Mover::WalkGaveUp() { return WatchWalk(agent.Get(), nullptr); }
 
 bool Mover::ArrivedOrGaveUp() {
-  const bool atEnd = AgentHasEndMove(agent);
-  return atEnd || WatchWalk(&atEnd);
+  engine::NavAgent* a = agent.Get();
+  const bool atEnd = AgentHasEndMove(a);
+  return atEnd || WatchWalk(a, &atEnd);
 }
 
-bool Mover::WatchWalk(const bool* atEnd) {
+bool Mover::WatchWalk(engine::NavAgent* a, const bool* atEnd) {
   if (walk_.gaveUp) return true;
   if (!walk_.watching) return false;
-  engine::NavAgent* a = agent.Get();
   if (!a || !a->isActiveAndEnabled() || !a->isOnNavMesh()) return false;
   const engine::Vec3 here = transform()->position();
   const double now = engine::Time::time();
   // Watched until the next walk: one that arrived can be shoved off its end again.
-  if (atEnd ? *atEnd : AgentHasEndMove(agent)) {
+  if (atEnd ? *atEnd : AgentHasEndMove(a)) {
     walk_.from = here;
     walk_.since = now;
     walk_.retries = 0;

@@ -45,6 +45,10 @@ class Mover : public engine::Component {
 
   void OnFrame() override { OnUpdate(); }
 
+  // The frame of a mover that walks by itself: unless it is idle (AgentIsIdle with `idleLimit`)
+  // it turns as Mover::Rotation does and plays its walk, else it plays its idle. True when idle.
+  bool WalkOrIdle(float idleLimit);
+
   // ---- non-virtual ----
   const engine::Vec3& MoveDirection() const { return moveDirection; }
   void MoveDirection(const engine::Vec3& value) { moveDirection = value; }
@@ -74,8 +78,13 @@ class Mover : public engine::Component {
   bool GaveUpWalk() const { return walk_.gaveUp; }
 
  private:
-  // WalkGaveUp with the arrival test already made when `atEnd` is given.
-  bool WatchWalk(const bool* atEnd);
+  // WalkGaveUp for the agent `a` (this mover's, looked up), with the arrival test already made
+  // when `atEnd` is given.
+  bool WatchWalk(engine::NavAgent* a, const bool* atEnd);
+  // Rotation for an agent known to be enabled and on the mesh; `farBound` is the agent's
+  // remainingDistanceAtLeast() when the caller has just read it and laid out no corners since
+  // (negative when unknown).
+  void TurnAlongPath(engine::NavAgent& a, float farBound = -1);
 
   struct Walk {
     bool watching = false;  // a walk started and not given up

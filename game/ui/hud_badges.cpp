@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "engine/reflect/registry.hpp"
 #include "engine/scene/scene_object.hpp"
@@ -60,8 +61,13 @@ void HudBadges::Refresh() {
   if (engine::Label* label = boostLabel.Get()) {
     const ParkManager* boost = ParkManager::Instance();
     const double left = boost && boost->TemporalBoostCount() > 0 ? boost->BoostSecondsLeft() : 0;
-    const std::string text = left > 0 ? BoostText(left) : boostIdleText;
-    if (label->text != text) label->SetText(text);
+    // Asked every frame: the idle text is compared where it is kept, not copied.
+    if (left > 0) {
+      std::string text = BoostText(left);
+      if (label->text != text) label->SetText(std::move(text));
+    } else if (label->text != boostIdleText) {
+      label->SetText(boostIdleText);
+    }
   }
 }
 
