@@ -23,6 +23,8 @@ struct Placement {
 Placement PlacementOf(const Collider& c) {
   const Transform* t = c.transform();
   if (!t) return {c.center, QuatIdentity(), Vec3(1)};
+  // A root's world rotation and scale are its local ones.
+  if (!t->parent()) return {t->TransformPointFromPose(c.center), t->localRotation(), glm::abs(t->localScale())};
   return {t->TransformPoint(c.center), t->rotation(), glm::abs(t->lossyScale())};
 }
 
@@ -58,21 +60,44 @@ void Collider::OnDestroyed() {
 
 namespace {
 std::uint64_t g_shapeStamps = 0;
+
+template <class A, class B>
+bool SameBits(const A& a, const B& b) {
+  static_assert(sizeof(A) == sizeof(B));
+  return std::memcmp(&a, &b, sizeof(A)) == 0;
+}
 }  // namespace
 
+// Inlined into each shape's KeptWorldShape: every physics step asks every collider.
 template <class Make>
-const WorldShape& Collider::KeptShape(const Vec4& sizes, Make&& make) const {
+[[gnu::always_inline]] inline const WorldShape& Collider::KeptShape(const Vec4& sizes, Make&& make) const {
   const Transform* t = transform();
-  auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof(a)) == 0; };
-  if (t && shapeVersion_ != 0 && t->WorldVersion() == shapeVersion_ && same(center, shapeCenter_) && same(sizes, shapeSizes_))
-    return shape_;
+  if (t && SameBits(center, shapeCenter_) && SameBits(sizes, shapeSizes_)) {
+    if (t->parent()) {
+      if (shapeVersion_ != 0 && t->WorldVersion() == shapeVersion_) return shape_;
+    } else if (shapeOfRoot_ && SameBits(t->localPosition(), shapePosition_) &&
+               SameBits(t->localRotation(), shapeRotation_) && SameBits(t->localScale(), shapeScale_)) {
+      return shape_;
+    }
+  }
   shape_ = make();
+  KeepShape(sizes);
+  return shape_;
+}
+
+void Collider::KeepShape(const Vec4& sizes) const {
+  const Transform* t = transform();
   shapeStamp_ = ++g_shapeStamps;
-  // Working the shape out read the world matrix, so the version is current now.
+  // Working the shape out read the world matrix (but for a root), so the version is current now.
   shapeVersion_ = t ? t->WorldVersion() : 0;
+  shapeOfRoot_ = t && !t->parent();
+  if (shapeOfRoot_) {
+    shapePosition_ = t->localPosition();
+    shapeRotation_ = t->localRotation();
+    shapeScale_ = t->localScale();
+  }
   shapeCenter_ = center;
   shapeSizes_ = sizes;
-  return shape_;
 }
 
 const WorldShape& BoxCollider::KeptWorldShape() const {

@@ -58,11 +58,21 @@ class Collider : public Component {
   virtual const WorldShape& KeptWorldShape() const = 0;
 
  private:
+  // Notes what the shape just worked out was made from.
+  void KeepShape(const Vec4& sizes) const;
+
+ private:
   friend class PhysicsWorld;
   PhysicsWorld* world_ = nullptr;
   int slot_ = -1;
   mutable WorldShape shape_;
   mutable std::uint64_t shapeVersion_ = 0;  // the transform's WorldVersion when worked out; 0: none
+  // A root's world pose is its local pose, which is kept instead: walkers move every step and
+  // their matrix is not worked out for the shape.
+  mutable bool shapeOfRoot_ = false;
+  mutable Vec3 shapePosition_{0};
+  mutable Quat shapeRotation_{1, 0, 0, 0};
+  mutable Vec3 shapeScale_{1};
   mutable Vec3 shapeCenter_{0};
   mutable Vec4 shapeSizes_{0};
   // Drawn from one series for all colliders each time a shape is worked out, so a copy of the

@@ -173,6 +173,7 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
   s.cacheValid = false;
   c.world_ = nullptr;
   c.slot_ = -1;
+  tableFromRecords_ = false;
 
   std::vector<Event> exits;
   for (std::size_t k = 0; k < table_.size();) {
@@ -227,6 +228,7 @@ void PhysicsWorld::RemoveBody(Body& b) {
   b.world_ = nullptr;
   b.slot_ = -1;
   BodyChanged(b);
+  tableFromRecords_ = false;
 
   std::vector<Event> exits;
   for (std::size_t k = 0; k < table_.size();) {
@@ -351,7 +353,12 @@ void PhysicsWorld::Gather(Scene& scene) {
   const std::uint64_t parentChanges = Transform::ParentChanges();
   // Entries are placed along the last step's axis, which nearly always stays.
   const SweepAxes lastAxes(sweepAxis_);
-  for (const int s : order_) {
+  // While every collider keeps its place in the order, each finds its own entry of the last step
+  // where it is placed now, and rewrites its bounds only when its shape is new.
+  const std::size_t lastTaking = sweepKept_;
+  bool inPlace = true;
+  for (std::size_t at = 0; at < order_.size(); ++at) {
+    const int s = order_[at];
     Slot& slot = slots_[static_cast<std::size_t>(s)];
     Collider* c = slot.collider;
     // The slot of a collider that left is reused only from now on.
@@ -398,10 +405,15 @@ void PhysicsWorld::Gather(Scene& scene) {
     p.seq = c->SceneOrder();
     p.side = p.body ? p.body->SceneOrder() : p.seq;
     p.trigger = c->isTrigger;
-    SweepEntry& e = sweep_[taking++];
-    PlaceAlong(e, p.shape.bounds, lastAxes);
+    SweepEntry& e = sweep_[taking];
+    if (!(taking == at && at < lastTaking && e.slot == s && p.placedStamp == p.shapeStamp)) {
+      PlaceAlong(e, p.shape.bounds, lastAxes);
+      e.slot = s;
+      p.placedStamp = p.shapeStamp;
+    }
+    inPlace = inPlace && taking == at;
+    ++taking;
     e.side = p.side;
-    e.slot = s;
     e.layer = p.layer;
     e.hasBody = p.body != nullptr;
     sum[0] += p.mid[0];
@@ -433,6 +445,7 @@ void PhysicsWorld::Gather(Scene& scene) {
     for (SweepEntry& e : sweep_) PlaceAlong(e, proxies_[static_cast<std::size_t>(e.slot)].shape.bounds, axes);
     sweepAxis_ = axis;
     std::stable_sort(sweep_.begin(), sweep_.end(), [](const SweepEntry& x, const SweepEntry& y) { return x.lo < y.lo; });
+    inPlace = false;
   } else {
     for (std::size_t i = 1; i < sweep_.size(); ++i) {
       if (!(sweep_[i].lo < sweep_[i - 1].lo)) continue;
@@ -440,9 +453,12 @@ void PhysicsWorld::Gather(Scene& scene) {
       std::size_t j = i;
       for (; j > 0 && sweep_[j - 1].lo > e.lo; --j) sweep_[j] = sweep_[j - 1];
       sweep_[j] = e;
+      inPlace = false;
     }
   }
+  sweepKept_ = sweep_.size();
   // Next step starts from this order; colliders waiting to take part go last.
+  if (inPlace && idle_.empty() && sweep_.size() == order_.size()) return;
   order_.resize(sweep_.size() + idle_.size());
   for (std::size_t i = 0; i < sweep_.size(); ++i) order_[i] = sweep_[i].slot;
   std::copy(idle_.begin(), idle_.end(), order_.begin() + static_cast<std::ptrdiff_t>(sweep_.size()));
@@ -452,7 +468,7 @@ void PhysicsWorld::TestPair(const SweepEntry& ea, const SweepEntry& eb) {
   if (ea.side == eb.side || !LayersMeet(ea.layer, eb.layer)) return;
   const Proxy& a = proxies_[static_cast<std::size_t>(ea.slot)];
   const Proxy& b = proxies_[static_cast<std::size_t>(eb.slot)];
-  if (!ShapesOverlap(a.shape, b.shape)) return;
+  if (!ProxiesOverlap(a, b)) return;
   bool aFirst = a.side < b.side;
   const Proxy& p0 = aFirst ? a : b;
   const Proxy& p1 = aFirst ? b : a;
@@ -467,8 +483,28 @@ void PhysicsWorld::TestPair(const SweepEntry& ea, const SweepEntry& eb) {
   records_.push_back(r);
 }
 
+bool PhysicsWorld::ProxiesOverlap(const Proxy& a, const Proxy& b) {
+  // Pairs come up in sweep order, nearly that of the last step: the next one is looked at first.
+  const std::size_t n = lastPairResults_.size();
+  for (std::size_t k = 0; k < n; ++k) {
+    std::size_t at = pairCursor_ + k;
+    if (at >= n) at -= n;
+    const PairResult& r = lastPairResults_[at];
+    if (r.stamp[0] == a.shapeStamp && r.stamp[1] == b.shapeStamp) {
+      pairCursor_ = at + 1 < n ? at + 1 : 0;
+      pairResults_.push_back(r);
+      return r.overlap;
+    }
+  }
+  const bool overlap = ShapesOverlap(a.shape, b.shape);
+  pairResults_.push_back({{a.shapeStamp, b.shapeStamp}, overlap});
+  return overlap;
+}
+
 void PhysicsWorld::FindOverlaps() {
   records_.clear();
+  pairResults_.clear();
+  pairCursor_ = 0;
   // Each pair is found from its earlier entry. Two colliders without a body never meet, so an
   // entry without one looks only at the bodies ahead of it; most of a park stands still.
   withBody_.resize(sweep_.size());
@@ -496,6 +532,7 @@ void PhysicsWorld::FindOverlaps() {
       }
     }
   }
+  lastPairResults_.swap(pairResults_);
 }
 
 namespace {
@@ -510,14 +547,25 @@ PhysicsWorld::Event PhysicsWorld::MakeEvent(EventType type, const Interaction& i
 }
 
 void PhysicsWorld::Merge() {
+  exits_.clear();
+  enters_.clear();
+  if (tableFromRecords_ && records_ == mergedRecords_) {
+    // The table holds exactly these overlaps already, each with its links, body and name: only
+    // its zones' stays are due.
+    stays_.clear();
+    for (std::size_t at = 0; at < table_.size(); ++at)
+      if (table_[at].key.kind == Kind::Zone) stays_.push_back(MakeEvent(EventType::Stay, table_[at], at));
+    return;
+  }
+  // Sorting the same records gives the same order, so they are kept as they came.
+  mergedRecords_ = records_;
+  tableFromRecords_ = true;
   std::sort(records_.begin(), records_.end(), [](const Record& a, const Record& b) {
     if (!(a.key == b.key)) return KeyBefore(a.key, b.key);
     if (a.seq[0] != b.seq[0]) return a.seq[0] < b.seq[0];
     return a.seq[1] < b.seq[1];
   });
   nextTable_.clear();
-  exits_.clear();
-  enters_.clear();
   stays_.clear();
   std::size_t i = 0, k = 0;
   while (i < records_.size() || k < table_.size()) {

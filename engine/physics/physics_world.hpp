@@ -130,6 +130,7 @@ class PhysicsWorld {
   struct Proxy {
     WorldShape shape;
     std::uint64_t shapeStamp = 0;  // the collider's shape stamp when `shape` was copied
+    std::uint64_t placedStamp = 0;  // the shape stamp its sweep entry's bounds were taken from
     // Of `shape`'s bounds: all finite; the centre and its square, as the sweep's spread sums them.
     bool finite = false;
     double mid[3] = {0, 0, 0}, midSq[3] = {0, 0, 0};
@@ -153,6 +154,12 @@ class PhysicsWorld {
     Collider* collider[2];
     std::uint64_t seq[2];
     Body* body[2];
+    friend bool operator==(const Record&, const Record&) = default;
+  };
+  // Whether two shapes, known by their stamps, overlapped when last tested in this order.
+  struct PairResult {
+    std::uint64_t stamp[2];
+    bool overlap;
   };
 
   void AddCollider(Collider& c);
@@ -169,6 +176,8 @@ class PhysicsWorld {
   // Two entries whose bounds meet on all three axes.
   void TestPair(const SweepEntry& a, const SweepEntry& b);
   void Merge();
+  // ShapesOverlap for two proxies, from the last step's result while both shapes are the same.
+  bool ProxiesOverlap(const Proxy& a, const Proxy& b);
   void Deliver();
   void DeliverExit(const Event& e);
   void DeliverEnterOrContact(const Event& e);
@@ -200,6 +209,7 @@ class PhysicsWorld {
   std::vector<int> order_;  // slots, sorted along sweepAxis_ as of the last step
   std::vector<Proxy> proxies_;  // by slot
   std::vector<SweepEntry> sweep_;  // the colliders taking part this step, sorted by lo
+  std::size_t sweepKept_ = 0;  // entries of sweep_ that are the last step's, placed along its axis
   std::vector<int> idle_;
   std::vector<std::size_t> withBody_;  // positions in sweep_ of entries with a body
   std::vector<Body*> bodies_;
@@ -209,6 +219,12 @@ class PhysicsWorld {
   int sweepAxis_ = 0;
 
   std::vector<Record> records_;
+  // The records the table was last merged from, while nothing else changed the table: the same
+  // records again leave it as it stands.
+  std::vector<Record> mergedRecords_;
+  bool tableFromRecords_ = false;
+  std::vector<PairResult> pairResults_, lastPairResults_;
+  std::size_t pairCursor_ = 0;
   std::vector<Interaction> table_;  // sorted by key
   std::vector<Interaction> nextTable_;
   std::vector<std::vector<Link>> spareLinks_;

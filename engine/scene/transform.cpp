@@ -1,6 +1,7 @@
 #include "engine/scene/transform.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "engine/core/log.hpp"
@@ -133,6 +134,23 @@ void Transform::Translate(const Vec3& offset, bool worldSpace) {
 }
 
 Vec3 Transform::TransformPoint(const Vec3& p) const { return Vec3(World() * Vec4(p, 1)); }
+Vec3 Transform::TransformPointFromPose(const Vec3& p) const {
+  if (!dirty_ || parent_) return TransformPoint(p);
+  // A root's matrix is translate * rotate * scale: each of its entries is the pose's own product
+  // plus terms that are zeros, and so is every sum the point is made of. A zero added to a sum
+  // changes it only when the sum is zero as well (its sign), and a product of a zero with an
+  // infinite value is NaN where the matrix has it: a point with a zero or non-finite coordinate
+  // takes the matrix after all. A pose that is not finite always gives such a coordinate here:
+  // every scale and rotation term reaches every coordinate, multiplied, and the position its own.
+  const Vec3& t = localPosition_;
+  const Vec3& s = localScale_;
+  const glm::mat3 r = glm::mat3_cast(localRotation_);
+  Vec3 out;
+  for (int i = 0; i < 3; ++i) out[i] = (r[0][i] * s.x * p.x + r[1][i] * s.y * p.y) + (r[2][i] * s.z * p.z + t[i]);
+  if (out.x != 0 && out.y != 0 && out.z != 0 && std::isfinite(out.x + out.y + out.z)) return out;
+  return TransformPoint(p);
+}
+
 Vec3 Transform::InverseTransformPoint(const Vec3& p) const { return Vec3(worldToLocal() * Vec4(p, 1)); }
 Vec3 Transform::TransformDirection(const Vec3& d) const { return rotation() * d; }
 Vec3 Transform::InverseTransformDirection(const Vec3& d) const { return glm::inverse(rotation()) * d; }

@@ -39,6 +39,10 @@ class Transform final : public Component {
   void Translate(const Vec3& offset, bool worldSpace = true);
 
   Vec3 TransformPoint(const Vec3& p) const;
+  // TransformPoint to the bit, but a root whose world matrix waits to be worked out again answers
+  // from its local pose and leaves the matrix waiting (WorldVersion() stays 0): for a point read
+  // once after every move, as a walker's collider does.
+  Vec3 TransformPointFromPose(const Vec3& p) const;
   Vec3 InverseTransformPoint(const Vec3& p) const;
   Vec3 TransformDirection(const Vec3& d) const;
   Vec3 InverseTransformDirection(const Vec3& d) const;

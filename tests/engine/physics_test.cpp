@@ -162,6 +162,52 @@ TEST_F(PhysicsTest, SideThatGoesAwayEndsOverlapAtOnce) {
   }
 }
 
+// Switched off and on again between two steps, the same pairs meet as before the break: what
+// ended gets its exit at once and begins again at the next step, what went on is not cut.
+TEST_F(PhysicsTest, OverlapEndedBetweenStepsBeginsAgainWhenTheSamePairsMeet) {
+  struct Case {
+    const char* name;
+    std::function<void(SceneObject* zone, SceneObject* mover, SceneObject* part)> offAndOn;
+    int exits;  // the zone's, from the break
+  };
+  const Case cases[] = {
+      {"zone collider", [](SceneObject* z, SceneObject*, SceneObject*) {
+         z->GetComponent<BoxCollider>()->SetEnabled(false), z->GetComponent<BoxCollider>()->SetEnabled(true);
+       }, 1},
+      {"mover body", [](SceneObject*, SceneObject* m, SceneObject*) {
+         m->GetComponent<Body>()->SetEnabled(false), m->GetComponent<Body>()->SetEnabled(true);
+       }, 1},
+      {"mover object", [](SceneObject*, SceneObject* m, SceneObject*) { m->SetActive(false), m->SetActive(true); }, 1},
+      {"one of the body's two colliders", [](SceneObject*, SceneObject*, SceneObject* p) {
+         p->GetComponent<BoxCollider>()->SetEnabled(false), p->GetComponent<BoxCollider>()->SetEnabled(true);
+       }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SceneObject* zone = Zone("Zone", Vec3(0), Vec3(4));
+    SceneObject* mover = Mover("Mover", Vec3(0));
+    SceneObject* part = scene.CreateObject("Part", &mover->transform());
+    part->AddComponent<BoxCollider>();
+    Steps(3);  // long enough for the overlap to be found the same way again
+    ASSERT_EQ(Probe(zone).enters, 1);
+    c.offAndOn(zone, mover, part);
+    EXPECT_EQ(Probe(zone).exits, c.exits);
+    const int stays = Probe(zone).stays;
+    Steps(2);
+    EXPECT_EQ(Probe(zone).enters, 1 + c.exits);
+    EXPECT_EQ(Probe(zone).stays, stays + 2);
+    EXPECT_EQ(Probe(zone).exits, c.exits);
+    EXPECT_EQ(world.ZoneOverlapCount(), 1u);
+    // Moving out is still seen, though the pair met the same way for steps.
+    mover->transform().SetPosition(Vec3(30, 0, 0));
+    Steps(1);
+    EXPECT_EQ(Probe(zone).exits, c.exits + 1);
+    scene.Destroy(zone);
+    scene.Destroy(mover);
+    app.Frame();
+  }
+}
+
 // A zone that stands still keeps what it was found to be only while nothing of it changes: each
 // change to its own fields or pose is seen at the next step, both ways.
 TEST_F(PhysicsTest, StandingZoneMeetsWhatItReachesAfterAnyChange) {
@@ -489,6 +535,14 @@ TEST(OverlapTest, ShapesFollowEveryChangeOfPoseCentreAndSize) {
       {"sizes change", [&] { box->size = Vec3(2, 1, 4), sphere->radius = 2, capsule->height = 6, capsule->radius = 0.25f; }},
       {"capsule turns to another axis", [&] { capsule->direction = 2; }},
       {"object moves to another parent", [&] { child->transform().SetParent(&other->transform(), false); }},
+      // A root's shape is kept by its local pose, not by its matrix.
+      {"object leaves its parent", [&] { child->transform().SetParent(nullptr, false); }},
+      {"root moves", [&] { child->transform().SetLocalPosition(Vec3(-4, 1, 2)); }},
+      {"root turns", [&] { child->transform().SetLocalEulerAngles(Vec3(0, 35, 0)); }},
+      {"root grows", [&] { child->transform().SetLocalScale(Vec3(2, 1, 1)); }},
+      {"root centres move", [&] { box->center = sphere->center = capsule->center = Vec3(0, 0.9f, 0); }},
+      {"object goes under a parent keeping its local pose", [&] { child->transform().SetParent(&parent->transform(), false); }},
+      {"object leaves it keeping its world pose", [&] { child->transform().SetParent(nullptr, true); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

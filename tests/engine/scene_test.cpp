@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstring>
 #include <functional>
+#include <limits>
 
 #include "engine/engine.hpp"
 #include "engine/reflect/json.hpp"
@@ -223,6 +226,51 @@ TEST_F(SceneTest, WorldRotationAndScaleFollowEveryChangeAbove) {
     EXPECT_NEAR(std::abs(glm::dot(r, e)), 1, 1e-5);
     const Vec3 s = t.lossyScale(), es = expectedScale();
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(s[i], es[i], 1e-5);
+  }
+}
+
+TEST_F(SceneTest, PointFromARootsPoseMatchesTheMatrixToTheBit) {
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* name;
+    Vec3 position, euler, scale, point;
+    bool parented = false;
+  } cases[] = {
+      {"walker turned and moved", Vec3(12.25f, 0, -7.5f), Vec3(0, 137, 0), Vec3(1), Vec3(0, 0.9f, 0)},
+      {"tilted, scaled, off-centre point", Vec3(-3.1f, 2.7f, 0.3f), Vec3(23, -71, 12), Vec3(0.5f, 2, 3), Vec3(0.2f, -1.3f, 4)},
+      {"a coordinate ends on zero", Vec3(0, 1, 0), Vec3(0, 90, 0), Vec3(1), Vec3(0, 0.5f, 0)},
+      {"negative zeros", Vec3(-0.0f, 2, -0.0f), Vec3(0, 180, 0), Vec3(1), Vec3(-0.0f, 1, 0)},
+      {"a mirrored scale", Vec3(4, 0.5f, -2), Vec3(0, 45, 0), Vec3(-1, 1, 1), Vec3(1, 1, 1)},
+      {"far away", Vec3(3e30f, -1e30f, 7), Vec3(10, 20, 30), Vec3(1e8f), Vec3(1e8f, 1, 1)},
+      {"an infinite position", Vec3(inf, 0, 1), Vec3(0, 30, 0), Vec3(1), Vec3(0, 1, 0)},
+      {"an infinite scale", Vec3(1, 2, 3), Vec3(0, 30, 0), Vec3(inf, 1, 1), Vec3(0, 1, 0)},
+      {"an infinite turn", Vec3(1, 2, 3), Vec3(0, inf, 0), Vec3(1), Vec3(0, 1, 0)},
+      {"a point at infinity", Vec3(1, 2, 3), Vec3(0, 30, 0), Vec3(1), Vec3(0, inf, 0)},
+      {"under a parent", Vec3(1, 2, 3), Vec3(0, 60, 0), Vec3(2), Vec3(0, 1, 0), true},
+  };
+  auto bits = [](const Vec3& v) {
+    std::array<std::uint32_t, 3> b{};
+    std::memcpy(b.data(), &v, sizeof v);
+    return b;
+  };
+  SceneObject* holder = scene.CreateObject("Holder");
+  holder->transform().SetLocalPosition(Vec3(5, -1, 2));
+  holder->transform().SetLocalEulerAngles(Vec3(0, -20, 0));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Two objects in the same pose: one answers from its pose, the other through its matrix.
+    Transform* t[2];
+    for (Transform*& each : t) {
+      each = &scene.CreateObject(c.name, c.parented ? &holder->transform() : nullptr)->transform();
+      each->SetLocalPosition(c.position);
+      each->SetLocalEulerAngles(c.euler);
+      each->SetLocalScale(c.scale);
+    }
+    const Vec3 fromPose = t[0]->TransformPointFromPose(c.point);
+    const Vec3 fromMatrix = t[1]->TransformPoint(c.point);
+    EXPECT_EQ(bits(fromPose), bits(fromMatrix));
+    // Asked again once the matrix is worked out, it reads the matrix.
+    EXPECT_EQ(bits(t[1]->TransformPointFromPose(c.point)), bits(fromMatrix));
   }
 }
 
