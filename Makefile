@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 DEB_PACKAGES := cmake ninja-build g++ pkg-config libsdl2-dev libsdl2-mixer-dev libgl-dev libegl-dev \
 	libgl1-mesa-dri libegl-mesa0 librecast-dev libsqlite3-dev sqlite3 nlohmann-json3-dev libglm-dev \
 	libstb-dev libtinygltf-dev fonts-dejavu-core fonts-comfortaa libgtest-dev libgmock-dev libbenchmark-dev python3 \
-	glslang-tools
+	glslang-tools curl
 
 # What `make package` needs besides the build's packages, and what its check needs.
 PACKAGE_DEB_PACKAGES := dpkg-dev file help2man gzip
@@ -119,7 +119,7 @@ web-deps:
 	@$(MAKE) --no-print-directory deps DEB_PACKAGES="$(WEB_PACKAGES)"
 	@command -v npm >/dev/null || $(MAKE) --no-print-directory deps DEB_PACKAGES="nodejs npm"
 
-$(WEB_DIR)/build.ninja: CMakeLists.txt client/web/deps.cmake client/web/fetch_sources.sh
+$(WEB_DIR)/build.ninja: CMakeLists.txt client/web/deps.cmake third_party/fetch_sources.sh
 	emcmake cmake -S . -B $(WEB_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release
 
 web: web-deps $(WEB_DIR)/build.ninja

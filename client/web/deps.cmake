@@ -1,9 +1,9 @@
 # The web build's libraries. Debian's emscripten has no ports, so SDL2, SDL2_mixer, SQLite and
-# Recast/Detour are built here from the sources client/web/fetch_sources.sh fetched (pinned
+# Recast/Detour are built here from the sources third_party/fetch_sources.sh fetched (pinned
 # checksums) into the build folder; the header-only libraries are Debian's. Defines the targets
 # and variables the desktop build gets from find_package.
 set(JP_WEB_SOURCES "${CMAKE_BINARY_DIR}/_sources" CACHE PATH "Fetched third-party sources of the web build")
-execute_process(COMMAND ${CMAKE_CURRENT_LIST_DIR}/fetch_sources.sh ${JP_WEB_SOURCES} RESULT_VARIABLE fetched)
+execute_process(COMMAND ${CMAKE_SOURCE_DIR}/third_party/fetch_sources.sh ${JP_WEB_SOURCES} RESULT_VARIABLE fetched)
 if(NOT fetched EQUAL 0)
   message(FATAL_ERROR "The web build's third-party sources could not be fetched (see the line above)")
 endif()

@@ -24,13 +24,12 @@
 
 namespace engine {
 namespace {
-App* g_app = nullptr;
 constexpr const char* kPhysicsSettingsPath = "settings/physics.json";
 }
 
 App::App(AppOptions options) : options_(std::move(options)) {
-  previous_ = g_app;
-  g_app = this;
+  previous_ = current_;
+  current_ = this;
   if (!options_.contentDir.empty()) Resources::SetContentDir(options_.contentDir);
   Random::Seed(options_.seed);
   prefs_ = std::make_unique<PreferenceStore>();
@@ -66,18 +65,13 @@ App::~App() {
   if (prefs_) prefs_->Save();
   prefs_.reset();
   Resources::ClearCache();
-  g_app = previous_;
+  current_ = previous_;
 }
 
-App& App::Current(const char* callerFile, int callerLine, const char* callerFunction) {
-  if (!g_app)
-    throw std::logic_error(std::string("No engine::App is running: ") + callerFunction + " (" + callerFile + ":" +
-                           std::to_string(callerLine) +
-                           ") needs the app's scene and services; make an App first");
-  return *g_app;
+void App::NoCurrentApp(const char* callerFile, int callerLine, const char* callerFunction) {
+  throw std::logic_error(std::string("No engine::App is running: ") + callerFunction + " (" + callerFile + ":" +
+                         std::to_string(callerLine) + ") needs the app's scene and services; make an App first");
 }
-
-bool App::HasCurrent() { return g_app != nullptr; }
 
 bool App::LoadScene(const std::string& path, std::string* error) {
   std::string err;
@@ -103,8 +97,8 @@ void App::FinishSceneSetup() {
 void App::Frame() { Frame(1.0 / 60.0); }
 
 void App::Frame(double unscaledDt) {
-  App* prev = g_app;
-  g_app = this;
+  App* prev = current_;
+  current_ = this;
   Scene& s = *scene_;
   TimeState& t = time_;
   t.frameCount++;
@@ -157,7 +151,7 @@ void App::Frame(double unscaledDt) {
   s.FreeDestroyed();
   prefs_->Tick(realtime ? realtime() : t.unscaledTime);
   if (reloadRequested_) DoReload();
-  g_app = prev ? prev : this;
+  current_ = prev ? prev : this;
 }
 
 void App::DoReload() {
@@ -213,7 +207,7 @@ float Time::fixedDeltaTime() { return App::Current().time().fixedDeltaTime; }
 double Time::time() { return App::Current().time().time; }
 double Time::unscaledTime() { return App::Current().time().unscaledTime; }
 // Asked for every mover and machine each frame, so it reads the app without a call.
-bool App::Drawing() { return !g_app || g_app->drawing; }
+bool App::Drawing() { return !current_ || current_->drawing; }
 bool FramesShown() { return App::HasCurrent() && App::Current().drawing && static_cast<bool>(App::Current().onRender); }
 
 std::uint64_t Time::frameCount() { return App::Current().time().frameCount; }

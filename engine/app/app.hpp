@@ -36,9 +36,15 @@ class App {
   // without one asks HasCurrent first.
   // The caller's place is filled in by the compiler (the builtins behind std::source_location,
   // which the clang of the fuzz build and the browser build's library do not offer yet).
+  // Asked for every read of the time and of a service, thousands of times a frame: the check is
+  // inline, the message is made out of line.
   static App& Current(const char* callerFile = __builtin_FILE(), int callerLine = __builtin_LINE(),
-                      const char* callerFunction = __builtin_FUNCTION());
-  static bool HasCurrent();
+                      const char* callerFunction = __builtin_FUNCTION()) {
+    if (!current_) [[unlikely]]
+      NoCurrentApp(callerFile, callerLine, callerFunction);
+    return *current_;
+  }
+  static bool HasCurrent() { return current_ != nullptr; }
 
   Scene& scene() { return *scene_; }
   PhysicsWorld& physics() { return *physics_; }
@@ -83,6 +89,8 @@ class App {
   std::function<double()> realtime;
 
  private:
+  [[noreturn]] static void NoCurrentApp(const char* callerFile, int callerLine, const char* callerFunction);
+  static inline App* current_ = nullptr;
   void DoReload();
   AppOptions options_;
   TimeState time_;

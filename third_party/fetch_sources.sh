@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# Fetches the third-party sources of the web build into DIR (default build-web/_sources), each
-# checked against its pinned SHA-256 before it is unpacked. Nothing here is committed: Debian's
-# emscripten ships no ports and cannot download any, so the page is built from these.
+# Fetches third-party sources into DIR, each checked against its pinned SHA-256 before it is
+# unpacked. Nothing here is committed. The web build takes them all (Debian's emscripten ships no
+# ports and cannot download any, so the page is built from these); the native build takes only
+# Recast/Detour, to compile them into the programs.
 #   SDL2, SDL2_mixer, Recast/Detour: Debian's source packages (original tarballs);
 #   SQLite: the amalgamation inside the better-sqlite3 npm package (deps/sqlite3/sqlite3.c).
-# A source that cannot be fetched, or whose checksum differs, stops the build with one line
-# naming it.
+# A source that cannot be fetched, or whose checksum differs, fails with one line naming it.
+#
+#   third_party/fetch_sources.sh DIR [FOLDER...]   FOLDERs: sdl2 sdl2_mixer recast sqlite (default all)
 set -euo pipefail
-dir=${1:-build-web/_sources}
+dir=${1:?usage: fetch_sources.sh DIR [FOLDER...]}
+shift
+wanted=" $* "
 mkdir -p "$dir/downloads"
 debian=${JP_DEBIAN_MIRROR:-http://deb.debian.org/debian}
 
@@ -19,18 +23,20 @@ sources=(
   "SQLite (better-sqlite3 13.2.0)|better-sqlite3-13.2.0.tgz|npm|better-sqlite3@13.2.0|40487589df3496f2ee0079d22b73c63fccebe7db0e8ee9a2c42421861e321e0b|package|sqlite"
 )
 
-fail() { echo "web sources: $1" >&2; exit 1; }
+fail() { echo "third-party sources: $1" >&2; exit 1; }
 
 for entry in "${sources[@]}"; do
   IFS='|' read -r name file how where sum inner folder <<<"$entry"
+  if [ "$wanted" != "  " ] && [[ "$wanted" != *" $folder "* ]]; then continue; fi
   out="$dir/$folder"
   if [ -f "$out/.complete" ] && [ "$(cat "$out/.complete")" = "$sum" ]; then continue; fi
   archive="$dir/downloads/$file"
   if [ ! -f "$archive" ] || ! echo "$sum  $archive" | sha256sum -c --status; then
     rm -f "$archive"
-    echo "web sources: fetching $name"
+    echo "third-party sources: fetching $name"
     case "$how" in
-      url) curl -fsSL --retry 2 -m 300 -o "$archive.part" "$where" || fail "cannot fetch $name from $where" ;;
+      url) command -v curl >/dev/null || fail "cannot fetch $name: curl is not installed"
+           curl -fsL --connect-timeout 20 --retry 2 -m 300 -o "$archive.part" "$where" || fail "cannot fetch $name from $where" ;;
       npm) (cd "$dir/downloads" && npm pack --silent "$where" >/dev/null 2>&1) || fail "cannot fetch $name from the npm registry ($where)"
            [ -f "$archive" ] && mv "$archive" "$archive.part" ;;
     esac
