@@ -40,7 +40,9 @@ bool PlaceFactory::MayTake(std::string_view characterName, bool machineIngredien
 }
 
 void PlaceFactory::Put(Character* character) {
-  if (!character || !sortSlot) return;
+  // A full carrier stands in the zone for most of its stay: it refuses any item, so the
+  // station's stack is not searched for one.
+  if (!character || !sortSlot || !character->CanTake()) return;
   SortObject* item = sortSlot->EndObject();
   if (!item) return;
   const bool machineIngredients = HoldsMachineIngredients(*item);
