@@ -22,6 +22,8 @@ void PlaceFactory::Describe(engine::Fields& f) {
 
 void PlaceFactory::OnZoneStay(engine::Collider& other) {
   if (!ZoneTimerStep()) return;
+  // An empty output has nothing to hand over: the character is not looked up.
+  if (!sortSlot || sortSlot->ObjectCount() == 0) return;
   if (Character* character = CharacterOn(other)) Put(character);
 }
 
