@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace engine {
 
@@ -36,6 +37,8 @@ constexpr float kRestSpeed = 1e-4f;
 // Two agents nearer than this stand on the same spot: no direction between them to part along.
 constexpr float kSameSpot = 1e-4f;
 
+bool SameBits(const float* a, const float* b) { return std::memcmp(a, b, 3 * sizeof(float)) == 0; }
+
 bool IsZero(const float* v) { return v[0] == 0 && v[1] == 0 && v[2] == 0; }
 
 // Keeps the agent's nearest neighbours, nearest first (equal distances by slot).
@@ -52,6 +55,13 @@ void AddNeighbour(dtCrowdAgent& ag, int slot, float dist2) {
 
 }  // namespace
 
+void ResetCorridor(dtPathCorridor& corridor, std::uint32_t ref, const float* pos) {
+  if (corridor.getPathCount() == 1 && corridor.getFirstPoly() == ref && SameBits(corridor.getPos(), pos) &&
+      SameBits(corridor.getTarget(), pos))
+    return;
+  corridor.reset(ref, pos);
+}
+
 CrowdStep::CrowdStep() = default;
 
 CrowdStep::~CrowdStep() {
@@ -66,7 +76,10 @@ bool CrowdStep::Init(int maxSlots) {
   groundOf_.assign(static_cast<std::size_t>(maxSlots), Ground{});
   work_.clear();
   work_.reserve(static_cast<std::size_t>(maxSlots));
+  order_.clear();
   order_.reserve(static_cast<std::size_t>(maxSlots));
+  orderSlots_.clear();
+  orderSlots_.reserve(static_cast<std::size_t>(maxSlots));
   stats_ = {};
   // A query set up again would keep its old buffers (it does not free them), so a rebuilt crowd
   // gets a fresh one.
@@ -81,6 +94,13 @@ void CrowdStep::Forget(int slot) {
   groundOf_[static_cast<std::size_t>(slot)] = Ground{};
 }
 
+bool CrowdStep::FoundInside(int slot, std::uint32_t ref, std::uint64_t meshVersion, const float* pos) const {
+  if (slot < 0 || static_cast<std::size_t>(slot) >= groundOf_.size()) return false;
+  const Ground& g = groundOf_[static_cast<std::size_t>(slot)];
+  const float at[2] = {pos[0], pos[2]};
+  return g.inside && g.version == meshVersion && g.ref == ref && std::memcmp(at, g.insideAt, sizeof at) == 0;
+}
+
 CrowdStep::Work* CrowdStep::Find(int slot) {
   if (slot < 0 || static_cast<std::size_t>(slot) >= workOfSlot_.size()) return nullptr;
   const int i = workOfSlot_[static_cast<std::size_t>(slot)];
@@ -90,16 +110,30 @@ CrowdStep::Work* CrowdStep::Find(int slot) {
 // Every pair nearer than either one's query range, found by a sweep along x: agents further
 // apart than the widest range in x are never compared.
 void CrowdStep::FindNeighbours() {
-  order_.clear();
   float widest = 0;
-  for (std::size_t i = 0; i < work_.size(); ++i) {
-    dtCrowdAgent& ag = *work_[i].agent;
-    ag.nneis = 0;
-    widest = std::max(widest, ag.params.collisionQueryRange);
-    // Insertion: the crowd is small.
-    SortKey key{ag.npos[0], static_cast<int>(i)};
-    std::size_t at = order_.size();
-    order_.push_back(key);
+  for (const Work& w : work_) {
+    w.agent->nneis = 0;
+    widest = std::max(widest, w.agent->params.collisionQueryRange);
+  }
+  // The same crowd as in the last step keeps its last order to start from, which mostly still
+  // holds. Which of two agents level in x comes first changes nothing found: every pair closer
+  // in x than the widest range is looked at once either way, and an agent keeps its nearest
+  // neighbours by distance and slot whatever order they are offered in.
+  bool same = order_.size() == work_.size() && orderSlots_.size() == work_.size();
+  for (std::size_t i = 0; same && i < work_.size(); ++i) same = orderSlots_[i] == work_[i].slot;
+  if (!same) {
+    order_.clear();
+    orderSlots_.clear();
+    for (std::size_t i = 0; i < work_.size(); ++i) {
+      order_.push_back(SortKey{0, static_cast<int>(i)});
+      orderSlots_.push_back(work_[i].slot);
+    }
+  }
+  for (SortKey& k : order_) k.x = work_[static_cast<std::size_t>(k.index)].agent->npos[0];
+  // Insertion: the crowd is small and mostly in order already.
+  for (std::size_t i = 1; i < order_.size(); ++i) {
+    const SortKey key = order_[i];
+    std::size_t at = i;
     while (at > 0 && order_[at - 1].x > key.x) {
       order_[at] = order_[at - 1];
       at--;
@@ -226,11 +260,14 @@ void CrowdStep::MoveOnSurface(Work& w, dtNavMeshQuery* query, const dtQueryFilte
   // Mostly the agent is still on its polygon: the walk over the surface would end on the point
   // itself, so it only needs the ground's height there.
   if (g.open && dtPointInPolygon(ag.npos, g.verts, g.nverts)) {
+    g.inside = true;
+    g.insideAt[0] = ag.npos[0];
+    g.insideAt[1] = ag.npos[2];
     float h = ag.corridor.getPos()[1];
     if (g.flat) h = g.height;
     else query->getPolyHeight(ref, ag.npos, &h);
     ag.npos[1] = h;
-    ag.corridor.reset(ref, ag.npos);
+    ResetCorridor(ag.corridor, ref, ag.npos);
     return;
   }
   // A failed walk leaves the agent where it stood.

@@ -4,10 +4,15 @@
 
 struct dtCrowdAgent;
 class dtNavMeshQuery;
+class dtPathCorridor;
 class dtQueryFilter;
 class dtObstacleAvoidanceQuery;
 
 namespace engine {
+
+// The corridor's reset to a single polygon at `pos`, skipped when the corridor already holds
+// exactly that: an agent's corridor is set to where it stands several times a frame.
+void ResetCorridor(dtPathCorridor& corridor, std::uint32_t ref, const float* pos);
 
 // What one step of the crowd did, for tests and benchmarks.
 struct CrowdStepStats {
@@ -46,6 +51,9 @@ class CrowdStep {
   void Run(const std::vector<Member>& members, float dt, dtNavMeshQuery* query, const dtQueryFilter* filter,
            std::uint64_t meshVersion);
   const CrowdStepStats& stats() const { return stats_; }
+  // Whether the last step found `pos` (across the ground, to the bit) inside polygon `ref` of
+  // the mesh of `meshVersion`, where it left the agent in that slot.
+  bool FoundInside(int slot, std::uint32_t ref, std::uint64_t meshVersion, const float* pos) const;
 
  private:
   struct Work {
@@ -63,6 +71,9 @@ class CrowdStep {
     bool open = false;  // a ground polygon the filter lets the agent walk
     bool flat = false;  // every point of it has the same height
     float height = 0;
+    // The last point the agent was found inside the polygon at (its x and z).
+    bool inside = false;
+    float insideAt[2] = {};
     int nverts = 0;
     float verts[kMaxPolyVerts * 3] = {};
   };
@@ -79,6 +90,7 @@ class CrowdStep {
   dtObstacleAvoidanceQuery* avoidance_ = nullptr;
   std::vector<Work> work_;
   std::vector<SortKey> order_;           // work_ sorted along x, for the neighbour sweep
+  std::vector<int> orderSlots_;          // the slot of each entry of work_ when order_ was made
   std::vector<int> workOfSlot_;          // crowd slot -> index in work_ this step, or -1
   std::vector<std::uint64_t> wallsOf_;   // crowd slot -> mesh version its wall outline was taken on
   std::vector<Ground> groundOf_;         // crowd slot -> the polygon it stood on

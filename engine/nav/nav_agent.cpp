@@ -54,6 +54,7 @@ const std::vector<Vec3>& NavAgent::PathCorners() const {
     corners_.clear();
     cornersLength_ = 0;
     cornersStamp_ = ~0ull;
+    standingKnown_ = false;
   }
   return corners_;
 }

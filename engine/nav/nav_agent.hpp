@@ -5,6 +5,8 @@
 #include "engine/nav/nav_mesh.hpp"
 #include "engine/scene/component.hpp"
 
+struct dtCrowdAgent;
+
 namespace engine {
 
 class NavWorld;
@@ -92,6 +94,9 @@ class NavAgent : public Component {
 
   NavWorld* world_ = nullptr;  // set while enabled; the world outlives every scene component
   int crowdIndex_ = -1;
+  // Its record in the crowd, found once when it joins: the crowd's records never move, and the
+  // agent is asked for it many times a frame.
+  dtCrowdAgent* crowdAgent_ = nullptr;
   Phase phase_ = Phase::Idle;
   Phase phaseBeforeRequest_ = Phase::Idle;
   bool walking_ = false;  // follows a path (while a new one is pending, the old one)
@@ -120,17 +125,23 @@ class NavAgent : public Component {
   float steerAge_ = 0;
   bool steerStale_ = true;
   float toEnd_ = 3.4e38f;  // distance to the end of the path once it is among those corners
-  // The last facing the agent turned from, and its heading in degrees.
-  Vec3 facingSeen_{0};
+  // The last rotation the agent turned from, its forward direction and its heading in degrees.
+  bool facingKnown_ = false, facingYawKnown_ = false;
+  Quat facingSeen_{1, 0, 0, 0};
+  Vec3 facingDir_{0};
   float facingYaw_ = 0;
   // Last parameters given to the crowd.
   float appliedSpeed_ = -1, appliedAccel_ = -1, appliedRadius_ = -1, appliedHeight_ = -1;
   unsigned char appliedFlags_ = 0;
+  float appliedFrom_[4] = {};  // radius, height, speed and acceleration they were worked out from
   // Corners of the whole path, cached until anything moves or the mesh changes.
   mutable std::vector<Vec3> corners_;
   mutable float cornersLength_ = 0;
   mutable std::uint64_t cornersStamp_ = ~0ull;
   mutable bool cornersFailed_ = false;  // the path's corners could not be found
+  // What the corners were last laid out from while the agent stood.
+  mutable bool standingKnown_ = false, standingBack_ = false;
+  mutable Vec3 standingPos_{0}, standingEnd_{0};
   mutable float atLeast_ = 0;  // remainingDistanceAtLeast(), kept as long as the corners would be
   mutable std::uint64_t atLeastStamp_ = ~0ull;
 };

@@ -691,6 +691,17 @@ bool NavMesh::Clamped(NavPathMemo::Clamp& c, std::uint32_t poly, const float* fr
   return c.ok;
 }
 
+void NavMesh::NoteStartInside(NavPathMemo& memo, std::uint32_t poly, const float* pos) const {
+  if (!dtVisfinite(pos)) return;
+  Refresh(memo);
+  NavPathMemo::Clamp& c = memo.start;
+  c.known = true;
+  c.ok = true;
+  c.poly = poly;
+  dtVcopy(c.from, pos);
+  dtVcopy(c.at, pos);
+}
+
 const NavPathMemo::Portal& NavMesh::PortalOf(NavPathMemo& memo, const std::uint32_t* polys, int i) const {
   NavPathMemo::Portal& p = memo.portals[static_cast<std::size_t>(i)];
   if (!p.known || p.from != polys[i] || p.to != polys[i + 1]) {

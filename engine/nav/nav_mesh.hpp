@@ -148,6 +148,9 @@ class NavMesh {
                         NavPathMemo* memo = nullptr) const;
   bool StraightPathEnds(const Vec3& from, const Vec3& to, const std::uint32_t* polys, int count, Vec3& start,
                         Vec3& end, NavPathMemo* memo = nullptr) const;
+  // Tells the memo that `pos` lies inside polygon `poly` (by the test the straight path's start
+  // is put onto its first polygon with), so a path starting there needs no look at the polygon.
+  void NoteStartInside(NavPathMemo& memo, std::uint32_t poly, const float* pos) const;
   bool IsPassable(std::uint32_t ref) const;
   const NavTriangulation& Triangulation() const;
 

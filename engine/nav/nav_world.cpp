@@ -50,6 +50,22 @@ constexpr int kMaxAgentPath = 512;  // polygons
 static_assert(sizeof(dtPolyRef) == sizeof(std::uint32_t), "polygon refs are 32-bit");
 // Speeds below this do not turn the object.
 constexpr float kTurnMinSpeed = 0.1f;
+// A facing within this of the heading wanted is not turned.
+constexpr float kTurnedDegrees = 0.01f;
+
+// Whether the headings of the two ground directions are surely less than kTurnedDegrees apart
+// as Turn works them out. The float headings (atan2f in degrees, then their difference) are off
+// the exact angle by about 1e-4 degrees at most, so an exact angle under nine tenths of the
+// limit cannot come out at or above it. In double, the products of floats are exact and the
+// rest is far finer than that. Directions that are not finite are never sure.
+bool SurelyAligned(const Vec2& a, const Vec2& b) {
+  constexpr double kSure = 0.9 * kTurnedDegrees * 3.14159265358979323846 / 180.0;  // radians
+  const double ax = a.x, ay = a.y, bx = b.x, by = b.y;
+  const double dot = ax * bx + ay * by;
+  const double cross = ax * by - ay * bx;
+  // sin of the angle = cross / (|a| |b|), and sin x < x, so this bounds the angle itself.
+  return dot > 0 && cross * cross < kSure * kSure * ((ax * ax + ay * ay) * (bx * bx + by * by));
+}
 
 Vec3 ToVec(const float* p) { return Vec3(p[0], p[1], p[2]); }
 
@@ -146,6 +162,7 @@ void NavWorld::TearDown() {
   for (auto& r : agents_)
     if (NavAgent* a = r.Get()) {
       a->crowdIndex_ = -1;
+      a->crowdAgent_ = nullptr;
       ClearPathState(*a);
     }
   if (crowd_) dtFreeCrowd(crowd_);
@@ -417,8 +434,7 @@ const NavTriangulation& NavWorld::Triangulation() {
 // ---- agents ----------------------------------------------------------------------------------
 
 dtCrowdAgent* NavWorld::CrowdAgent(const NavAgent& a) const {
-  if (!crowd_ || a.crowdIndex_ < 0) return nullptr;
-  dtCrowdAgent* ag = crowd_->getEditableAgent(a.crowdIndex_);
+  dtCrowdAgent* ag = a.crowdAgent_;
   return ag && ag->active ? ag : nullptr;
 }
 
@@ -471,37 +487,67 @@ void NavWorld::ShortcutPath(AgentPath& p, const float* next, float range) const 
   if (nres > 1 && t > 0.99f) p.count = dtMergeCorridorStartShortcut(p.polys.data(), p.count, kMaxAgentPath, res, nres);
 }
 
-void NavWorld::FillParams(const NavAgent& a, dtCrowdAgentParams& p) const {
+NavWorld::Limits NavWorld::LimitsOf(const NavAgent& a) const {
   auto sane = [](float v, float lo, float hi, float def) { return std::isfinite(v) ? std::clamp(v, lo, hi) : def; };
-  p = dtCrowdAgentParams{};
-  p.radius = sane(a.radius, 0.05f, maxAgentRadius_, 0.5f);
-  p.height = sane(a.height, 0.1f, 20.0f, 2.0f);
-  p.maxSpeed = sane(a.speed, 0.0f, 1000.0f, 0.0f);
-  p.maxAcceleration = sane(a.acceleration, 0.0f, 10000.0f, 8.0f);
-  p.collisionQueryRange = p.radius * 6.0f;
-  p.pathOptimizationRange = p.radius * 30.0f;
+  Limits l;
+  l.radius = sane(a.radius, 0.05f, maxAgentRadius_, 0.5f);
+  l.height = sane(a.height, 0.1f, 20.0f, 2.0f);
+  l.maxSpeed = sane(a.speed, 0.0f, 1000.0f, 0.0f);
+  l.maxAcceleration = sane(a.acceleration, 0.0f, 10000.0f, 8.0f);
+  l.updateFlags = UpdateFlags(a, l.maxSpeed, l.radius);
+  return l;
+}
+
+unsigned char NavWorld::UpdateFlags(const NavAgent& a, float maxSpeed, float radius) {
   // The crowd only turns wanted velocities into motion (avoidance, acceleration, collisions);
   // paths are followed here. Near the end of its path an agent heads straight for it, since
   // avoidance would hold it off the walls that the end lies against; one that stands or may not
   // move has nothing to avoid.
-  bool avoid = a.walking_ && !a.isStopped && p.maxSpeed > 0 && a.toEnd_ >= std::max(kFinalApproach, 4 * p.radius);
-  p.updateFlags = avoid ? DT_CROWD_OBSTACLE_AVOIDANCE : 0;
-  p.obstacleAvoidanceType = 0;
-  p.queryFilterType = 0;
+  bool avoid = a.walking_ && !a.isStopped && maxSpeed > 0 && a.toEnd_ >= std::max(kFinalApproach, 4 * radius);
+  return avoid ? DT_CROWD_OBSTACLE_AVOIDANCE : 0;
 }
 
-void NavWorld::ApplyParams(NavAgent& a) {
-  dtCrowdAgentParams p;
-  FillParams(a, p);
-  if (p.maxSpeed == a.appliedSpeed_ && p.maxAcceleration == a.appliedAccel_ && p.radius == a.appliedRadius_ &&
-      p.height == a.appliedHeight_ && p.updateFlags == a.appliedFlags_)
-    return;
-  crowd_->updateAgentParameters(a.crowdIndex_, &p);
+void NavWorld::KeepApplied(NavAgent& a, const dtCrowdAgentParams& p) {
   a.appliedSpeed_ = p.maxSpeed;
   a.appliedAccel_ = p.maxAcceleration;
   a.appliedRadius_ = p.radius;
   a.appliedHeight_ = p.height;
   a.appliedFlags_ = p.updateFlags;
+  const float from[4] = {a.radius, a.height, a.speed, a.acceleration};
+  std::memcpy(a.appliedFrom_, from, sizeof from);
+}
+
+void NavWorld::FillParams(const NavAgent& a, dtCrowdAgentParams& p) const {
+  const Limits l = LimitsOf(a);
+  p = dtCrowdAgentParams{};
+  p.radius = l.radius;
+  p.height = l.height;
+  p.maxSpeed = l.maxSpeed;
+  p.maxAcceleration = l.maxAcceleration;
+  p.collisionQueryRange = p.radius * 6.0f;
+  p.pathOptimizationRange = p.radius * 30.0f;
+  p.updateFlags = l.updateFlags;
+  p.obstacleAvoidanceType = 0;
+  p.queryFilterType = 0;
+}
+
+void NavWorld::ApplyParams(NavAgent& a) {
+  // The same fields give the same limits; then only whether it avoids others can have changed.
+  const float from[4] = {a.radius, a.height, a.speed, a.acceleration};
+  if (std::memcmp(from, a.appliedFrom_, sizeof from) == 0) {
+    if (UpdateFlags(a, a.appliedSpeed_, a.appliedRadius_) == a.appliedFlags_) return;
+  } else {
+    const Limits l = LimitsOf(a);
+    if (l.maxSpeed == a.appliedSpeed_ && l.maxAcceleration == a.appliedAccel_ && l.radius == a.appliedRadius_ &&
+        l.height == a.appliedHeight_ && l.updateFlags == a.appliedFlags_) {
+      std::memcpy(a.appliedFrom_, from, sizeof from);
+      return;
+    }
+  }
+  dtCrowdAgentParams p;
+  FillParams(a, p);
+  crowd_->updateAgentParameters(a.crowdIndex_, &p);
+  KeepApplied(a, p);
 }
 
 void NavWorld::WarnOffMesh(NavAgent& a, const char* what) {
@@ -571,13 +617,10 @@ bool NavWorld::JoinCrowd(NavAgent& a, const Vec3& position) {
     return false;
   }
   a.crowdIndex_ = idx;
+  a.crowdAgent_ = crowd_->getEditableAgent(idx);
   byIndex_[static_cast<std::size_t>(idx)] = &a;
   ResetPath(paths_[static_cast<std::size_t>(idx)], ref, nearest);
-  a.appliedSpeed_ = p.maxSpeed;
-  a.appliedAccel_ = p.maxAcceleration;
-  a.appliedRadius_ = p.radius;
-  a.appliedHeight_ = p.height;
-  a.appliedFlags_ = p.updateFlags;
+  KeepApplied(a, p);
   a.warnedOffMesh_ = false;
   PlaceObject(a, nearest);
   stamp_++;
@@ -591,6 +634,7 @@ void NavWorld::LeaveCrowd(NavAgent& a) {
     step_.Forget(a.crowdIndex_);
   }
   a.crowdIndex_ = -1;
+  a.crowdAgent_ = nullptr;
   a.walking_ = false;
   stamp_++;
 }
@@ -763,11 +807,28 @@ bool NavWorld::AgentPending(const NavAgent& a) const { return CrowdAgent(a) && a
 void NavWorld::AgentCorners(const NavAgent& a) const {
   if (a.cornersStamp_ == stamp_) return;
   a.cornersStamp_ = stamp_;
+  using Phase = NavAgent::Phase;
+  const dtCrowdAgent* ag = CrowdAgent(a);
+  if (ag && !a.walking_) {
+    // A standing agent's corners follow from where it stands and, when it shows the way back to
+    // the end it reached, where that end is; mostly neither changed since they were laid out.
+    const Vec3 pos = ToVec(ag->npos);
+    const Phase shown = a.phase_ == Phase::Pending ? a.phaseBeforeRequest_ : a.phase_;
+    const bool back = shown == Phase::Arrived && !a.arrivedInPlace_;
+    auto same = [](const Vec3& x, const Vec3& y) { return std::memcmp(&x, &y, sizeof x) == 0; };
+    if (a.standingKnown_ && a.standingBack_ == back && same(pos, a.standingPos_) && (!back || same(a.arrivalEnd_, a.standingEnd_)))
+      return;
+    a.standingKnown_ = true;
+    a.standingBack_ = back;
+    a.standingPos_ = pos;
+    a.standingEnd_ = a.arrivalEnd_;
+  } else {
+    a.standingKnown_ = false;
+  }
   std::vector<Vec3>& out = a.corners_;
   out.clear();
   a.cornersFailed_ = false;
-  if (const dtCrowdAgent* ag = CrowdAgent(a)) {
-    using Phase = NavAgent::Phase;
+  if (ag) {
     Vec3 pos = ToVec(ag->npos);
     Phase shown = a.phase_ == Phase::Pending ? a.phaseBeforeRequest_ : a.phase_;
     if (a.walking_) {
@@ -985,19 +1046,27 @@ void NavWorld::Turn(NavAgent& a, const dtCrowdAgent& ag, float dt) {
   Vec2 v(ag.vel[0], ag.vel[2]);
   if (!(glm::length(v) > kTurnMinSpeed)) return;
   Transform* t = a.transform();
-  float want = std::atan2(v.x, v.y) * kRad2Deg;
-  const Vec3 f = t->forward();
-  float current = want;
-  if (std::fabs(f.x) + std::fabs(f.z) > 1e-6f) {
-    // Mostly the facing is the one of the last frame.
-    if (std::memcmp(&f, &a.facingSeen_, sizeof f) != 0) {
-      a.facingSeen_ = f;
-      a.facingYaw_ = std::atan2(f.x, f.z) * kRad2Deg;
-    }
-    current = a.facingYaw_;
+  // Mostly the facing is the one of the last frame: its direction and heading are kept.
+  const Quat rotation = t->rotation();
+  if (!a.facingKnown_ || std::memcmp(&rotation, &a.facingSeen_, sizeof rotation) != 0) {
+    a.facingKnown_ = true;
+    a.facingSeen_ = rotation;
+    a.facingDir_ = rotation * Vec3(0, 0, 1);  // as Transform::forward() has it
+    a.facingYawKnown_ = false;
   }
+  const Vec3 f = a.facingDir_;
+  // A facing with no heading is taken to be the wanted one.
+  if (!(std::fabs(f.x) + std::fabs(f.z) > 1e-6f)) return;
+  // Mostly a walker already faces its way: no headings need working out then.
+  if (SurelyAligned(v, Vec2(f.x, f.z))) return;
+  float want = std::atan2(v.x, v.y) * kRad2Deg;
+  if (!a.facingYawKnown_) {
+    a.facingYawKnown_ = true;
+    a.facingYaw_ = std::atan2(f.x, f.z) * kRad2Deg;
+  }
+  float current = a.facingYaw_;
   float delta = std::remainder(want - current, 360.0f);
-  if (std::fabs(delta) < 0.01f) return;
+  if (std::fabs(delta) < kTurnedDegrees) return;
   float step = std::min(a.angularSpeed, 1e6f) * dt;
   float yaw = std::fabs(delta) <= step ? want : current + (delta > 0 ? step : -step);
   t->SetRotation(QuatAngleAxis(yaw, Vec3(0, 1, 0)));
@@ -1013,7 +1082,7 @@ void NavWorld::AfterUpdate(NavAgent& a, float dt) {
     return;
   }
   // The crowd's own corridor only needs to know where the agent stands.
-  ag->corridor.reset(ag->corridor.getFirstPoly(), ag->npos);
+  ResetCorridor(ag->corridor, ag->corridor.getFirstPoly(), ag->npos);
   PlaceObject(a, ToVec(ag->npos));
   Turn(a, *ag, dt);
   // Shoved away from the end it had reached (by a more important walker, say): it still reports
@@ -1022,11 +1091,16 @@ void NavWorld::AfterUpdate(NavAgent& a, float dt) {
       glm::distance(ToVec(ag->npos), a.arrivalEnd_) > std::max(a.stoppingDistance, kBlockedReach))
     Request(a);
   if (!a.walking_) return;
-  if (!FollowPath(PathOf(a), ToVec(ag->npos), ag->corridor.getFirstPoly())) {
+  AgentPath& path = PathOf(a);
+  if (!FollowPath(path, ToVec(ag->npos), ag->corridor.getFirstPoly())) {
     Halt(a, true);
     Request(a);  // it was pushed where its path does not lead: plan again from there
     return;
   }
+  // The crowd's step mostly found the agent inside its polygon already: the questions about its
+  // path this frame start from there without looking at the polygon again.
+  if (step_.FoundInside(a.crowdIndex_, path.polys[0], mesh_.version(), ag->npos))
+    mesh_.NoteStartInside(path.memo, path.polys[0], ag->npos);
   if (a.phase_ != NavAgent::Phase::Moving) return;
 
   float d = DistanceToEnd(a, ag->npos);
@@ -1169,6 +1243,8 @@ void NavWorld::Tick(Scene&, float dt) {
     nextToPlan_ = i + 1;
   }
   holds_.clear();
+  crowdNow_.clear();
+  // Steering never takes an agent out of the crowd, so the crowd the step finds is known here.
   for (auto& r : agents_) {
     NavAgent* a = r.Get();
     dtCrowdAgent* ag = a ? CrowdAgent(*a) : nullptr;
@@ -1176,11 +1252,8 @@ void NavWorld::Tick(Scene&, float dt) {
     if (a->walking_) Steer(*a, dt);
     ApplyParams(*a);
     if (!Walker(*a)) holds_.push_back({a, ToVec(ag->npos)});
+    crowdNow_.push_back({a->crowdIndex_, ag});
   }
-  crowdNow_.clear();
-  for (auto& r : agents_)
-    if (const NavAgent* a = r.Get())
-      if (dtCrowdAgent* ag = CrowdAgent(*a)) crowdNow_.push_back({a->crowdIndex_, ag});
   step_.Run(crowdNow_, dt, mesh_.query(), mesh_.filter(), mesh_.version());
   KeepStandingAgents();
   stamp_++;

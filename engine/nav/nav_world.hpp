@@ -109,6 +109,14 @@ class NavWorld {
   // Moves the start of the path to where the crowd put the agent (standing on `ref`).
   bool FollowPath(AgentPath& p, const Vec3& pos, std::uint32_t ref) const;
   void ShortcutPath(AgentPath& p, const float* next, float range) const;
+  // What the crowd is told of an agent; the rest of its parameters follow from these.
+  struct Limits {
+    float radius, height, maxSpeed, maxAcceleration;
+    unsigned char updateFlags;
+  };
+  Limits LimitsOf(const NavAgent& a) const;
+  static unsigned char UpdateFlags(const NavAgent& a, float maxSpeed, float radius);
+  static void KeepApplied(NavAgent& a, const dtCrowdAgentParams& p);
   void FillParams(const NavAgent& a, dtCrowdAgentParams& p) const;
   void ApplyParams(NavAgent& a);
   bool JoinCrowd(NavAgent& a, const Vec3& position);

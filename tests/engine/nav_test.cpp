@@ -1,7 +1,10 @@
+#include <DetourCommon.h>
+#include <DetourCrowd.h>
 #include <DetourNavMeshQuery.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -298,6 +301,61 @@ TEST_F(NavTest, AgentTurnsTowardsItsMotionAtItsAngularSpeed) {
   EXPECT_NEAR(a->transform()->eulerAngles().y, 90.0f, 1.0f);
 }
 
+// Whether a walker turns is decided on its headings as floats (atan2 in degrees): a facing less
+// than a hundredth of a degree off stays as it is, to the bit, and one a little more off turns,
+// whichever side of its way it is off and however close to the limit.
+TEST_F(NavTest, AWalkerTurnsOnlyWhenItsFacingIsAHundredthOfADegreeOff) {
+  Floor();
+  Build();
+  NavAgent* a = Agent(Vec3(-8, 0, -6));
+  a->angularSpeed = 360;
+  a->SetDestination(Vec3(8, 0, 6));
+  app.RunFrames(30);
+  auto heading = [](float x, float z) { return std::atan2(x, z) * kRad2Deg; };
+  const float offsets[] = {0.0f, 0.002f, -0.002f, 0.0085f, -0.0085f, 0.0095f, -0.0095f, 0.0099f, 0.0101f,
+                           -0.0101f, 0.0105f, -0.0105f, 0.012f, 0.5f, -3.0f};
+  int turned = 0, kept = 0;
+  for (float off : offsets) {
+    SCOPED_TRACE(off);
+    const Vec3 v = a->velocity();
+    ASSERT_GT(glm::length(Vec2(v.x, v.z)), 1.0f);
+    a->transform()->SetRotation(QuatAngleAxis(heading(v.x, v.z) + off, Vec3(0, 1, 0)));
+    const Quat facing = a->transform()->rotation();
+    const Vec3 f = a->transform()->forward();
+    app.Frame();
+    const Vec3 now = a->velocity();
+    const bool wantsTurn = std::fabs(std::remainder(heading(now.x, now.z) - heading(f.x, f.z), 360.0f)) >= 0.01f;
+    const Quat after = a->transform()->rotation();
+    EXPECT_EQ(std::memcmp(&after, &facing, sizeof after) != 0, wantsTurn);
+    (wantsTurn ? turned : kept)++;
+  }
+  // The cases lie on both sides of the limit.
+  EXPECT_GE(turned, 4);
+  EXPECT_GE(kept, 4);
+}
+
+// Fields written while the agent walks reach the crowd at the next frame, also when a field goes
+// back to a value it had.
+TEST_F(NavTest, SpeedAndAccelerationWrittenMidWalkTakeEffect) {
+  Floor();
+  Build();
+  NavAgent* a = Agent(Vec3(-9, 0, -9));
+  a->SetDestination(Vec3(9, 0, 9));
+  app.RunFrames(60);
+  auto flatSpeed = [&] { return glm::length(Vec2(a->velocity().x, a->velocity().z)); };
+  EXPECT_NEAR(flatSpeed(), 3.5f, 0.05f);
+  a->speed = 1.0f;
+  app.RunFrames(60);
+  EXPECT_NEAR(flatSpeed(), 1.0f, 0.05f);
+  a->speed = 3.5f;
+  a->acceleration = 0.6f;  // a tenth of a unit per second in a sixth of a second
+  app.RunFrames(10);
+  EXPECT_NEAR(flatSpeed(), 1.1f, 0.02f);
+  a->acceleration = 8.0f;
+  app.RunFrames(30);
+  EXPECT_NEAR(flatSpeed(), 3.5f, 0.05f);
+}
+
 TEST_F(NavTest, DestinationOffTheMeshGivesAPartialPathToTheNearestPoint) {
   Floor();
   Build();
@@ -546,6 +604,69 @@ TEST_F(NavTest, ALoneStandingAgentCostsTheStepNothingAndStaysBitStill) {
   const Vec3 after = a->transform()->position();
   EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
   EXPECT_EQ(a->velocity(), Vec3(0));
+}
+
+// Every agent's neighbours are the nearest others within its query range on its own floor,
+// nearest first and level ones by slot, as a look at every pair finds them: also while agents
+// pass one another along x, stand level in x, or the crowd changes between steps.
+TEST_F(NavTest, CrowdNeighboursAreTheNearestInRangeWhateverTheOrderAlongX) {
+  Floor();
+  Build();
+  CrowdStep step;
+  ASSERT_TRUE(step.Init(16));
+  constexpr int kAgents = 11;
+  std::vector<dtCrowdAgent> agents(kAgents);
+  for (dtCrowdAgent& ag : agents) {
+    ag.active = true;
+    ag.state = DT_CROWDAGENT_STATE_WALKING;
+    ag.targetState = DT_CROWDAGENT_TARGET_NONE;
+    ag.params = dtCrowdAgentParams{};
+    ag.params.radius = 0.5f;
+    ag.params.height = 2.0f;
+    ag.params.collisionQueryRange = 3.0f;
+    dtVset(ag.vel, 0, 0, 0);
+    dtVset(ag.dvel, 0, 0, 0);
+  }
+  // Two rows 1.5 apart passing each other a quarter unit per step, spaced so that nobody
+  // overlaps (nobody is pushed), level in x every few steps; the last agent stands a floor up.
+  auto place = [&](int t) {
+    for (int i = 0; i < 5; ++i) {
+      dtVset(agents[i].npos, -5.0f + 1.25f * static_cast<float>(i) + 0.25f * static_cast<float>(t), 0, 0);
+      dtVset(agents[5 + i].npos, 4.0f - 1.25f * static_cast<float>(i) - 0.25f * static_cast<float>(t), 0, 1.5f);
+    }
+    dtVset(agents[10].npos, 0, 5, 0.75f);
+  };
+  auto slotOf = [](int i) { return 15 - i; };
+  for (int t = 0; t < 24; ++t) {
+    SCOPED_TRACE(t);
+    place(t);
+    // One agent leaves for a few steps, and the crowd comes back in another order.
+    std::vector<int> in;
+    for (int i = 0; i < kAgents; ++i)
+      if (!(t >= 6 && t < 9 && i == 3)) in.push_back(i);
+    if (t >= 9 && t < 12) std::reverse(in.begin(), in.end());
+    std::vector<CrowdStep::Member> members;
+    for (int i : in) members.push_back({slotOf(i), &agents[static_cast<std::size_t>(i)]});
+    step.Run(members, 1.0f / 60, nav.mesh().query(), nav.mesh().filter(), nav.mesh().version());
+    ASSERT_EQ(step.stats().moved, 0);
+    for (int i : in) {
+      const dtCrowdAgent& a = agents[static_cast<std::size_t>(i)];
+      std::vector<std::pair<float, int>> want;
+      for (int j : in) {
+        const dtCrowdAgent& b = agents[static_cast<std::size_t>(j)];
+        if (j == i || std::fabs(a.npos[1] - b.npos[1]) >= 2.0f) continue;
+        const float d2 = dtVdist2DSqr(a.npos, b.npos);
+        if (d2 < 9.0f) want.push_back({d2, slotOf(j)});
+      }
+      std::sort(want.begin(), want.end());
+      want.resize(std::min<std::size_t>(want.size(), DT_CROWDAGENT_MAX_NEIGHBOURS));
+      ASSERT_EQ(a.nneis, static_cast<int>(want.size())) << "agent " << i;
+      for (int k = 0; k < a.nneis; ++k) {
+        EXPECT_EQ(a.neis[k].idx, want[static_cast<std::size_t>(k)].second) << "agent " << i << ", neighbour " << k;
+        EXPECT_EQ(a.neis[k].dist, std::sqrt(want[static_cast<std::size_t>(k)].first)) << "agent " << i;
+      }
+    }
+  }
 }
 
 TEST_F(NavTest, WalkersCrossingAtRightAnglesAvoidEachOther) {
