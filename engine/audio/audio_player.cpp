@@ -81,6 +81,8 @@ void AudioPlayer::Stop() {
   oneShots_.clear();
 }
 
+bool AudioPlayer::audible() const { return !mute && !Audio().muted(); }
+
 bool AudioPlayer::isPlaying() const { return voice_ && Audio().IsPlaying(voice_); }
 
 double AudioPlayer::time() const { return voice_ ? Audio().Time(voice_) : 0.0; }

@@ -32,6 +32,9 @@ class AudioPlayer : public Component {
   // An extra voice at volume x volumeScale that never loops and overlaps whatever plays.
   void PlayOneShot(const std::shared_ptr<SoundClip>& oneShotClip, float volumeScale = 1.0f);
   bool isPlaying() const;
+  // Whether what this player starts now could be heard: false while it is muted or the whole
+  // app's audio is, so callers may skip setting up sounds nobody hears.
+  bool audible() const;
   // Seconds into the main voice's clip; 0 when it is not playing.
   double time() const;
   // Field writes are picked up at late frame; these apply at once.

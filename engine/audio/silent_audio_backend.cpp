@@ -52,7 +52,11 @@ void SilentAudioBackend::Tick(double dt) {
     v.time += dt;
     if (v.desc.loop) {
       // An empty looping clip has nothing to repeat; it stays "playing" at time 0 until stopped.
-      v.time = len > 0 ? std::fmod(v.time, len) : 0.0;
+      // Below the length the remainder is the time itself; the division is left for the wrap.
+      if (!(len > 0))
+        v.time = 0.0;
+      else if (v.time >= len)
+        v.time = std::fmod(v.time, len);
       ++it;
     } else if (v.time >= len - kEndSlack) {
       it = voices_.erase(it);

@@ -23,7 +23,8 @@ bool PathDistanceWithin(const engine::NavAgent& a, float limit, bool inclusive, 
     return false;
   }
   // The length the agent keeps for its corners is the same sum of legs, taken in the same order.
-  if (a.pathPending() || a.pathStatus() == engine::NavPathStatus::Invalid || a.PathCorners().empty()) return false;
+  // A path that reads valid has at least the agent's own corner, so its corners need no look.
+  if (a.pathPending() || a.pathStatus() == engine::NavPathStatus::Invalid) return false;
   const float d = a.remainingDistance();
   return inclusive ? d <= limit : d < limit;
 }

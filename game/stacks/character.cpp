@@ -90,11 +90,13 @@ void Character::OnFrame() {
 }
 
 bool Character::AddObject(SortObject* item) {
-  if (!item || !sortSlot || IsObjectMax()) return false;
+  if (!item || !CanTake()) return false;
   sortSlot->AddObject(item);
   if (ParkContext* park = ParkContext::Of(*this)) park->PlayGetObject(transform()->position());
   return true;
 }
+
+bool Character::CanTake() const { return sortSlot && !IsObjectMax(); }
 
 bool Character::IsObjectMax() const { return sortSlot && sortSlot->ObjectCount() >= objectCountMax; }
 

@@ -47,6 +47,8 @@ class Character final : public engine::Component {
   // nothing changes).
   bool AddObject(SortObject* item);
   bool IsObjectMax() const;
+  // Whether AddObject would take an item now (a carried stack that is not full).
+  bool CanTake() const;
   // The catalogue entry looked up at first activation; null when the catalogue has none.
   const park::CharacterData* CharacterData() const;
 

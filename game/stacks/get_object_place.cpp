@@ -19,6 +19,8 @@ void GetObjectPlace::Describe(engine::Fields& f) {
 
 void GetObjectPlace::OnZoneStay(engine::Collider& other) {
   if (!ZoneTimerStep()) return;
+  // A full intake takes nothing, whoever stands in it: the character is not looked up.
+  if (!sortSlot || IsMax()) return;
   if (Character* character = CharacterOn(other)) Get(character->sortSlot.Get());
 }
 

@@ -23,7 +23,8 @@ class GetObjectPlace : public engine::Component, public ZoneTimer {
 
   // The station's stack holds at least slotMax items.
   bool IsMax() const;
-  // One hand-over from the character's stack.
+  // One hand-over from the character's stack; nothing while the station's stack is full (the
+  // zone does not call it then).
   virtual void Get(SortSlot* stack);
 };
 

@@ -22,6 +22,8 @@ void PlaceFactory::Describe(engine::Fields& f) {
 
 void PlaceFactory::OnZoneStay(engine::Collider& other) {
   if (!ZoneTimerStep()) return;
+  // An empty output has nothing to hand over: the character is not looked up.
+  if (!sortSlot || sortSlot->ObjectCount() == 0) return;
   if (Character* character = CharacterOn(other)) Put(character);
 }
 
@@ -40,7 +42,9 @@ bool PlaceFactory::MayTake(std::string_view characterName, bool machineIngredien
 }
 
 void PlaceFactory::Put(Character* character) {
-  if (!character || !sortSlot) return;
+  // A full carrier stands in the zone for most of its stay: it refuses any item, so the
+  // station's stack is not searched for one.
+  if (!character || !sortSlot || !character->CanTake()) return;
   SortObject* item = sortSlot->EndObject();
   if (!item) return;
   const bool machineIngredients = HoldsMachineIngredients(*item);

@@ -99,6 +99,8 @@ void SoundController::PlaySfx3D(const std::shared_ptr<engine::SoundClip>& audio,
     engine::Log::Warning("SoundController.PlaySfx3D: no clip");
     return;
   }
+  // A copy would only inherit the silence: an away run fires thousands of these.
+  if (!player->audible()) return;
   engine::Scene* s = player->scene();
   if (!s) return;
   engine::SceneObject* copy = s->Instantiate(*player->sceneObject(), point, engine::QuatIdentity());

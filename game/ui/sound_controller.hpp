@@ -36,7 +36,8 @@ class SoundController : public SingletonBind<SoundController> {
 
   // One overlapping play on the effects player.
   void PlaySFXClip(const std::shared_ptr<engine::SoundClip>& audio, float vol);
-  // A copy of the effects player's object at `point` plays the clip and is destroyed after it.
+  // A copy of the effects player's object at `point` plays the clip and is destroyed after it;
+  // nothing is made while the effects player or the whole app is muted.
   void PlaySfx3D(const std::shared_ptr<engine::SoundClip>& audio, const engine::Vec3& point, float vol);
   // Makes `audio` the music and starts it; `vol` is not applied (SetMusicVolume is).
   void PlayMusicClip(const std::shared_ptr<engine::SoundClip>& audio, float vol);

@@ -161,16 +161,33 @@ TEST_F(SoundTest, PositionedEffectsPlayOnACopyThatObeysTheEffectsSwitchAndGoesAw
   app.RunFrames(15);  // the clip lasts 0.2 s
   EXPECT_EQ(scene.Find("Sfx(Clone)"), nullptr);
 
+  // Unheard, a positioned effect makes neither a voice nor a copy; a plain one-shot still plays
+  // silently on the effects player.
   park::SoundController::SetSfxEnable(false);
+  Backend().ClearPlays();
   park::SoundManager::Instance()->PlayUpgrade(Vec3(1, 0, 0));
-  ASSERT_NE(LastPlay(), nullptr);
-  EXPECT_EQ(LastPlay()->clipName, "upgrade");
-  EXPECT_EQ(LastPlay()->volume, 0.0f);
+  EXPECT_EQ(LastPlay(), nullptr);
+  EXPECT_EQ(scene.Find("Sfx(Clone)"), nullptr);
 
   park::SoundManager::Instance()->PlaySoundButtonClick();
+  ASSERT_NE(LastPlay(), nullptr);
   EXPECT_EQ(LastPlay()->clipName, "buttonClick");
   EXPECT_EQ(LastPlay()->volume, 0.0f);
   EXPECT_FALSE(LastPlay()->spatial);
+
+  park::SoundController::SetSfxEnable(true);
+  app.audio().SetMuted(true);
+  Backend().ClearPlays();
+  park::SoundManager::Instance()->PlayGetMoneySound(Vec3(1, 0, 0));
+  EXPECT_EQ(LastPlay(), nullptr);
+  EXPECT_EQ(scene.Find("Sfx(Clone)"), nullptr);
+
+  app.audio().SetMuted(false);
+  park::SoundManager::Instance()->PlayGetMoneySound(Vec3(2, 0, 0));
+  ASSERT_NE(LastPlay(), nullptr);
+  EXPECT_EQ(LastPlay()->clipName, "getMoney");
+  EXPECT_EQ(LastPlay()->position, Vec3(2, 0, 0));
+  EXPECT_NE(scene.Find("Sfx(Clone)"), nullptr);
 }
 
 TEST_F(SoundTest, StationsReachTheCatalogueThroughTheParkOnlyWhileTheControllerRuns) {
