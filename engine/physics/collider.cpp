@@ -80,9 +80,10 @@ template <class Make, class Moved>
                                                                     Moved&& moved) const {
   const Transform* t = transform();
   if (t && SameBits(center, shapeCenter_) && SameBits(sizes, shapeSizes_)) {
-    if (t->parent()) {
-      if (shapeVersion_ != 0 && t->WorldVersion() == shapeVersion_) return shape_;
-    } else if (shapeOfRoot_ && SameBits(t->localRotation(), shapeRotation_) &&
+    // Every pose write above or on the object moves the version, so the pose is the one the
+    // shape was made from: no field of it needs comparing.
+    if (t->PoseVersion() == shapeVersion_) return shape_;
+    if (!t->parent() && shapeOfRoot_ && SameBits(t->localRotation(), shapeRotation_) &&
                SameBits(t->localScale(), shapeScale_)) {
       if (SameBits(t->localPosition(), shapePosition_)) return shape_;
       if (moved(t->localPosition(), shape_)) {
@@ -99,8 +100,7 @@ template <class Make, class Moved>
 void Collider::KeepShape(const Vec4& sizes) const {
   const Transform* t = transform();
   shapeStamp_ = ++g_shapeStamps;
-  // Working the shape out read the world matrix (but for a root), so the version is current now.
-  shapeVersion_ = t ? t->WorldVersion() : 0;
+  shapeVersion_ = t ? t->PoseVersion() : 0;
   shapeOfRoot_ = t && !t->parent();
   if (shapeOfRoot_) {
     shapePosition_ = t->localPosition();

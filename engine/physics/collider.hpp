@@ -77,7 +77,7 @@ class Collider : public Component {
   PhysicsWorld* world_ = nullptr;
   int slot_ = -1;
   mutable WorldShape shape_;
-  mutable std::uint64_t shapeVersion_ = 0;  // the transform's WorldVersion when worked out; 0: none
+  mutable std::uint64_t shapeVersion_ = 0;  // the transform's PoseVersion when worked out; 0: none
   // A root's world pose is its local pose, which is kept instead: walkers move every step and
   // their matrix is not worked out for the shape.
   mutable bool shapeOfRoot_ = false;

@@ -77,6 +77,10 @@ class Transform final : public Component {
   // above it), for values worked out from it; 0 while the world matrix waits to be worked out
   // again (read it after position() or localToWorld()).
   std::uint64_t WorldVersion() const { return dirty_ ? 0 : worldVersion_; }
+  // Changes with every write to the pose of this transform or one above it, whether or not the
+  // world matrix has been worked out since (never 0): a value worked out from a root's local pose
+  // holds while it stays the same.
+  std::uint64_t PoseVersion() const { return worldVersion_; }
 
   // Writes without telling the object's position watchers (agents move themselves with it).
   void SetPositionQuiet(const Vec3& p);

@@ -220,6 +220,8 @@ TEST_F(PhysicsTest, StandingZoneMeetsWhatItReachesAfterAnyChange) {
   const Case cases[] = {
       {"size", [&](SceneObject* z) { box(z)->size = Vec3(6, 2, 2); }, [&](SceneObject* z) { box(z)->size = Vec3(2); }},
       {"centre", [&](SceneObject* z) { box(z)->center = Vec3(2, 0, 0); }, [&](SceneObject* z) { box(z)->center = Vec3(0); }},
+      {"position", [](SceneObject* z) { z->transform().SetPosition(Vec3(1, 0, 0)); },
+       [](SceneObject* z) { z->transform().SetPosition(Vec3(0)); }},
       {"scale", [](SceneObject* z) { z->transform().SetLocalScale(Vec3(3, 1, 1)); },
        [](SceneObject* z) { z->transform().SetLocalScale(Vec3(1)); }},
   };
@@ -642,6 +644,16 @@ TEST(OverlapTest, ShapesFollowEveryChangeOfPoseCentreAndSize) {
   } cases[] = {
       {"parent moves", [&] { parent->transform().SetPosition(Vec3(3, 0, -2)); }},
       {"parent turns", [&] { parent->transform().SetLocalEulerAngles(Vec3(0, 0, 90)); }},
+      // The second move finds the object waiting to be worked out again already.
+      {"parent moves twice between asks", [&] {
+         parent->transform().SetPosition(Vec3(1, 0, 0));
+         parent->transform().SetPosition(Vec3(-2, 1, 0));
+       }},
+      {"parent goes under another, which moves", [&] {
+         parent->transform().SetParent(&other->transform(), true);
+         other->transform().SetPosition(Vec3(0, 6, 1));
+       }},
+      {"parent's parent turns", [&] { other->transform().SetLocalEulerAngles(Vec3(30, 0, 0)); }},
       {"object grows", [&] { child->transform().SetLocalScale(Vec3(1, 2, 3)); }},
       {"centres move", [&] { box->center = sphere->center = capsule->center = Vec3(0.5f, 0, 1); }},
       {"sizes change", [&] { box->size = Vec3(2, 1, 4), sphere->radius = 2, capsule->height = 6, capsule->radius = 0.25f; }},
