@@ -20,11 +20,14 @@ struct Placement {
 };
 
 // A collider without an object (detached, in a test) sits at the origin, unscaled.
-Placement PlacementOf(const Collider& c) {
+// `turn`, where given, is the root's PoseTurnOf(c.center).
+Placement PlacementOf(const Collider& c, const Transform::PoseTurn* turn = nullptr) {
   const Transform* t = c.transform();
   if (!t) return {c.center, QuatIdentity(), Vec3(1)};
   // A root's world rotation and scale are its local ones.
-  if (!t->parent()) return {t->TransformPointFromPose(c.center), t->localRotation(), glm::abs(t->localScale())};
+  if (!t->parent())
+    return {turn ? t->TransformPointFromPose(c.center, *turn) : t->TransformPointFromPose(c.center), t->localRotation(),
+            glm::abs(t->localScale())};
   return {t->TransformPoint(c.center), t->rotation(), glm::abs(t->lossyScale())};
 }
 
@@ -136,7 +139,10 @@ const WorldShape& CapsuleCollider::KeptWorldShape() const {
     return true;
   };
   return KeptShape(sizes, [this, t] {
-    Placement p = PlacementOf(*this);
+    // A root's segment is kept by its turn, which placing its centre needs as well.
+    segmentKept_ = t && !t->parent();
+    if (segmentKept_) segmentTurn_ = t->PoseTurnOf(center);
+    Placement p = PlacementOf(*this, segmentKept_ ? &segmentTurn_ : nullptr);
     int axis = direction >= 0 && direction <= 2 ? direction : 1;
     float across = std::max(p.scale[(axis + 1) % 3], p.scale[(axis + 2) % 3]);
     float r = std::abs(radius) * across;
@@ -144,9 +150,7 @@ const WorldShape& CapsuleCollider::KeptWorldShape() const {
     Vec3 localAxis(0);
     localAxis[axis] = 1;
     Vec3 dir = p.rotation * localAxis;
-    segmentKept_ = t && !t->parent();
     if (segmentKept_) {
-      segmentTurn_ = t->PoseTurnOf(center);
       segmentHalf_ = dir * half;
       segmentRadius_ = r;
     }

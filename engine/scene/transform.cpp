@@ -142,8 +142,13 @@ Vec3 Transform::TransformPointFromPose(const Vec3& p) const {
   // infinite value is NaN where the matrix has it: a point with a zero or non-finite coordinate
   // takes the matrix after all. A pose that is not finite always gives such a coordinate here:
   // every scale and rotation term reaches every coordinate, multiplied, and the position its own.
+  return TransformPointFromPose(p, PoseTurnOf(p));
+}
+
+Vec3 Transform::TransformPointFromPose(const Vec3& p, const PoseTurn& turn) const {
+  if (!dirty_ || parent_) return TransformPoint(p);
   Vec3 out;
-  if (PoseMove(PoseTurnOf(p), localPosition_, out)) return out;
+  if (PoseMove(turn, localPosition_, out)) return out;
   return TransformPoint(p);
 }
 

@@ -51,6 +51,8 @@ class Transform final : public Component {
   };
   PoseTurn PoseTurnOf(const Vec3& p) const;
   static bool PoseMove(const PoseTurn& turn, const Vec3& position, Vec3& out);
+  // TransformPointFromPose(p) given PoseTurnOf(p), for a caller that keeps the turn as well.
+  Vec3 TransformPointFromPose(const Vec3& p, const PoseTurn& turn) const;
   Vec3 InverseTransformPoint(const Vec3& p) const;
   Vec3 TransformDirection(const Vec3& d) const;
   Vec3 InverseTransformDirection(const Vec3& d) const;

@@ -269,6 +269,8 @@ TEST_F(SceneTest, PointFromARootsPoseMatchesTheMatrixToTheBit) {
     const Vec3 fromPose = t[0]->TransformPointFromPose(c.point);
     const Vec3 fromMatrix = t[1]->TransformPoint(c.point);
     EXPECT_EQ(bits(fromPose), bits(fromMatrix));
+    // The same with the turn worked out beforehand, as a caller keeping it does.
+    EXPECT_EQ(bits(t[0]->TransformPointFromPose(c.point, t[0]->PoseTurnOf(c.point))), bits(fromMatrix));
     // Asked again once the matrix is worked out, it reads the matrix.
     EXPECT_EQ(bits(t[1]->TransformPointFromPose(c.point)), bits(fromMatrix));
   }
