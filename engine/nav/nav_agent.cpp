@@ -64,7 +64,7 @@ float NavAgent::remainingDistance() const {
   return cornersLength_;
 }
 
-float NavAgent::remainingDistanceAtLeast() const { return world_ ? world_->AgentRemainingAtLeast(*this) : 0.0f; }
+float NavAgent::FreshRemainingAtLeast() const { return world_ ? world_->AgentRemainingAtLeast(*this) : 0.0f; }
 
 Vec3 NavAgent::steeringTarget() const {
   Vec3 next;

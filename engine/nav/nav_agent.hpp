@@ -58,7 +58,15 @@ class NavAgent : public Component {
   // A length that remainingDistance() is sure to reach (0 when nothing better is known), found
   // without laying out the path's corners: a test for being near the end can rule out an agent
   // that is still far away at little cost.
-  float remainingDistanceAtLeast() const;
+  float remainingDistanceAtLeast() const {
+    // Mostly asked again before anything moved: the answer kept is given without a call.
+    if (worldStamp_) {
+      const std::uint64_t stamp = *worldStamp_;
+      if (cornersStamp_ == stamp) return cornersLength_;
+      if (atLeastStamp_ == stamp) return atLeast_;
+    }
+    return FreshRemainingAtLeast();
+  }
   // The next corner of the path (the agent's position when it has none).
   Vec3 steeringTarget() const;
   const std::vector<Vec3>& PathCorners() const;
@@ -93,6 +101,8 @@ class NavAgent : public Component {
   enum class Phase { Idle, Pending, Moving, Arrived, Failed };
 
   NavWorld* world_ = nullptr;  // set while enabled; the world outlives every scene component
+  const std::uint64_t* worldStamp_ = nullptr;  // the world's stamp of its cached answers, set with world_
+  float FreshRemainingAtLeast() const;
   int crowdIndex_ = -1;
   // Its record in the crowd, found once when it joins: the crowd's records never move, and the
   // agent is asked for it many times a frame.

@@ -149,7 +149,10 @@ NavWorld::NavWorld() = default;
 NavWorld::~NavWorld() {
   TearDown();
   for (auto& r : agents_)
-    if (NavAgent* a = r.Get()) a->world_ = nullptr;
+    if (NavAgent* a = r.Get()) {
+      a->world_ = nullptr;
+      a->worldStamp_ = nullptr;
+    }
   for (auto& e : obstacles_)
     if (NavObstacle* o = e.ref.Get()) o->world_ = nullptr;
   for (auto& e : regions_)
@@ -641,6 +644,7 @@ void NavWorld::LeaveCrowd(NavAgent& a) {
 
 void NavWorld::AddAgent(NavAgent& a) {
   a.world_ = this;
+  a.worldStamp_ = &stamp_;
   bool known = false;
   for (auto& r : agents_)
     if (r.Raw() == &a && r) known = true;
@@ -655,6 +659,7 @@ void NavWorld::RemoveAgent(NavAgent& a) {
   agents_.erase(std::remove_if(agents_.begin(), agents_.end(), [&](const Ref<NavAgent>& r) { return r.Raw() == &a; }),
                 agents_.end());
   a.world_ = nullptr;
+  a.worldStamp_ = nullptr;
 }
 
 // Queues a path to `requested_`: it is planned at the next step of the crowd (or a later one when

@@ -208,6 +208,31 @@ TEST_F(NavTest, QuickPathAnswersAgreeWithTheCornersLaidOut) {
   }
 }
 
+// The bound is kept between questions while nothing moves: once the corners are laid out it is
+// their exact length, and an agent that leaves the crowd or heads elsewhere gets no stale answer.
+TEST_F(NavTest, KeptPathBoundFollowsTheAgent) {
+  Floor();
+  Build();
+  NavAgent* a = Agent(Vec3(-5, 0, -8));
+  ASSERT_TRUE(a->SetDestination(Vec3(5, 0, -8)));
+  app.Frame();
+  const float far = a->remainingDistanceAtLeast();
+  EXPECT_GT(far, 5.0f);
+  EXPECT_EQ(a->remainingDistanceAtLeast(), far);
+  EXPECT_LE(far, a->remainingDistance());
+  EXPECT_EQ(a->remainingDistanceAtLeast(), a->remainingDistance());
+
+  a->SetEnabled(false);
+  EXPECT_EQ(a->remainingDistanceAtLeast(), 0.0f);
+  a->SetEnabled(true);
+  EXPECT_EQ(a->remainingDistanceAtLeast(), 0.0f);  // back in the crowd with no path yet
+  ASSERT_TRUE(a->SetDestination(a->transform()->position() + Vec3(1, 0, 0)));
+  app.Frame();
+  const float near = a->remainingDistanceAtLeast();
+  EXPECT_LT(near, 1.0f);
+  EXPECT_LE(near, a->remainingDistance());
+}
+
 // Straight paths (and their two ends) answered from a path's memo must be Detour's own, point
 // for point and flag for flag, however earlier questions left the memo: walked along (its front
 // dropped), moved to another path, skipped ahead, on a mesh that has changed since, or on a path
