@@ -1,3 +1,6 @@
+#include <functional>
+#include <memory>
+
 #include <gtest/gtest.h>
 
 #include "engine/engine.hpp"
@@ -49,6 +52,31 @@ TEST_F(RoutineTest, UntilIsTestedWhenReachedThenOncePerFrame) {
   owner->StartRoutine(WaitUntil(tests, flag, resumed));
   EXPECT_EQ(resumed, 2);
   EXPECT_EQ(tests, 1);
+}
+
+Routine WaitOwnedConditions(std::shared_ptr<int> ticks, std::vector<std::uint64_t>& at) {
+  // The condition owns its state and keeps it across frames; an empty std::function always holds.
+  Until third([ticks, n = 0]() mutable {
+    ++*ticks;
+    return ++n >= 3;
+  });
+  co_await third;
+  at.push_back(Time::frameCount());
+  Until empty{std::function<bool()>()};
+  co_await empty;
+  at.push_back(Time::frameCount());
+}
+
+TEST_F(RoutineTest, UntilOwningItsStateIsTestedInPlace) {
+  auto ticks = std::make_shared<int>(0);
+  std::vector<std::uint64_t> at;
+  const std::uint64_t start = Time::frameCount();
+  owner->StartRoutine(WaitOwnedConditions(ticks, at));
+  app.RunFrames(4);
+  ASSERT_EQ(at.size(), 2u);
+  EXPECT_EQ(at[0], start + 2);
+  EXPECT_EQ(at[1], start + 2);
+  EXPECT_EQ(*ticks, 3);
 }
 
 Routine Child(std::vector<std::string>& log) {
